@@ -1,0 +1,117 @@
+#include "library/object/pool.h"
+
+#include "library/object/filter.h"
+#include "library/propertygridbaseclasses/objectwithproperties.h"
+
+#include <algorithm>
+
+bxPool::bxPool(int maxCount) : m_Filter(std::make_unique<bxFilter>(&m_Content)), m_MaxCount(maxCount)
+{
+}
+
+bxPool::~bxPool() = default;
+
+bool bxPool::Add(bxObjectWithProperties* object, bool notify, bool allowDuplicate)
+{
+    if (static_cast<long long>(m_Content.size()) >= m_MaxCount)
+        return false;
+    if (!allowDuplicate)
+        m_Content.erase(std::remove(m_Content.begin(), m_Content.end(), object), m_Content.end());
+    m_Content.push_back(object);
+    if (notify)
+        Notify(bxNotification(bxEVT_POOL_CHANGED, object, bxPOOL_OBJECT_ADDED));
+    return true;
+}
+
+void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly, bool deleteObject)
+{
+    bool found = false;
+    for (size_t i = 0; i < m_Content.size();)
+    {
+        if (m_Content[i] != object)
+        {
+            ++i;
+            continue;
+        }
+        m_Content.erase(m_Content.begin() + static_cast<long>(i));
+        found = true;
+        if (notify)
+            Notify(bxNotification(bxEVT_POOL_CHANGED, object, bxPOOL_OBJECT_REMOVED));
+        // Deleting the object takes all its entries, so none is left dangling.
+        if (firstOnly && !deleteObject)
+            break;
+    }
+    // An object held in several entries is deleted once, after its last
+    // entry is gone, so no entry ever points at a deleted object.
+    if (found && deleteObject)
+        delete object;
+}
+
+void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
+{
+    while (!m_Content.empty())
+    {
+        bxObjectWithProperties* object = m_Content.front();
+        if (deselect)
+            object->SetSelected(false, notify);
+        m_Content.erase(m_Content.begin());
+        if (deleteObjects)
+        {
+            // Remove the object's other entries before deleting it once.
+            m_Content.erase(std::remove(m_Content.begin(), m_Content.end(), object), m_Content.end());
+            delete object;
+        }
+    }
+    if (notify)
+        Notify(bxNotification(bxEVT_POOL_CHANGED, nullptr, bxPOOL_CLEARED));
+}
+
+void bxPool::BeginUpdate()
+{
+    Notify(bxNotification(bxEVT_POOL_CHANGED, nullptr, bxPOOL_BEGIN_UPDATE));
+}
+
+void bxPool::EndUpdate()
+{
+    Notify(bxNotification(bxEVT_POOL_CHANGED, nullptr, bxPOOL_END_UPDATE));
+}
+
+void bxPool::DeselectAll(bool notify)
+{
+    for (bxObjectWithProperties* object : m_Content)
+        object->SetSelected(false, notify);
+}
+
+void bxPool::AddEventHandlerToAll(wxEvtHandler* handler)
+{
+    for (bxObjectWithProperties* object : m_Content)
+        object->AddEventHandler(handler);
+}
+
+bxObjectWithPropertiesPool* bxPool::Query(const wxString& filter)
+{
+    return m_Filter->GetFiltered(filter);
+}
+
+bxObjectWithProperties* bxPool::GetObjectByIndex(int index, const wxString& filter)
+{
+    bxObjectWithPropertiesPool* result = Query(filter);
+    if (index < 0 || index >= static_cast<int>(result->size()))
+        return nullptr;
+    return (*result)[index];
+}
+
+bxObjectWithProperties* bxPool::GetFirstSelected(const wxString& filter)
+{
+    for (bxObjectWithProperties* object : *Query(filter))
+        if (object->IsSelected())
+            return object;
+    return nullptr;
+}
+
+void bxPool::GetSelected(bxObjectWithPropertiesPool& list, const wxString& filter)
+{
+    for (bxObjectWithProperties* object : *Query(filter))
+        if (object->IsSelected())
+            list.push_back(object);
+}

@@ -1,0 +1,59 @@
+#ifndef BX_LIBRARY_OBJECT_POOL_H
+#define BX_LIBRARY_OBJECT_POOL_H
+
+#include "library/object/objectwithreference.h"
+
+#include <memory>
+
+class bxFilter;
+class wxEvtHandler;
+
+// The integer of bxEVT_POOL_CHANGED.
+enum bxPoolNotificationCode
+{
+    bxPOOL_OBJECT_ADDED = 6002,
+    bxPOOL_OBJECT_REMOVED = 6003,
+    bxPOOL_OBJECT_CHANGED = 6004,
+    bxPOOL_CLEARED = 6005,
+    bxPOOL_BEGIN_UPDATE = 6006,
+    bxPOOL_END_UPDATE = 6007,
+};
+
+// A bounded collection of objects in insertion order. It never owns its
+// objects: removing or clearing deletes them only when asked to.
+class bxPool : public bxObjectWithReference
+{
+public:
+    explicit bxPool(int maxCount);
+    ~bxPool() override;
+
+    bool Add(bxObjectWithProperties* object, bool notify = true, bool allowDuplicate = false);
+    void Remove(bxObjectWithProperties* object, bool notify = true, bool firstOnly = false,
+                bool deleteObject = false);
+    virtual void Clear(bool notify = true, bool deleteObjects = false, bool deselect = false);
+    void BeginUpdate();
+    void EndUpdate();
+
+    bxObjectWithPropertiesPool* GetList() { return &m_Content; }
+    const bxObjectWithPropertiesPool* GetList() const { return &m_Content; }
+    int GetMaxCount() const { return m_MaxCount; }
+    size_t GetCount() const { return m_Content.size(); }
+
+    // Queries through the pool's filter engine; the returned list belongs
+    // to the engine and is rebuilt by the next query.
+    bxObjectWithPropertiesPool* Query(const wxString& filter = wxString());
+    bxObjectWithProperties* GetObjectByIndex(int index, const wxString& filter = wxString());
+    bxObjectWithProperties* GetFirstSelected(const wxString& filter = wxString());
+    void GetSelected(bxObjectWithPropertiesPool& list, const wxString& filter = wxString());
+    void DeselectAll(bool notify = true);
+    void AddEventHandlerToAll(wxEvtHandler* handler);
+
+    bxFilter& GetFilter() { return *m_Filter; }
+
+protected:
+    std::unique_ptr<bxFilter> m_Filter;
+    int m_MaxCount;
+    bxObjectWithPropertiesPool m_Content;
+};
+
+#endif

@@ -1,0 +1,373 @@
+#include "library/propertygridbaseclasses/objectwithproperties.h"
+
+#include "library/propertygridbaseclasses/multiproperty.h"
+#include "library/propertygridbaseclasses/undocontroller.h"
+
+#include <wx/listbase.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+
+wxIMPLEMENT_DYNAMIC_CLASS(bxObjectWithProperties, bxObjectWithReference);
+
+bxObjectWithProperties::bxObjectWithProperties(bxSelectionContainer* selectionContainer)
+    : m_SelectionContainer(selectionContainer)
+{
+}
+
+bxObjectWithProperties::~bxObjectWithProperties()
+{
+    if (m_UndoController)
+        m_UndoController->RemoveObject(this);
+}
+
+void bxObjectWithProperties::AddProperty(bxProperty* property)
+{
+    if (!property)
+        return;
+    if (property->IsCategory())
+    {
+        wxString key = property->GetLabel();
+        key.Replace(" ", "_");
+        m_CurrentCategory = key;
+    }
+    else
+    {
+        property->SetName(m_CurrentCategory + property->GetLabel());
+    }
+    property->SetCategory(m_CurrentCategory);
+    RemovePropertyByName(property);
+    m_Properties.push_back(property);
+}
+
+void bxObjectWithProperties::SetXmlElementName(const wxString& text)
+{
+    wxString name = text;
+    name.Replace(" ", "_");
+    m_XmlElementName = name;
+}
+
+bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
+{
+    for (bxProperty* p : m_Properties)
+    {
+        if (p->GetMultiFlag())
+        {
+            auto* multi = dynamic_cast<bxMultiProperty*>(p);
+            if (multi && multi->MatchesName(name))
+                return p;
+        }
+        if (p->GetName() == name)
+            return p;
+    }
+    return nullptr;
+}
+
+bxProperty* bxObjectWithProperties::FindPropertyByLabel(const wxString& label) const
+{
+    for (bxProperty* p : m_Properties)
+        if (p->GetLabel() == label)
+            return p;
+    return nullptr;
+}
+
+bxProperty* bxObjectWithProperties::FindPropertyById(int id) const
+{
+    for (bxProperty* p : m_Properties)
+        if (p->GetId() == id)
+            return p;
+    return nullptr;
+}
+
+namespace
+{
+// Names may carry a suffix after a "." (a column of a multi property, a
+// second column of the same property); only the part before it counts.
+wxString BaseName(const wxString& name)
+{
+    return name.BeforeFirst('.');
+}
+}
+
+wxString bxObjectWithProperties::GetPropertyDisplayString(const wxString& name)
+{
+    const wxString base = BaseName(name);
+    for (bxProperty* p : m_Properties)
+        if (p->GetName() == base)
+            return p->GetDisplayString();
+    return wxString();
+}
+
+wxString bxObjectWithProperties::GetPropertyValueAsString(const wxString& name)
+{
+    const wxString base = BaseName(name);
+    for (bxProperty* p : m_Properties)
+        if (p->GetName() == base)
+            return p->GetValueAsString(0);
+    return wxString();
+}
+
+bxPropertyList* bxObjectWithProperties::GetProperties(bxPropertyList* list)
+{
+    if (!list)
+        return &m_Properties;
+    *list = m_Properties;
+    return list;
+}
+
+void bxObjectWithProperties::BuildColumnCache()
+{
+    if (m_ColumnsCached)
+        return;
+    m_ColumnsCached = true;
+    for (bxProperty* p : m_Properties)
+    {
+        if (p->HasFlag(bxPROPERTY_LIST_COLUMN))
+        {
+            m_ColumnLabels.Add(p->GetLabel());
+            m_ColumnNames.Add(p->GetName());
+        }
+    }
+}
+
+wxArrayString bxObjectWithProperties::GetColumnLabels()
+{
+    BuildColumnCache();
+    return m_ColumnLabels;
+}
+
+wxArrayString bxObjectWithProperties::GetColumnNames()
+{
+    BuildColumnCache();
+    return m_ColumnNames;
+}
+
+void bxObjectWithProperties::GetColumnProperties(bxPropertyList& list) const
+{
+    list.clear();
+    for (bxProperty* p : m_Properties)
+        if (p->HasFlag(bxPROPERTY_LIST_COLUMN))
+            list.push_back(p);
+}
+
+void bxObjectWithProperties::RemovePropertyByName(bxProperty* property)
+{
+    const wxString name = property->GetName();
+    auto it = std::find_if(m_Properties.begin(), m_Properties.end(),
+                           [&](bxProperty* p) { return p->GetName() == name; });
+    if (it != m_Properties.end())
+        m_Properties.erase(it);
+}
+
+void bxObjectWithProperties::SetChanged(void* editor, bool changed)
+{
+    m_ChangedBy = editor;
+    m_Changed = changed;
+}
+
+wxXmlNode* bxObjectWithProperties::FindChildElement(wxXmlNode* parent, const wxString& name)
+{
+    for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+            return child;
+    return nullptr;
+}
+
+void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
+{
+    if (!parent)
+        return;
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, m_XmlElementName);
+    parent->InsertChildAfter(element, nullptr);
+    SaveExtraXml(element);
+
+    // Category elements go in front of what SaveExtraXml added, in list order.
+    wxXmlNode* lastCategory = nullptr;
+    wxXmlNode* target = element;
+    for (bxProperty* p : m_Properties)
+    {
+        if (p->IsCategory())
+        {
+            auto* categoryElement = new wxXmlNode(wxXML_ELEMENT_NODE, p->GetCategory());
+            element->InsertChildAfter(categoryElement, lastCategory);
+            lastCategory = categoryElement;
+            target = categoryElement;
+            continue;
+        }
+        if (p->HasFlag(bxPROPERTY_NOT_SAVED))
+            continue;
+        p->SaveToXml(target);
+    }
+}
+
+void bxObjectWithProperties::SaveExtraXml(wxXmlNode*)
+{
+}
+
+void bxObjectWithProperties::LoadFromXml(wxXmlNode* objectElement)
+{
+    if (!objectElement)
+        return;
+    for (bxProperty* p : m_Properties)
+    {
+        if (p->IsCategory() || p->HasFlag(bxPROPERTY_NOT_SAVED))
+            continue;
+        if (p->GetCategory().empty())
+            p->LoadValueFromXmlNode(objectElement);
+        else if (FindChildElement(objectElement, p->GetCategory()))
+            p->LoadFromXml(objectElement);
+    }
+    AfterLoad(objectElement);
+}
+
+void bxObjectWithProperties::AfterLoad(wxXmlNode*)
+{
+}
+
+void bxObjectWithProperties::CopyFrom(bxObjectWithProperties* other)
+{
+    if (!other || other == this)
+        return;
+    for (bxProperty* own : m_Properties)
+    {
+        bxProperty* theirs = other->FindProperty(own->GetName());
+        if (!theirs)
+            continue;
+        if (theirs->GetMultiFlag())
+        {
+            auto* ownMulti = dynamic_cast<bxMultiProperty*>(own);
+            auto* theirMulti = dynamic_cast<bxMultiProperty*>(theirs);
+            if (ownMulti && theirMulti)
+                ownMulti->CopyFrom(theirMulti);
+        }
+        else
+        {
+            own->SetValue(wxVariant(theirs->GetValueAsString(0)), 0);
+        }
+        own->SetFlags(theirs->GetFlags());
+    }
+}
+
+bxObjectWithProperties* bxObjectWithProperties::Clone(bxObjectWithProperties*)
+{
+    return new bxObjectWithProperties(nullptr);
+}
+
+void bxObjectWithProperties::FillListItem(wxListItem& item, const wxString& name)
+{
+    item.SetMask(item.GetMask() | wxLIST_MASK_TEXT);
+    item.SetText(GetPropertyDisplayString(name));
+}
+
+void bxObjectWithProperties::SetSelected(bool on, bool notify)
+{
+    if (m_Selected == on)
+        return;
+    m_Selected = on;
+    OnSelected(on);
+    if (notify)
+        Notify(bxNotification(on ? bxEVT_OBJECT_SELECTED : bxEVT_OBJECT_DESELECTED));
+    if (m_SelectionContainer)
+    {
+        if (on)
+            m_SelectionContainer->AddObject(this);
+        else
+            m_SelectionContainer->RemoveObject(this);
+    }
+}
+
+void bxObjectWithProperties::Notify(const bxNotification& notification)
+{
+    if (notification.m_Type == bxEVT_PROPERTY_CHANGED)
+        SetChanged(notification.m_ClientData, true);
+    bxObjectWithReference::Notify(notification);
+}
+
+void bxObjectWithProperties::AddContextMenuItems(wxMenu*) {}
+void bxObjectWithProperties::OnContextMenuCommand(wxCommandEvent&, wxWindow*) {}
+void bxObjectWithProperties::UpdateChoices(bxProperty*, wxPGChoices&) {}
+void bxObjectWithProperties::OnPropertyChanged(const wxString&) {}
+void bxObjectWithProperties::Activate() {}
+void bxObjectWithProperties::OnSelected(bool) {}
+
+wxString bxObjectWithProperties::GetColumnValue(int column)
+{
+    BuildColumnCache();
+    if (column < 0 || column >= static_cast<int>(m_ColumnNames.GetCount()))
+        return wxString();
+    return GetPropertyDisplayString(m_ColumnNames[column]);
+}
+
+int bxObjectWithProperties::GetImageIndex(int)
+{
+    return -1;
+}
+
+wxArrayString bxObjectWithProperties::GetPrintSortKeys()
+{
+    return wxArrayString();
+}
+
+wxString bxObjectWithProperties::GetPrintHeader()
+{
+    return wxString();
+}
+
+wxString bxObjectWithProperties::GetPrintRow()
+{
+    return wxString();
+}
+
+wxString bxObjectWithProperties::GetPrintFooter()
+{
+    return wxString();
+}
+
+void bxObjectWithProperties::SaveAllToXml(const bxObjectWithPropertiesPool& list, wxXmlNode* parent)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        (*it)->SaveToXml(parent);
+}
+
+bxObjectWithPropertiesDV::bxObjectWithPropertiesDV(bxSelectionContainer* selectionContainer)
+    : bxObjectWithProperties(selectionContainer)
+{
+}
+
+bxObjectWithPropertiesDV::~bxObjectWithPropertiesDV()
+{
+    if (m_ParentObject)
+        m_ParentObject->RemoveChild(this);
+    ClearChildren();
+}
+
+bool bxObjectWithPropertiesDV::GetAttr(unsigned int, wxDataViewItemAttr&)
+{
+    return false;
+}
+
+void bxObjectWithPropertiesDV::AddChild(bxObjectWithPropertiesDV* child)
+{
+    if (!child)
+        return;
+    m_Children.push_back(child);
+    child->m_ParentObject = this;
+}
+
+void bxObjectWithPropertiesDV::RemoveChild(bxObjectWithPropertiesDV* child)
+{
+    auto it = std::find(m_Children.begin(), m_Children.end(), child);
+    if (it == m_Children.end())
+        return;
+    m_Children.erase(it);
+    // A child that outlives this node must not reach back into it later.
+    if (child->m_ParentObject == this)
+        child->m_ParentObject = nullptr;
+}
+
+void bxObjectWithPropertiesDV::ClearChildren()
+{
+    for (bxObjectWithProperties* child : m_Children)
+        static_cast<bxObjectWithPropertiesDV*>(child)->m_ParentObject = nullptr;
+    m_Children.clear();
+}

@@ -1,0 +1,157 @@
+#ifndef BX_LIBRARY_PROPERTYGRIDBASECLASSES_PROPERTY_H
+#define BX_LIBRARY_PROPERTYGRIDBASECLASSES_PROPERTY_H
+
+#include "library/object/object.h"
+
+#include <wx/arrstr.h>
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/variant.h>
+
+#include <vector>
+
+class bxObjectWithProperties;
+class wxPGProperty;
+class wxPropertyGrid;
+class wxWindow;
+class wxXmlNode;
+
+// The property flag word.
+enum bxPropertyFlags
+{
+    bxPROPERTY_DISABLED = 0x01,
+    bxPROPERTY_HIDDEN = 0x02,
+    bxPROPERTY_PASSWORD = 0x04,
+    bxPROPERTY_UNIQUE = 0x08,
+    bxPROPERTY_NOT_SAVED = 0x10,
+    bxPROPERTY_LIST_COLUMN = 0x40,
+    bxPROPERTY_CONFIRM_CHANGE = 0x100,
+    bxPROPERTY_NOTIFY_OWNER = 0x200,
+    bxPROPERTY_NO_UNDO = 0x400,
+};
+
+// The text the toolkit's property grid uses for "take the label as the
+// name" (wxPG_LABEL); an empty name means the same here.
+#define bxPG_LABEL wxString(wxS("@!"))
+
+// A raw copy of a property's value, made for undo. Copies release
+// themselves, so that one can be dropped even after its property is gone.
+class bxValueCopy
+{
+public:
+    virtual ~bxValueCopy() = default;
+};
+
+template <class T>
+class bxValueCopyOf : public bxValueCopy
+{
+public:
+    explicit bxValueCopyOf(const T& value) : m_Value(value) {}
+    T m_Value;
+};
+
+// One typed value of an object with properties. Value classes supply the
+// typed parts; the base holds what all of them share.
+class bxProperty : public bxObject
+{
+public:
+    explicit bxProperty(bxObjectWithProperties* owner = nullptr);
+    bxProperty(const bxProperty& other) = default;
+    bxProperty& operator=(const bxProperty& other) = default;
+    ~bxProperty() override;
+
+    // Grid presentation.
+    virtual wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGrid* grid);
+    // XML persistence.
+    virtual void SaveToXml(wxXmlNode* element) = 0;
+    virtual bool LoadFromXml(wxXmlNode* objectElement);
+    virtual bool LoadValueFromXmlNode(wxXmlNode* element);
+    // Takes an edited value from a grid row; true when the stored value
+    // differs from the value typed, so the grid shows the stored one.
+    virtual bool SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty* previous) = 0;
+    // Value copies for undo.
+    virtual bxValueCopy* CopyValue();
+    virtual void SetValueFromCopy(const bxValueCopy* copy);
+    virtual void FreeValueCopy(bxValueCopy* copy);
+    // Sets the value from a variant (text forms accepted); item selects the
+    // sub-item of a multi property.
+    virtual void SetValue(const wxVariant& value, int item = 0) = 0;
+    virtual void MergeIntoGridProperty(wxPGProperty* gridProperty) = 0;
+    // The machine text of the value: what XML, copying, filtering and sorting use.
+    virtual wxString GetValueAsString(int item = 0) const = 0;
+    // The text the lists show.
+    virtual wxString GetDisplayString() const;
+    virtual bool IsCategory() const;
+    // 0 equal, -1 this is less, 1 otherwise.
+    virtual int Compare(const bxProperty* other) const = 0;
+    virtual wxString GetChangeConfirmation(wxPGProperty* gridProperty);
+    virtual void SetXmlName(const wxString& label);
+    virtual bool OnEvent(wxPropertyGrid* grid, wxWindow* window, wxEvent& event);
+    virtual int GetTag() const;
+    virtual int GetItemTag(int itemId) const;
+    virtual int GetValueAsInt() const;
+    virtual int GetItemValueAsInt(int itemId) const;
+    virtual wxVariant GetValueAsVariant() const = 0;
+    virtual void SetExpanded(bool expanded);
+    virtual bool IsNumeric() const;
+    virtual double GetValueAsDouble() const;
+    virtual bool IsMulti() const;
+    virtual bool HasId(int id) const;
+
+    // Name is the label when it is empty or the toolkit's label placeholder.
+    void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name = wxString(),
+              int flags = 0);
+    void InitNameless(bxObjectWithProperties* owner, const wxString& label);
+    wxString MakeXmlName(const wxString& text) const;
+    static wxArrayString SplitString(const wxString& text, wxUniChar separator);
+
+    wxString GetName() const { return m_Name; }
+    void SetName(const wxString& name) { m_Name = name; }
+    wxString GetLabel() const { return m_Label; }
+    void SetLabel(const wxString& label) { m_Label = label; }
+    wxString GetCategory() const { return m_Category; }
+    void SetCategory(const wxString& category) { m_Category = category; }
+    const wxString& GetXmlName() const { return m_XmlName; }
+
+    int GetFlags() const { return m_Flags; }
+    void SetFlags(int flags) { m_Flags = flags; }
+    bool HasFlag(int flag) const { return (m_Flags & flag) != 0; }
+    void SetFlag(int flag, bool on = true) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
+
+    bxObjectWithProperties* GetOwner() const { return m_Owner; }
+    void SetOwner(bxObjectWithProperties* owner) { m_Owner = owner; }
+    int GetId() const { return m_Id; }
+    void SetId(int id) { m_Id = id; }
+    void SetTag(int tag) { m_Tag = tag; }
+    bool IsModified() const { return m_Modified; }
+    void SetModified(bool modified) { m_Modified = modified; }
+    bool IsExpanded() const { return m_Expanded; }
+    int GetEditIndex() const { return m_EditIndex; }
+    void SetEditIndex(int index) { m_EditIndex = index; }
+    // Set by the multi-value base; objects find and copy such properties by
+    // their sub-item names.
+    bool GetMultiFlag() const { return m_MultiFlag; }
+
+protected:
+    void SetMultiFlag(bool on) { m_MultiFlag = on; }
+
+private:
+    int m_Flags = 0;
+    wxString m_Name;
+    wxString m_Label;
+    bxObjectWithProperties* m_Owner = nullptr;
+    wxString m_Category;
+    wxString m_XmlName;
+    bool m_MultiFlag = false;
+    int m_EditIndex = 0;
+    int m_Id = -1;
+    int m_Tag = 0;
+    bool m_Modified = true;
+    bool m_Expanded = false;
+
+    wxDECLARE_ABSTRACT_CLASS(bxProperty);
+};
+
+using bxPropertyList = std::vector<bxProperty*>;
+
+#endif
