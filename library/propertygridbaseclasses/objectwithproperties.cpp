@@ -173,12 +173,24 @@ wxXmlNode* bxObjectWithProperties::FindChildElement(wxXmlNode* parent, const wxS
     return nullptr;
 }
 
+namespace
+{
+// Elements are always inserted in front of their parent's existing children.
+void InsertFirst(wxXmlNode* parent, wxXmlNode* child)
+{
+    if (parent->GetChildren())
+        parent->InsertChild(child, parent->GetChildren());
+    else
+        parent->AddChild(child);
+}
+}
+
 void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
 {
     if (!parent)
         return;
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, m_XmlElementName);
-    parent->InsertChildAfter(element, nullptr);
+    InsertFirst(parent, element);
     SaveExtraXml(element);
 
     // Category elements go in front of what SaveExtraXml added, in list order.
@@ -189,7 +201,10 @@ void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
         if (p->IsCategory())
         {
             auto* categoryElement = new wxXmlNode(wxXML_ELEMENT_NODE, p->GetCategory());
-            element->InsertChildAfter(categoryElement, lastCategory);
+            if (lastCategory)
+                element->InsertChildAfter(categoryElement, lastCategory);
+            else
+                InsertFirst(element, categoryElement);
             lastCategory = categoryElement;
             target = categoryElement;
             continue;

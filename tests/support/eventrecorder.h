@@ -1,6 +1,8 @@
 #ifndef BX_TESTS_SUPPORT_EVENTRECORDER_H
 #define BX_TESTS_SUPPORT_EVENTRECORDER_H
 
+#include "tests/support/wxprint.h"
+
 #include <wx/event.h>
 
 #include <functional>
