@@ -1,0 +1,421 @@
+#include "library/acn/acnremotecomponentsdt.h"
+
+#include "library/acn/acnlocalcomponent.h"
+#include "library/acn/acnpdu.h"
+#include "library/acn/acnsdtdefs.h"
+#include "library/acn/acnsdtoutboundchannel.h"
+#include "library/network/byteorder.h"
+
+#include <wx/debug.h>
+
+#include <cstring>
+
+namespace
+{
+constexpr unsigned JOIN_RETRY_MS = 100;
+constexpr unsigned ACCEPT_WAIT_MS = 1000;
+constexpr unsigned FIRST_ACK_WAIT_MS = 2000;
+constexpr int JOIN_TRIES = 3;
+constexpr int FIRST_ACK_TRIES = 5;
+constexpr std::uint8_t LEAVING_REASON = 6;
+}
+
+bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
+    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_ConnectedProtocol(0),
+      m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0), m_LastReliableSeq(0),
+      m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0), m_ExpiryCountdown(0),
+      m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
+{
+    if (info)
+    {
+        m_Info = *info;
+        if (m_Info.m_AddressCount > bxACN_MAX_ADDRESSES)
+            m_Info.m_AddressCount = bxACN_MAX_ADDRESSES;
+        m_Address = m_Info.m_AddressCount ? m_Info.m_Addresses[0] : 0;
+        m_Port = m_Info.m_Port;
+    }
+}
+
+bxAcnRemoteComponentSdt::~bxAcnRemoteComponentSdt()
+{
+    // Queued events naming this member are dropped from now on.
+    m_Alive.reset();
+    // Whatever its state, a member listed in a channel leaves the list, so the
+    // channel never holds a deleted member.
+    if (m_Outbound.Channel && m_Outbound.Channel->HasMember(this))
+        m_Outbound.Channel->RemoveFromChannel(this, 0);
+}
+
+unsigned bxAcnRemoteComponentSdt::OnSessionStatus(int)
+{
+    return 0;
+}
+
+void bxAcnRemoteComponentSdt::HandleSessionData(std::uint32_t, const std::uint8_t*, std::size_t, std::uint16_t)
+{
+}
+
+void bxAcnRemoteComponentSdt::OnProtocolStatus(std::uint32_t, int)
+{
+}
+
+void bxAcnRemoteComponentSdt::SetAddress(const bxAcnComponentInfo& info)
+{
+    // A newer locator reply: the member is known by the addresses it gives now.
+    m_Info.m_AddressCount = info.m_AddressCount < bxACN_MAX_ADDRESSES ? info.m_AddressCount : bxACN_MAX_ADDRESSES;
+    std::memcpy(m_Info.m_Addresses, info.m_Addresses, sizeof m_Info.m_Addresses);
+    m_Info.m_Port = info.m_Port;
+    m_Address = m_Info.m_AddressCount ? m_Info.m_Addresses[0] : 0;
+    m_Port = info.m_Port;
+}
+
+bool bxAcnRemoteComponentSdt::Join(bxAcnSdtOutboundChannel* channel, std::uint16_t mid, unsigned delay)
+{
+    wxCHECK_MSG(m_Status == IDLE, false, "m_Status == IDLE");
+    m_Outbound.Channel = channel;
+    m_Mid = mid;
+    m_Tries = JOIN_TRIES;
+    StartCountdown(delay);
+    m_Status = JOIN_SEND;
+    return true;
+}
+
+bool bxAcnRemoteComponentSdt::Connect(std::uint32_t protocol)
+{
+    if (protocol == 0 || m_Status != CONNECTED || !m_Outbound.Channel)
+        return false;
+    m_Outbound.Channel->SendConnect(this, protocol);
+    m_Outbound.Channel->PurgeCurrentBuffer();
+    return true;
+}
+
+bool bxAcnRemoteComponentSdt::SendSessionData(std::uint32_t protocol, std::uint16_t association,
+                                              const std::uint8_t* data, std::size_t length, bool reliable)
+{
+    if (!m_Outbound.Channel)
+        return false;
+    return m_Outbound.Channel->SendWrappedData(protocol, m_Mid, association, data, length, reliable);
+}
+
+unsigned bxAcnRemoteComponentSdt::Leave(int reason)
+{
+    m_CountdownRunning = false;
+    m_ExpiryCountdown = 0;
+    if (m_Status != CONNECTED && m_Status != LOST)
+    {
+        // Not in a session: nothing to tell the member, but the member must
+        // be idle again so that it can be added anew.
+        m_Status = IDLE;
+        m_Inbound.ChannelNumber = 0;
+        return 0;
+    }
+    bxAcnSdtOutboundChannel* channel = m_Outbound.Channel;
+    if (channel)
+    {
+        if (m_ConnectedProtocol)
+        {
+            const std::uint32_t protocol = m_ConnectedProtocol;
+            channel->SendDisconnect(this, protocol);
+            channel->PurgeCurrentBuffer();
+            OnProtocolStatus(protocol, 0);
+            m_ConnectedProtocol = 0;
+        }
+        channel->SendLeave(this);
+        channel->PurgeCurrentBuffer();
+        channel->SendLeaving(this, LEAVING_REASON);
+    }
+    m_ConnectedProtocol = 0;
+    m_Status = IDLE;
+    m_Inbound.ChannelNumber = 0;
+    return OnSessionStatus(reason);
+}
+
+void bxAcnRemoteComponentSdt::SetLost()
+{
+    m_Status = LOST;
+    m_CountdownRunning = false;
+    m_ExpiryCountdown = 0;
+    OnSessionStatus(-1);
+}
+
+void bxAcnRemoteComponentSdt::StartCountdown(unsigned ms)
+{
+    m_Countdown = ms;
+    m_CountdownRunning = true;
+}
+
+void bxAcnRemoteComponentSdt::ReloadExpiry()
+{
+    m_ExpiryCountdown = static_cast<unsigned>(m_Expiry) * 1000u;
+}
+
+void bxAcnRemoteComponentSdt::OnTick(unsigned ms)
+{
+    if (m_CountdownRunning)
+    {
+        if (ms < m_Countdown)
+            m_Countdown -= ms;
+        else
+        {
+            m_Countdown = 0;
+            m_CountdownRunning = false;
+            OnStateTimeout();
+        }
+    }
+    if (m_ExpiryCountdown)
+    {
+        if (ms < m_ExpiryCountdown)
+            m_ExpiryCountdown -= ms;
+        else
+        {
+            m_ExpiryCountdown = 0;
+            SetLost();
+        }
+    }
+}
+
+void bxAcnRemoteComponentSdt::OnStateTimeout()
+{
+    bxAcnSdtOutboundChannel* channel = m_Outbound.Channel;
+    switch (m_Status)
+    {
+    case JOIN_SEND:
+        if (m_Tries > 0)
+        {
+            --m_Tries;
+            if (channel)
+                channel->SendJoin(this);
+            StartCountdown(JOIN_RETRY_MS);
+        }
+        else
+        {
+            m_ConnectedProtocol = 0;
+            m_Status = LOST;
+            if (channel)
+                channel->JoinNext(this);
+        }
+        break;
+    case JOIN_ACCEPT_RECEIVED:
+    case WAIT_FIRST_ACK:
+        if (m_Tries > 0)
+        {
+            --m_Tries;
+            if (channel)
+                channel->JoinNext(this);
+            StartCountdown(JOIN_RETRY_MS);
+        }
+        else if (m_Status == JOIN_ACCEPT_RECEIVED)
+        {
+            // The member accepted but never joined us back: give it up like a
+            // member that never answered, so later joins are not held up.
+            m_ConnectedProtocol = 0;
+            m_Status = LOST;
+            if (channel)
+                channel->JoinNext(this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void bxAcnRemoteComponentSdt::SdtHandleJoinAccept(const std::uint8_t* data, std::size_t length)
+{
+    if (m_Status != JOIN_SEND || !m_Outbound.Channel)
+        return;
+    bxByteReader reader(data, length);
+    std::uint16_t channelNumber = 0, mid = 0, reciprocal = 0;
+    std::uint32_t reliable = 0;
+    reader.Skip(bxACN_UUID_SIZE);
+    reader.ReadU16BE(channelNumber);
+    reader.ReadU16BE(mid);
+    reader.ReadU32BE(reliable);
+    if (!reader.ReadU16BE(reciprocal))
+        return;
+    if (channelNumber != m_Outbound.Channel->GetChannelNumber() || mid != m_Mid)
+        return;
+    m_Inbound.ChannelNumber = reciprocal;
+    StartCountdown(ACCEPT_WAIT_MS);
+    m_Status = JOIN_ACCEPT_RECEIVED;
+}
+
+void bxAcnRemoteComponentSdt::SdtHandleJoin(const std::uint8_t* data, std::size_t length)
+{
+    if (m_Status != JOIN_ACCEPT_RECEIVED || !m_Outbound.Channel)
+        return;
+    bxByteReader reader(data, length);
+    std::uint16_t mid = 0, channelNumber = 0, reciprocal = 0;
+    std::uint32_t total = 0, reliable = 0;
+    std::uint8_t addressType = 0, expiry = 0, nakFlags = 0;
+    std::uint16_t holdoff = 0, modulus = 0, maxWait = 0;
+    reader.Skip(bxACN_UUID_SIZE);
+    reader.ReadU16BE(mid);
+    reader.ReadU16BE(channelNumber);
+    reader.ReadU16BE(reciprocal);
+    reader.ReadU32BE(total);
+    reader.ReadU32BE(reliable);
+    reader.ReadU8(addressType);
+    if (addressType == 1)
+        reader.Skip(6); // port and IPv4 address of the member's group: not used
+    else if (addressType != 0)
+        return;
+    reader.ReadU8(expiry);
+    reader.ReadU8(nakFlags);
+    reader.ReadU16BE(holdoff);
+    reader.ReadU16BE(modulus);
+    reader.ReadU16BE(maxWait);
+    if (!reader.Ok())
+        return;
+    if (channelNumber != m_Inbound.ChannelNumber || reciprocal != m_Outbound.Channel->GetChannelNumber())
+        return;
+
+    m_OwnMid = mid;
+    m_LastTotalSeq = total;
+    m_LastReliableSeq = reliable;
+    m_Expiry = expiry;
+    m_NakFlags = nakFlags;
+    m_NakHoldoff = holdoff;
+    m_NakModulus = modulus;
+    m_NakMaxWait = maxWait;
+    m_Outbound.Channel->SendJoinAccept(this);
+    m_Outbound.Channel->SendAck(this);
+    m_Tries = FIRST_ACK_TRIES;
+    StartCountdown(FIRST_ACK_WAIT_MS);
+    ReloadExpiry();
+    m_Status = WAIT_FIRST_ACK;
+}
+
+bxAcnRemoteComponentSdt::SequenceResult bxAcnRemoteComponentSdt::CheckSequence(std::uint32_t total,
+                                                                               std::uint32_t reliableSeq,
+                                                                               std::uint32_t oldest, bool reliable)
+{
+    const std::int32_t step = bxSdtSeqDiff(total, m_LastTotalSeq);
+    bool accept = false;
+    if (step == 1)
+        accept = true;
+    else if (step <= 0)
+        return SEQUENCE_DUPLICATE;
+    else if (reliableSeq == m_LastReliableSeq || (reliable && reliableSeq == m_LastReliableSeq + 1))
+        accept = true; // only wrappers without reliable data were missed
+    else if (bxSdtSeqDiff(oldest, m_LastReliableSeq) < 2)
+    {
+        if (m_Outbound.Channel)
+            m_Outbound.Channel->SendNack(this, reliableSeq);
+        return SEQUENCE_NAK_SENT;
+    }
+    else
+    {
+        SetLost();
+        return SEQUENCE_LOST;
+    }
+    if (accept)
+    {
+        m_LastTotalSeq = total;
+        m_LastReliableSeq = reliableSeq;
+    }
+    return SEQUENCE_ACCEPTED;
+}
+
+void bxAcnRemoteComponentSdt::SdtHandleWrapper(const std::uint8_t* data, std::size_t length, bool reliable)
+{
+    if (m_Status != WAIT_FIRST_ACK && m_Status != CONNECTED && m_Status != LOST)
+        return;
+    bxByteReader reader(data, length);
+    std::uint16_t channelNumber = 0, firstMak = 0, lastMak = 0, threshold = 0;
+    std::uint32_t total = 0, reliableSeq = 0, oldest = 0;
+    reader.ReadU16BE(channelNumber);
+    reader.ReadU32BE(total);
+    reader.ReadU32BE(reliableSeq);
+    reader.ReadU32BE(oldest);
+    reader.ReadU16BE(firstMak);
+    reader.ReadU16BE(lastMak);
+    if (!reader.ReadU16BE(threshold))
+        return;
+
+    const SequenceResult result = CheckSequence(total, reliableSeq, oldest, reliable);
+    if (result != SEQUENCE_ACCEPTED && result != SEQUENCE_DUPLICATE)
+        return;
+    if (firstMak <= m_OwnMid && m_OwnMid <= lastMak && m_Outbound.Channel)
+        m_Outbound.Channel->SendAck(this);
+    ReloadExpiry();
+    if (result == SEQUENCE_ACCEPTED)
+        HandleClientBlocks(reader.Current(), reader.Remaining());
+}
+
+void bxAcnRemoteComponentSdt::HandleClientBlocks(const std::uint8_t* data, std::size_t length)
+{
+    // Vector: destination MID; header: protocol and association.
+    bxAcnPduWalker walker(data, length, 2, 6);
+    bxAcnPdu block;
+    // The member may be deleted by a handler; then the walk stops.
+    const std::weak_ptr<const void> alive = m_Alive;
+    while (!alive.expired() && walker.Next(block))
+    {
+        const std::uint16_t mid = static_cast<std::uint16_t>(block.vector);
+        if (mid != m_OwnMid && mid != bxSDT_ALL_MEMBERS)
+            continue;
+        std::uint32_t protocol = 0;
+        std::uint16_t association = 0;
+        bxByteReader header(block.header, 6);
+        header.ReadU32BE(protocol);
+        header.ReadU16BE(association);
+        if (protocol == bxACN_PROTOCOL_SDT)
+            HandleSdtMessages(block.data, block.dataLength, association);
+        else
+            HandleSessionData(protocol, block.data, block.dataLength, association);
+    }
+}
+
+void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::size_t length,
+                                                std::uint16_t association)
+{
+    if (!m_Outbound.Channel)
+        return;
+    const std::uint16_t ourChannel = m_Outbound.Channel->GetChannelNumber();
+    bxAcnPduWalker walker(data, length, 1, 0);
+    bxAcnPdu message;
+    const std::weak_ptr<const void> alive = m_Alive;
+    while (!alive.expired() && walker.Next(message))
+    {
+        bxByteReader reader(message.data, message.dataLength);
+        std::uint32_t value = 0;
+        const bool hasValue = reader.ReadU32BE(value);
+        switch (message.vector)
+        {
+        case bxSDT_LEAVE:
+            OnSessionStatus(0);
+            break;
+        case bxSDT_CONNECT_ACCEPT:
+            if (hasValue && m_Status == CONNECTED && association == ourChannel)
+            {
+                m_ConnectedProtocol = value;
+                OnProtocolStatus(value, 1);
+            }
+            break;
+        case bxSDT_CONNECT_REFUSE:
+            if (hasValue && m_Status == CONNECTED && association == ourChannel)
+                OnProtocolStatus(value, -1);
+            break;
+        case bxSDT_DISCONNECT:
+            if (hasValue && m_Status == CONNECTED && association == ourChannel)
+                OnProtocolStatus(value, 0);
+            break;
+        case bxSDT_ACK:
+            if (hasValue && association == ourChannel)
+            {
+                ReloadExpiry();
+                if (m_Status == WAIT_FIRST_ACK)
+                {
+                    m_Status = CONNECTED;
+                    m_CountdownRunning = false;
+                    OnSessionStatus(1);
+                    if (!alive.expired() && m_Outbound.Channel)
+                        m_Outbound.Channel->JoinNext(this);
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}

@@ -1,0 +1,129 @@
+#ifndef BX_LIBRARY_ACN_ACNREMOTECOMPONENTSDT_H
+#define BX_LIBRARY_ACN_ACNREMOTECOMPONENTSDT_H
+
+#include "library/acn/acncomponentinfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class bxAcnSdtOutboundChannel;
+class bxByteReader;
+
+// One member of our outbound channel: a remote component with whom a session
+// is led, and the session's state machine.
+class bxAcnRemoteComponentSdt
+{
+public:
+    enum Status
+    {
+        IDLE = 0,
+        JOIN_SEND = 1,
+        JOIN_ACCEPT_RECEIVED = 2,
+        RECIPROCAL_JOIN_SEND = 3,
+        WAIT_FIRST_ACK = 4,
+        CONNECTED = 5,
+        LOST = 6,
+    };
+
+    // Outcome of the sequence check of a received wrapper.
+    enum SequenceResult
+    {
+        SEQUENCE_ACCEPTED,
+        SEQUENCE_DUPLICATE,
+        SEQUENCE_NAK_SENT,
+        SEQUENCE_LOST,
+    };
+
+    explicit bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info);
+    bxAcnRemoteComponentSdt(const bxAcnRemoteComponentSdt&) = delete;
+    bxAcnRemoteComponentSdt& operator=(const bxAcnRemoteComponentSdt&) = delete;
+
+    // Status 1 session up, 0 left or closed by the member, -1 lost; returns
+    // the delay in ms after which the member is joined again (0: not again).
+    virtual unsigned OnSessionStatus(int status);
+    // Client-block data of protocols other than the session's own.
+    virtual void HandleSessionData(std::uint32_t protocol, const std::uint8_t* data, std::size_t length,
+                                   std::uint16_t association);
+    // 1 the member accepted a CONNECT, -1 it refused, 0 disconnected.
+    virtual void OnProtocolStatus(std::uint32_t protocol, int status);
+    virtual ~bxAcnRemoteComponentSdt();
+    virtual void OnTick(unsigned ms);
+
+    void SetAddress(const bxAcnComponentInfo& info);
+    bool Join(bxAcnSdtOutboundChannel* channel, std::uint16_t mid, unsigned delay);
+    bool Connect(std::uint32_t protocol);
+    bool SendSessionData(std::uint32_t protocol, std::uint16_t association, const std::uint8_t* data,
+                         std::size_t length, bool reliable);
+    unsigned Leave(int reason);
+    void SetLost();
+    bool IsIdle() const { return m_Status == IDLE; }
+
+    // Received base-layer messages, already matched to this member by its
+    // CID and sender address; data starts after the vector.
+    void SdtHandleJoin(const std::uint8_t* data, std::size_t length);
+    void SdtHandleJoinAccept(const std::uint8_t* data, std::size_t length);
+    void SdtHandleWrapper(const std::uint8_t* data, std::size_t length, bool reliable);
+    SequenceResult CheckSequence(std::uint32_t total, std::uint32_t reliableSeq, std::uint32_t oldest,
+                                 bool reliable);
+
+    // Whether a datagram from this IPv4 address (host order) may speak for
+    // the member: only addresses it is known by.
+    bool IsKnownAddress(std::uint32_t address) const { return m_Info.HasAddress(address); }
+
+    Status GetStatus() const { return m_Status; }
+    std::uint16_t GetMid() const { return m_Mid; }
+    std::uint16_t GetInboundChannelNumber() const { return m_Inbound.ChannelNumber; }
+    std::uint16_t GetOwnMid() const { return m_OwnMid; }
+    std::uint32_t GetLastTotalSeq() const { return m_LastTotalSeq; }
+    std::uint32_t GetLastReliableSeq() const { return m_LastReliableSeq; }
+    std::uint32_t GetConnectedProtocol() const { return m_ConnectedProtocol; }
+    std::uint32_t GetAddress() const { return m_Address; }
+    std::uint16_t GetPort() const { return m_Port; }
+    const bxAcnComponentInfo& GetInfo() const { return m_Info; }
+    bxAcnSdtOutboundChannel* GetChannel() const { return m_Outbound.Channel; }
+    std::weak_ptr<const void> GetLiveness() const { return m_Alive; }
+
+private:
+    friend class bxAcnSdtOutboundChannel;
+    friend class bxAcnLocalComponent;
+
+    void OnStateTimeout();
+    void HandleClientBlocks(const std::uint8_t* data, std::size_t length);
+    void HandleSdtMessages(const std::uint8_t* data, std::size_t length, std::uint16_t association);
+    void StartCountdown(unsigned ms);
+    void ReloadExpiry();
+
+    Status m_Status;
+    unsigned m_Countdown;
+    bool m_CountdownRunning;
+    int m_Tries;
+    std::uint32_t m_ConnectedProtocol;
+    struct
+    {
+        bxAcnSdtOutboundChannel* Channel;
+    } m_Outbound;
+    std::uint16_t m_Mid;
+    struct
+    {
+        std::uint16_t ChannelNumber;
+    } m_Inbound;
+    std::uint16_t m_OwnMid;
+    std::uint32_t m_LastTotalSeq;
+    std::uint32_t m_LastReliableSeq;
+    std::uint8_t m_Expiry;
+    std::uint8_t m_NakFlags;
+    std::uint16_t m_NakHoldoff;
+    std::uint16_t m_NakModulus;
+    std::uint16_t m_NakMaxWait;
+    unsigned m_ExpiryCountdown;
+    std::uint32_t m_Address;
+    std::uint16_t m_Port;
+    bxAcnComponentInfo m_Info;
+    std::shared_ptr<const void> m_Alive;
+};
+
+using bxAcnRemoteComponentSdtList = std::vector<bxAcnRemoteComponentSdt*>;
+
+#endif

@@ -1,0 +1,462 @@
+#include "library/acn/acnsdtoutboundchannel.h"
+
+#include "library/acn/acnlocalcomponent.h"
+#include "library/acn/acnpdu.h"
+#include "library/network/byteorder.h"
+#include "library/network/sleeper.h"
+
+#include <wx/debug.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr unsigned MIN_BUFFER_COUNT = 500;
+constexpr unsigned MAK_INTERVAL_MS = 2000;
+constexpr unsigned EXPIRY_MS = 10000;
+constexpr unsigned JOIN_DELAY_MS = 100;
+constexpr unsigned RESEND_PAUSE_MS = 10;
+constexpr std::uint32_t FIRST_TOTAL_SEQ = 1001;
+constexpr std::uint32_t FIRST_RELIABLE_SEQ = 101;
+constexpr std::size_t WRAPPER_FLAGS_AT = bxACN_ROOT_HEADER_SIZE;
+// Room a client block is given when deciding whether it still fits.
+constexpr std::size_t BLOCK_ROOM = 12;
+}
+
+bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localComponent, std::uint16_t channelNumber,
+                                                 unsigned bufferCount, std::uint32_t destinationAddress,
+                                                 std::uint16_t destinationPort)
+    : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
+      m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
+      m_Resend{false, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ), m_MakTimer(0),
+      m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+{
+    m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
+    m_Send.Entries.resize(m_Send.BufferCount);
+    for (WrapperEntry& entry : m_Send.Entries)
+        std::memset(&entry, 0, sizeof entry);
+    m_Send.Current = 0;
+    m_Send.Oldest = 0;
+}
+
+bxAcnSdtOutboundChannel::~bxAcnSdtOutboundChannel()
+{
+    // Members outlive the channel only by mistake; they must not reach back.
+    for (bxAcnRemoteComponentSdt* member : m_Members)
+        member->m_Outbound.Channel = nullptr;
+    m_Members.clear();
+}
+
+bool bxAcnSdtOutboundChannel::HasMember(const bxAcnRemoteComponentSdt* member) const
+{
+    return std::find(m_Members.begin(), m_Members.end(), member) != m_Members.end();
+}
+
+bxAcnRemoteComponentSdt* bxAcnSdtOutboundChannel::FindMember(const std::uint8_t* cid) const
+{
+    for (bxAcnRemoteComponentSdt* member : m_Members)
+        if (member->m_Info.IsCid(cid))
+            return member;
+    return nullptr;
+}
+
+std::uint16_t bxAcnSdtOutboundChannel::AllocateMid()
+{
+    // Ids run from 1 to 0xFFF0 and wrap; one still held by a member in a
+    // session is skipped, so 0 and 0xFFFF (all members) are never handed out.
+    for (unsigned tries = 0; tries < bxSDT_LAST_MID; ++tries)
+    {
+        const std::uint16_t candidate = m_NextMid;
+        m_NextMid = m_NextMid >= bxSDT_LAST_MID ? bxSDT_FIRST_MID : static_cast<std::uint16_t>(m_NextMid + 1);
+        const bool inUse = std::any_of(m_Members.begin(), m_Members.end(), [candidate](const auto* member) {
+            return member->m_Status != bxAcnRemoteComponentSdt::IDLE && member->m_Mid == candidate;
+        });
+        if (!inUse)
+            return candidate;
+    }
+    wxFAIL_MSG("no free member id");
+    return 0;
+}
+
+std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay)
+{
+    wxCHECK_MSG(member, 0, "member");
+    wxCHECK_MSG(!HasMember(member), member->m_Mid, "member already in the channel");
+    m_Members.push_back(member);
+    member->m_Outbound.Channel = this;
+    if (!m_JoiningMember && member->IsIdle())
+    {
+        const std::uint16_t mid = AllocateMid();
+        if (mid && member->Join(this, mid, delay))
+            m_JoiningMember = member;
+    }
+    else if (member->IsIdle())
+        member->m_Mid = 0;
+    return member->m_Mid;
+}
+
+void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
+{
+    if (member != m_JoiningMember)
+        return;
+    m_JoiningMember = nullptr;
+    for (bxAcnRemoteComponentSdt* next : m_Members)
+    {
+        if (!next->IsIdle())
+            continue;
+        const std::uint16_t mid = AllocateMid();
+        if (mid && next->Join(this, mid, JOIN_DELAY_MS))
+            m_JoiningMember = next;
+        return;
+    }
+}
+
+void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason)
+{
+    auto it = std::find(m_Members.begin(), m_Members.end(), member);
+    if (it == m_Members.end())
+        return;
+    m_Members.erase(it);
+    if (member == m_JoiningMember)
+        JoinNext(member);
+    const unsigned delay = member->Leave(reason);
+    if (delay != 0)
+        AddToChannel(member, delay);
+    else
+        member->m_Outbound.Channel = nullptr;
+}
+
+void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
+{
+    entry.Reliable = reliable ? 1 : 0;
+    entry.Length = 0;
+    if (!bxAcnWriteRootLayer(entry.Data, sizeof entry.Data, bxACN_VECTOR_ROOT_SDT,
+                             m_LocalComponent->GetOwnInfo().m_Cid))
+        return;
+    ++m_TotalSeq;
+    if (reliable)
+        ++m_ReliableSeq;
+    entry.ReliableSeq = m_ReliableSeq;
+
+    std::uint16_t firstMak = bxSDT_ALL_MEMBERS, lastMak = bxSDT_ALL_MEMBERS;
+    if (m_MakTimer == 0)
+    {
+        m_MakTimer = MAK_INTERVAL_MS;
+        firstMak = bxSDT_FIRST_MID;
+        lastMak = bxSDT_LAST_MID;
+    }
+    bxByteWriter writer(entry.Data + bxACN_ROOT_HEADER_SIZE, sizeof entry.Data - bxACN_ROOT_HEADER_SIZE);
+    writer.WriteU16BE(bxACN_PDU_VHD); // length filled in when sent
+    writer.WriteU8(reliable ? bxSDT_REL_WRAP : bxSDT_UNREL_WRAP);
+    writer.WriteU16BE(m_ChannelNumber);
+    writer.WriteU32BE(m_TotalSeq);
+    writer.WriteU32BE(m_ReliableSeq);
+    writer.WriteU32BE(OldestAvailable(reliable));
+    writer.WriteU16BE(firstMak);
+    writer.WriteU16BE(lastMak);
+    writer.WriteU16BE(0); // MAK threshold
+    entry.Length = static_cast<std::uint32_t>(bxACN_ROOT_HEADER_SIZE + writer.Position());
+}
+
+std::uint32_t bxAcnSdtOutboundChannel::OldestAvailable(bool startingReliable) const
+{
+    if (m_Send.Oldest != m_Send.Current)
+        return m_Send.Entries[m_Send.Oldest].ReliableSeq;
+    // Nothing is held yet: the wrapper being started is the oldest one when
+    // it is reliable; otherwise none is available.
+    return startingReliable ? m_ReliableSeq : m_ReliableSeq + 1;
+}
+
+bool bxAcnSdtOutboundChannel::SendWrappedData(std::uint32_t protocol, std::uint16_t mid,
+                                              std::uint16_t association, const std::uint8_t* data,
+                                              std::size_t length, bool reliable)
+{
+    if (length > bxSDT_MAX_CLIENT_DATA || (length && !data))
+        return false;
+    WrapperEntry* entry = &m_Send.Entries[m_Send.Current];
+    if (entry->Length > 0 && (entry->Reliable != 0) != reliable)
+    {
+        PurgeCurrentBuffer();
+        entry = &m_Send.Entries[m_Send.Current];
+    }
+    if (bxSDT_WRAPPER_BUFFER_SIZE - entry->Length < length + BLOCK_ROOM)
+    {
+        PurgeCurrentBuffer();
+        entry = &m_Send.Entries[m_Send.Current];
+    }
+    if (entry->Length == 0)
+        StartWrapper(*entry, reliable);
+    if (entry->Length == 0)
+        return false;
+    if (mid == 0)
+        return true;
+
+    const std::size_t blockLength = bxSDT_CLIENT_BLOCK_HEADER_SIZE + length;
+    std::uint16_t flags = 0;
+    if (!bxAcnFlagsAndLength(bxACN_PDU_VHD, blockLength, flags))
+        return false;
+    bxByteWriter writer(entry->Data + entry->Length, sizeof entry->Data - entry->Length);
+    writer.WriteU16BE(flags);
+    writer.WriteU16BE(mid);
+    writer.WriteU32BE(protocol);
+    writer.WriteU16BE(association);
+    writer.WriteBytes(data, length);
+    if (!writer.Ok())
+        return false;
+    entry->Length += static_cast<std::uint32_t>(writer.Position());
+    return true;
+}
+
+void bxAcnSdtOutboundChannel::PurgeCurrentBuffer()
+{
+    WrapperEntry& entry = m_Send.Entries[m_Send.Current];
+    if (entry.Length > bxACN_ROOT_HEADER_SIZE)
+    {
+        std::uint16_t flags = 0;
+        bxAcnFlagsAndLength(bxACN_PDU_VHD, entry.Length - bxACN_ROOT_HEADER_SIZE, flags);
+        bxByteWriter writer(entry.Data + WRAPPER_FLAGS_AT, 2);
+        writer.WriteU16BE(flags);
+        m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
+        if (entry.Reliable)
+        {
+            m_Send.Current = (m_Send.Current + 1) % m_Send.BufferCount;
+            if (m_Send.Current == m_Send.Oldest)
+                m_Send.Oldest = (m_Send.Oldest + 1) % m_Send.BufferCount;
+        }
+    }
+    WrapperEntry& next = m_Send.Entries[m_Send.Current];
+    next.Length = 0;
+    next.Reliable = 0;
+}
+
+void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t last)
+{
+    if (m_Resend.Pending)
+        return;
+    m_Resend.Pending = true;
+    m_Resend.First = first;
+    m_Resend.Last = last;
+}
+
+void bxAcnSdtOutboundChannel::ServeResend()
+{
+    m_Resend.Pending = false;
+    const std::uint32_t first = m_Resend.First;
+    const std::uint32_t last = m_Resend.Last;
+    // The ring holds the reliable wrappers sent, oldest to newest, in the
+    // entries from the oldest index up to (not including) the current one.
+    if (m_Send.Oldest == m_Send.Current)
+        return;
+    const unsigned held = (m_Send.Current + m_Send.BufferCount - m_Send.Oldest) % m_Send.BufferCount;
+    const std::uint32_t oldestSeq = m_Send.Entries[m_Send.Oldest].ReliableSeq;
+    const std::uint32_t newestSeq = oldestSeq + held - 1;
+    // Only a range that was sent and is still held is served.
+    if (bxSdtSeqDiff(last, first) < 0 || bxSdtSeqDiff(first, oldestSeq) < 0 || bxSdtSeqDiff(newestSeq, last) < 0)
+        return;
+    const unsigned start = (m_Send.Oldest + (first - oldestSeq)) % m_Send.BufferCount;
+    if (m_Send.Entries[start].ReliableSeq != first)
+        return;
+    const std::uint32_t count = std::min<std::uint32_t>(last - first + 1, m_Send.BufferCount);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        WrapperEntry& entry = m_Send.Entries[(start + i) % m_Send.BufferCount];
+        if (!entry.Reliable || entry.ReliableSeq != first + i)
+            break;
+        m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
+        bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
+    }
+}
+
+void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
+{
+    // A heartbeat that asks every member to acknowledge, at least every
+    // MAK interval.
+    if (m_MakTimer > ms)
+        m_MakTimer -= ms;
+    else
+        m_MakTimer = 0;
+    if (m_MakTimer == 0 && !m_Members.empty())
+        SendWrappedData(0, 0, 0, nullptr, 0, false);
+
+    if (m_Resend.Pending)
+        ServeResend();
+
+    // Members may leave the list while ticked; walk by index.
+    for (std::size_t i = 0; i < m_Members.size(); ++i)
+        m_Members[i]->OnTick(ms);
+
+    if (!m_Members.empty())
+        PurgeCurrentBuffer();
+
+    for (bxAcnRemoteComponentSdt* member : m_Members)
+    {
+        if (member->m_Status == bxAcnRemoteComponentSdt::LOST)
+        {
+            RemoveFromChannel(member, -1);
+            break;
+        }
+    }
+}
+
+void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_t length,
+                                            const std::uint8_t* senderCid, std::uint32_t senderAddress)
+{
+    bxAcnRemoteComponentSdt* member = FindMember(senderCid);
+    // Only a member's own addresses speak for it: knowing its CID is not enough.
+    if (!member || !member->IsKnownAddress(senderAddress))
+        return;
+    const std::weak_ptr<const void> alive = member->GetLiveness();
+    const std::uint8_t* ownCid = m_LocalComponent->GetOwnInfo().m_Cid;
+    bxAcnPduWalker walker(data, length, 1, 0, bxSDT_MAX_BASE_PDU);
+    bxAcnPdu pdu;
+    while (!alive.expired() && HasMember(member) && walker.Next(pdu))
+    {
+        const bool forUs = pdu.dataLength >= bxACN_UUID_SIZE && std::memcmp(pdu.data, ownCid, bxACN_UUID_SIZE) == 0;
+        switch (pdu.vector)
+        {
+        case bxSDT_REL_WRAP:
+        case bxSDT_UNREL_WRAP:
+            member->SdtHandleWrapper(pdu.data, pdu.dataLength, pdu.vector == bxSDT_REL_WRAP);
+            break;
+        case bxSDT_JOIN:
+            if (forUs)
+                member->SdtHandleJoin(pdu.data, pdu.dataLength);
+            break;
+        case bxSDT_JOIN_ACCEPT:
+            if (forUs)
+                member->SdtHandleJoinAccept(pdu.data, pdu.dataLength);
+            break;
+        case bxSDT_NAK:
+            if (forUs)
+            {
+                bxByteReader reader(pdu.data, pdu.dataLength);
+                std::uint16_t channelNumber = 0, mid = 0;
+                std::uint32_t reliable = 0, first = 0, last = 0;
+                reader.Skip(bxACN_UUID_SIZE);
+                reader.ReadU16BE(channelNumber);
+                reader.ReadU16BE(mid);
+                reader.ReadU32BE(reliable);
+                reader.ReadU32BE(first);
+                reader.ReadU32BE(last);
+                if (reader.Ok() && channelNumber == m_ChannelNumber && mid == member->m_Mid)
+                    QueueResend(first, last);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool bxAcnSdtOutboundChannel::SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu,
+                                            std::size_t length)
+{
+    std::uint8_t packet[bxACN_ROOT_HEADER_SIZE + 64];
+    if (length > sizeof packet - bxACN_ROOT_HEADER_SIZE)
+        return false;
+    if (!bxAcnWriteRootLayer(packet, sizeof packet, bxACN_VECTOR_ROOT_SDT, m_LocalComponent->GetOwnInfo().m_Cid))
+        return false;
+    std::memcpy(packet + bxACN_ROOT_HEADER_SIZE, pdu, length);
+    return m_LocalComponent->SendRlp(packet, bxACN_ROOT_HEADER_SIZE + length, member->m_Address, member->m_Port);
+}
+
+bool bxAcnSdtOutboundChannel::SendJoin(bxAcnRemoteComponentSdt* member)
+{
+    std::uint8_t pdu[43];
+    bxByteWriter writer(pdu, sizeof pdu);
+    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
+    writer.WriteU8(bxSDT_JOIN);
+    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    writer.WriteU16BE(member->m_Mid);
+    writer.WriteU16BE(m_ChannelNumber);
+    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
+    writer.WriteU32BE(m_TotalSeq);
+    writer.WriteU32BE(m_ReliableSeq);
+    writer.WriteU8(0); // no group address announced
+    writer.WriteU8(static_cast<std::uint8_t>(m_Expiry / 1000));
+    writer.WriteU8(0);   // NAK flags
+    writer.WriteU16BE(2);  // NAK holdoff
+    writer.WriteU16BE(50); // NAK modulus
+    writer.WriteU16BE(20); // NAK max wait
+    writer.WriteU8(255);   // ad-hoc expiry
+    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+}
+
+bool bxAcnSdtOutboundChannel::SendJoinAccept(bxAcnRemoteComponentSdt* member)
+{
+    std::uint8_t pdu[29];
+    bxByteWriter writer(pdu, sizeof pdu);
+    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
+    writer.WriteU8(bxSDT_JOIN_ACCEPT);
+    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
+    writer.WriteU16BE(member->m_OwnMid);
+    writer.WriteU32BE(member->m_LastReliableSeq);
+    writer.WriteU16BE(m_ChannelNumber);
+    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+}
+
+bool bxAcnSdtOutboundChannel::SendLeaving(bxAcnRemoteComponentSdt* member, std::uint8_t reason)
+{
+    std::uint8_t pdu[28];
+    bxByteWriter writer(pdu, sizeof pdu);
+    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
+    writer.WriteU8(bxSDT_LEAVING);
+    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
+    writer.WriteU16BE(member->m_OwnMid);
+    writer.WriteU32BE(member->m_LastReliableSeq);
+    writer.WriteU8(reason);
+    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+}
+
+bool bxAcnSdtOutboundChannel::SendNack(bxAcnRemoteComponentSdt* member, std::uint32_t lastMissed)
+{
+    std::uint8_t pdu[35];
+    bxByteWriter writer(pdu, sizeof pdu);
+    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
+    writer.WriteU8(bxSDT_NAK);
+    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
+    writer.WriteU16BE(member->m_OwnMid);
+    writer.WriteU32BE(member->m_LastReliableSeq);
+    writer.WriteU32BE(member->m_LastReliableSeq + 1);
+    writer.WriteU32BE(lastMissed);
+    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+}
+
+bool bxAcnSdtOutboundChannel::SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector,
+                                             const std::uint32_t* value, std::uint16_t association, bool reliable)
+{
+    std::uint8_t message[7];
+    bxByteWriter writer(message, sizeof message);
+    const std::size_t length = value ? 7 : 3;
+    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | length));
+    writer.WriteU8(vector);
+    if (value)
+        writer.WriteU32BE(*value);
+    return writer.Ok() &&
+           SendWrappedData(bxACN_PROTOCOL_SDT, member->m_Mid, association, message, writer.Position(), reliable);
+}
+
+bool bxAcnSdtOutboundChannel::SendAck(bxAcnRemoteComponentSdt* member)
+{
+    const std::uint32_t reliable = member->m_LastReliableSeq;
+    return SendSdtMessage(member, bxSDT_ACK, &reliable, member->m_Inbound.ChannelNumber, false);
+}
+
+bool bxAcnSdtOutboundChannel::SendConnect(bxAcnRemoteComponentSdt* member, std::uint32_t protocol)
+{
+    return SendSdtMessage(member, bxSDT_CONNECT, &protocol, 0, true);
+}
+
+bool bxAcnSdtOutboundChannel::SendDisconnect(bxAcnRemoteComponentSdt* member, std::uint32_t protocol)
+{
+    return SendSdtMessage(member, bxSDT_DISCONNECT, &protocol, member->m_Inbound.ChannelNumber, false);
+}
+
+bool bxAcnSdtOutboundChannel::SendLeave(bxAcnRemoteComponentSdt* member)
+{
+    return SendSdtMessage(member, bxSDT_LEAVE, nullptr, 0, true);
+}

@@ -1,0 +1,106 @@
+#ifndef BX_LIBRARY_ACN_ACNSDTOUTBOUNDCHANNEL_H
+#define BX_LIBRARY_ACN_ACNSDTOUTBOUNDCHANNEL_H
+
+#include "library/acn/acnremotecomponentsdt.h"
+#include "library/acn/acnsdtdefs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class bxAcnLocalComponent;
+
+// The channel we lead: its members, the ring of wrappers sent (kept so that
+// members can ask for lost ones again), and the joining of members one at a
+// time.
+class bxAcnSdtOutboundChannel
+{
+public:
+    struct WrapperEntry
+    {
+        std::uint8_t Reliable;
+        std::uint32_t ReliableSeq;
+        std::uint32_t Length;
+        std::uint8_t Data[bxSDT_WRAPPER_BUFFER_SIZE];
+    };
+
+    bxAcnSdtOutboundChannel(bxAcnLocalComponent* localComponent, std::uint16_t channelNumber, unsigned bufferCount,
+                            std::uint32_t destinationAddress, std::uint16_t destinationPort);
+    ~bxAcnSdtOutboundChannel();
+    bxAcnSdtOutboundChannel(const bxAcnSdtOutboundChannel&) = delete;
+    bxAcnSdtOutboundChannel& operator=(const bxAcnSdtOutboundChannel&) = delete;
+
+    std::uint16_t AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay);
+    void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
+    bxAcnRemoteComponentSdt* FindMember(const std::uint8_t* cid) const;
+    bool HasMember(const bxAcnRemoteComponentSdt* member) const;
+    void JoinNext(bxAcnRemoteComponentSdt* member);
+
+    // Appends a client block to the wrapper being filled; MID 0 appends
+    // nothing and only makes sure a wrapper is started. False (nothing
+    // appended) when the data is larger than a wrapper can carry.
+    bool SendWrappedData(std::uint32_t protocol, std::uint16_t mid, std::uint16_t association,
+                         const std::uint8_t* data, std::size_t length, bool reliable);
+    void PurgeCurrentBuffer();
+    void QueueResend(std::uint32_t first, std::uint32_t last);
+    void OnTick(unsigned ms);
+
+    // The received block of base-layer PDUs of one root-layer PDU.
+    void HandleSdtPdus(const std::uint8_t* data, std::size_t length, const std::uint8_t* senderCid,
+                       std::uint32_t senderAddress);
+
+    bool SendJoin(bxAcnRemoteComponentSdt* member);
+    bool SendJoinAccept(bxAcnRemoteComponentSdt* member);
+    bool SendLeaving(bxAcnRemoteComponentSdt* member, std::uint8_t reason);
+    bool SendNack(bxAcnRemoteComponentSdt* member, std::uint32_t lastMissed);
+    bool SendAck(bxAcnRemoteComponentSdt* member);
+    bool SendConnect(bxAcnRemoteComponentSdt* member, std::uint32_t protocol);
+    bool SendDisconnect(bxAcnRemoteComponentSdt* member, std::uint32_t protocol);
+    bool SendLeave(bxAcnRemoteComponentSdt* member);
+
+    std::uint16_t GetChannelNumber() const { return m_ChannelNumber; }
+    std::uint32_t GetTotalSeq() const { return m_TotalSeq; }
+    std::uint32_t GetReliableSeq() const { return m_ReliableSeq; }
+    unsigned GetBufferCount() const { return m_Send.BufferCount; }
+    const bxAcnRemoteComponentSdtList& GetMembers() const { return m_Members; }
+    bxAcnRemoteComponentSdt* GetJoiningMember() const { return m_JoiningMember; }
+    bxAcnLocalComponent* GetLocalComponent() const { return m_LocalComponent; }
+    unsigned GetExpiry() const { return m_Expiry; }
+
+    bxAcnLocalComponent* m_LocalComponent;
+    bxAcnRemoteComponentSdtList m_Members;
+
+private:
+    std::uint16_t AllocateMid();
+    void StartWrapper(WrapperEntry& entry, bool reliable);
+    std::uint32_t OldestAvailable(bool startingReliable) const;
+    void ServeResend();
+    bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
+    bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
+                        std::uint16_t association, bool reliable);
+
+    std::uint32_t m_DestinationAddress;
+    std::uint16_t m_DestinationPort;
+    std::uint16_t m_ChannelNumber;
+    std::uint16_t m_NextMid;
+    struct
+    {
+        std::vector<WrapperEntry> Entries;
+        unsigned BufferCount;
+        unsigned Current;
+        unsigned Oldest;
+    } m_Send;
+    struct
+    {
+        bool Pending;
+        std::uint32_t First;
+        std::uint32_t Last;
+    } m_Resend;
+    std::uint32_t m_TotalSeq;
+    std::uint32_t m_ReliableSeq;
+    unsigned m_MakTimer;
+    unsigned m_Expiry;
+    bxAcnRemoteComponentSdt* m_JoiningMember;
+};
+
+#endif
