@@ -2,4 +2,5 @@
 # property classes (included by this folder's CMakeLists.txt).
 bx_add_test(valueproperties_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_enumproperty.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_intproperty.cpp
   LIBS bxpropertygridbaseclasses bxobject)
