@@ -1,0 +1,745 @@
+#include "library/acn/acnlocalcomponent.h"
+#include "tests/library/acn/acntestsupport.h"
+#include "tests/library/acn/devicepackets.h"
+#include "tests/library/acn/sdtpeer.h"
+#include "tests/support/eventrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace bxtest;
+using Status = bxAcnRemoteComponentSdt::Status;
+
+namespace
+{
+
+constexpr std::uint16_t DEVICE_CHANNEL = 7;
+constexpr std::uint16_t OUR_MID_THERE = 3;
+
+class SdtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        local = MakeComponent(sink, &events);
+        events.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            codes.push_back(e.GetCode());
+            components.push_back(e.GetComponent());
+        });
+        ownCid = local->GetOwnInfo().m_Cid;
+    }
+    void TearDown() override { FlushPendingEvents(); }
+
+    void Tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            local->Tick(100);
+    }
+    void Deliver(const Bytes& pdu, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
+    {
+        const Bytes packet = DevicePacket(pdu, cid);
+        local->ReceiveDatagram(packet.data(), packet.size(), from, DEVICE_PORT);
+    }
+    // Takes the member through the whole join by hand; the device announces
+    // T and R as its last sequence numbers.
+    void Connect(bxAcnRemoteComponentSdt& member, std::uint32_t total = 5000, std::uint32_t reliable = 700,
+                 std::uint8_t expiry = 2, const char* cid = DEVICE_CID)
+    {
+        if (!local->GetChannel()->HasMember(&member))
+        {
+            local->AddComponent(&member);
+            Tick(); // the first JOIN
+        }
+        ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
+        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), cid);
+        Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, total, reliable, expiry), cid);
+        WrapperFields w;
+        w.total = total + 1;
+        w.reliableSeq = reliable;
+        w.oldest = reliable + 1;
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))), cid);
+        ASSERT_EQ(member.GetStatus(), Status::CONNECTED);
+        local->GetChannel()->PurgeCurrentBuffer(); // the first ACK
+        sink.Take();
+    }
+    std::vector<SentDatagram> OfVector(const std::vector<SentDatagram>& list, std::uint8_t vector)
+    {
+        std::vector<SentDatagram> out;
+        for (const auto& d : list)
+            if (d.SdtVector() == vector)
+                out.push_back(d);
+        return out;
+    }
+    // SDT messages of the given vector in the stack's wrappers.
+    std::vector<SentBlock> Messages(const std::vector<SentDatagram>& list, std::uint8_t vector)
+    {
+        std::vector<SentBlock> out;
+        for (const auto& d : list)
+            if (IsWrapper(d))
+                for (const auto& b : Blocks(d))
+                    if (b.protocol == 1 && b.MessageVector() == vector)
+                        out.push_back(b);
+        return out;
+    }
+
+    RecordingSink sink;
+    CountingSleeper sleeper;
+    wxEvtHandler events;
+    std::vector<int> codes;
+    std::vector<bxAcnRemoteComponentSdt*> components;
+    std::unique_ptr<bxAcnLocalComponent> local;
+    const std::uint8_t* ownCid = nullptr;
+};
+
+} // namespace
+
+TEST_F(SdtTest, JoinHasExactlyTheTableBytes)
+{
+    RecordingMember member(DeviceInfo());
+    EXPECT_EQ(local->AddComponent(&member), 1);
+    Tick();
+    const auto joins = OfVector(sink.sent, 4);
+    ASSERT_EQ(joins.size(), 1u);
+    const Bytes expected = {
+        0x00, 0x10, 0x00, 0x00, 'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0, // preamble
+        0x70, 0x41, 0x00, 0x00, 0x00, 0x01,                                             // root PDU, SDT
+        0x8D, 0x60, 0x53, 0x2E, 0x3B, 0x9B, 0x4D, 0x97, 0xB8, 0xDE, 0x7D, 0x96, 0x82, 0x30, 0xC5, 0xBB,
+        0x70, 0x2B, 0x04,                                                                // JOIN
+        0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55,
+        0x00, 0x01,             // MID
+        0x00, 0x01,             // channel
+        0x00, 0x00,             // reciprocal channel, none yet
+        0x00, 0x00, 0x03, 0xEA, // total sequence 1002 (the heartbeat of this tick)
+        0x00, 0x00, 0x00, 0x65, // reliable sequence 101
+        0x00, 0x0A, 0x00,       // address type, expiry 10 s, NAK flags
+        0x00, 0x02, 0x00, 0x32, 0x00, 0x14, 0xFF};
+    EXPECT_EQ(joins[0].bytes, expected);
+    EXPECT_EQ(joins[0].address, DEVICE_ADDRESS);
+    EXPECT_EQ(joins[0].port, DEVICE_PORT);
+}
+
+TEST_F(SdtTest, SilentDeviceIsLostLeftAndRejoinedWithANewMid)
+{
+    RecordingMember member(DeviceInfo(), local.get());
+    ASSERT_EQ(local->AddComponent(&member), 1);
+    std::vector<int> joinTicks;
+    for (int tick = 1; tick <= 4; ++tick)
+    {
+        Tick();
+        const auto sent = sink.Take();
+        if (!OfVector(sent, 4).empty())
+            joinTicks.push_back(tick);
+        if (tick == 4)
+        {
+            const auto leave = Messages(sent, 7);
+            ASSERT_EQ(leave.size(), 1u) << "LEAVE in a wrapper";
+            EXPECT_EQ(leave[0].mid, 1);
+            const auto leaving = OfVector(sent, 8);
+            ASSERT_EQ(leaving.size(), 1u);
+            EXPECT_EQ(leaving[0].address, DEVICE_ADDRESS);
+            EXPECT_EQ(leaving[0].bytes.size(), 38u + 28u);
+            EXPECT_EQ(leaving[0].bytes.back(), 6) << "reason code";
+        }
+    }
+    EXPECT_EQ(joinTicks, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(member.statuses, std::vector<int>{-1});
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "added again at once";
+    EXPECT_EQ(member.GetMid(), 2);
+    FlushPendingEvents();
+    EXPECT_EQ(codes, std::vector<int>{bxAcnEvent::SESSION_LOST});
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_EQ(components[0], &member);
+
+    // The next JOIN goes out 5000 ms after the removal.
+    int firstJoin = 0;
+    for (int tick = 5; tick <= 60 && !firstJoin; ++tick)
+    {
+        Tick();
+        const auto joins = OfVector(sink.Take(), 4);
+        if (!joins.empty())
+        {
+            firstJoin = tick;
+            EXPECT_EQ(joins[0].U16At(38 + 19), 2) << "the JOIN carries the new MID";
+        }
+    }
+    EXPECT_EQ(firstJoin, 54);
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, FullJoinWithATestPeer)
+{
+    SdtTestPeer::Config config;
+    ParseUuid(DEVICE_CID, config.cid);
+    config.address = DEVICE_ADDRESS;
+    config.port = DEVICE_PORT;
+    std::vector<Bytes> toStack;
+    SdtTestPeer peer(config, [&](std::uint32_t, std::uint16_t, const Bytes& b) { toStack.push_back(b); });
+    RecordingMember member(DeviceInfo(), local.get());
+    member.connectOnUp = true;
+    local->AddComponent(&member);
+
+    std::vector<Status> seen = {member.GetStatus()};
+    auto note = [&] {
+        if (member.GetStatus() != seen.back())
+            seen.push_back(member.GetStatus());
+    };
+    auto pump = [&] {
+        for (int round = 0; round < 20 && (!sink.sent.empty() || !toStack.empty()); ++round)
+        {
+            for (const auto& d : sink.Take())
+                peer.Receive(d.bytes.data(), d.bytes.size(), 0x0A000001, 40000);
+            std::vector<Bytes> batch;
+            batch.swap(toStack);
+            for (const Bytes& b : batch)
+            {
+                local->ReceiveDatagram(b.data(), b.size(), DEVICE_ADDRESS, DEVICE_PORT);
+                note();
+            }
+        }
+    };
+    for (int tick = 0; tick < 40 && member.protocolStatuses.empty(); ++tick)
+    {
+        Tick();
+        note();
+        peer.Tick(100);
+        pump();
+    }
+    EXPECT_EQ(seen, (std::vector<Status>{Status::JOIN_SEND, Status::JOIN_ACCEPT_RECEIVED, Status::WAIT_FIRST_ACK,
+                                         Status::CONNECTED}));
+    EXPECT_TRUE(peer.joinedByLeader);
+    EXPECT_GE(peer.joinAcceptsReceived, 1) << "the stack accepted the reciprocal JOIN";
+    EXPECT_TRUE(peer.ourJoinAccepted);
+    EXPECT_EQ(member.statuses, std::vector<int>{1});
+    EXPECT_EQ(member.GetOwnMid(), config.leaderMid);
+    EXPECT_EQ(member.GetInboundChannelNumber(), config.channel);
+    ASSERT_TRUE(peer.connectAccepted);
+    EXPECT_EQ(member.protocolStatuses, (std::vector<std::pair<std::uint32_t, int>>{{2, 1}}));
+    EXPECT_EQ(member.GetConnectedProtocol(), 2u);
+    EXPECT_EQ(peer.malformed, 0);
+
+    // A few seconds of quiet session: heartbeats and acknowledgements only.
+    for (int tick = 0; tick < 50; ++tick)
+    {
+        Tick();
+        peer.Tick(100);
+        pump();
+    }
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED);
+    EXPECT_EQ(peer.leaderSilenceBreaches, 0);
+
+    local->RemoveComponent(&member);
+    pump();
+    EXPECT_EQ(peer.disconnectReceived, 1);
+    EXPECT_EQ(peer.leaveReceived, 1);
+    EXPECT_EQ(peer.leavingReceived, 1);
+    EXPECT_EQ(member.protocolStatuses.back(), (std::pair<std::uint32_t, int>{2, 0}));
+    EXPECT_TRUE(member.IsIdle());
+    EXPECT_FALSE(local->GetChannel()->HasMember(&member));
+}
+
+TEST_F(SdtTest, SequenceCheckTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t T, R;                       // the member's last numbers
+        std::uint32_t total, reliableSeq, oldest; // the wrapper's
+        bool reliable;
+        bool accepted;
+        bool nak;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"next", 5000, 700, 5001, 700, 701, false, true, false, false},
+        {"same total: duplicate", 5000, 700, 5000, 700, 701, false, false, false, false},
+        {"older total: duplicate", 5000, 700, 4990, 700, 701, false, false, false, false},
+        {"only unreliable wrappers missed", 5000, 700, 5003, 700, 701, false, true, false, false},
+        {"next reliable after a gap", 5000, 700, 5003, 701, 690, true, true, false, false},
+        {"reliable missed, still held", 5000, 700, 5003, 702, 701, true, false, true, false},
+        {"reliable missed, no longer held", 5000, 700, 5003, 702, 702, true, false, false, true},
+        {"total wraps", 0xFFFFFFFF, 700, 0, 700, 701, false, true, false, false},
+        {"before the wrap is a duplicate", 5, 700, 0xFFFFFFFF, 700, 701, false, false, false, false},
+        {"reliable wraps", 9, 0xFFFFFFFF, 12, 0, 0, true, true, false, false},
+        {"gap across the reliable wrap, held", 9, 0xFFFFFFFF, 12, 1, 0, true, false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Each case gets a fresh member in a fresh session.
+        sink.Take();
+        RecordingMember member(DeviceInfo());
+        Connect(member, c.T - 1, c.R, 30);
+        // Connect's own wrapper was T; now the case's.
+        ASSERT_EQ(member.GetLastTotalSeq(), c.T);
+        WrapperFields w;
+        w.reliable = c.reliable;
+        w.total = c.total;
+        w.reliableSeq = c.reliableSeq;
+        w.oldest = c.oldest;
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 2, 0, {0xAB})));
+        EXPECT_EQ(member.sessionData.size(), c.accepted ? 1u : 0u);
+        EXPECT_EQ(member.GetLastTotalSeq(), c.accepted ? c.total : c.T);
+        const auto naks = OfVector(sink.Take(), 15);
+        ASSERT_EQ(naks.size(), c.nak ? 1u : 0u);
+        if (c.nak)
+        {
+            EXPECT_EQ(naks[0].U32At(38 + 27), c.R + 1) << "first missed";
+            EXPECT_EQ(naks[0].U32At(38 + 31), c.reliableSeq) << "last missed";
+        }
+        EXPECT_EQ(member.GetStatus() == Status::LOST, c.lost);
+        local->RemoveComponent(&member);
+    }
+}
+
+TEST_F(SdtTest, HeartbeatAsksEveryMemberToAcknowledgeEveryTwoSeconds)
+{
+    // Without members the channel is silent.
+    Tick(30);
+    EXPECT_TRUE(sink.Take().empty());
+
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    std::vector<int> askingTicks;
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        Tick();
+        for (const auto& d : sink.Take())
+        {
+            if (!IsWrapper(d))
+                continue;
+            const std::uint16_t first = d.U16At(55), last = d.U16At(57);
+            if (first == 1 && last == 0xFFF0)
+                askingTicks.push_back(tick);
+            else
+                EXPECT_TRUE(first == 0xFFFF && last == 0xFFFF);
+        }
+    }
+    ASSERT_GE(askingTicks.size(), 3u);
+    for (std::size_t i = 1; i < askingTicks.size(); ++i)
+        EXPECT_EQ(askingTicks[i] - askingTicks[i - 1], 20);
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, AckRulesForReceivedWrappers)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t total, reliableSeq;
+        bool reliable;
+        std::uint16_t firstMak, lastMak;
+        bool ack;
+    };
+    // The member's last numbers are T = 5000, R = 700; our MID there is 3.
+    const Case cases[] = {
+        {"asked, accepted", 5001, 700, false, 1, 0xFFF0, true},
+        {"asked exactly", 5001, 700, false, 3, 3, true},
+        {"not asked", 5001, 700, false, 4, 10, false},
+        {"nobody asked", 5001, 700, false, 0xFFFF, 0xFFFF, false},
+        {"asked, duplicate", 5000, 700, false, 1, 0xFFF0, true},
+        {"asked, but a gap to ask for first", 5005, 703, true, 1, 0xFFF0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sink.Take();
+        RecordingMember member(DeviceInfo());
+        Connect(member, 4999, 700, 30);
+        WrapperFields w;
+        w.reliable = c.reliable;
+        w.total = c.total;
+        w.reliableSeq = c.reliableSeq;
+        w.oldest = 690;
+        w.firstMak = c.firstMak;
+        w.lastMak = c.lastMak;
+        Deliver(WrapperPdu(w));
+        Tick();
+        const auto acks = Messages(sink.Take(), 14);
+        ASSERT_EQ(acks.size(), c.ack ? 1u : 0u);
+        if (c.ack)
+        {
+            EXPECT_EQ(acks[0].mid, member.GetMid()) << "to the member's MID in our channel";
+            EXPECT_EQ(acks[0].association, DEVICE_CHANNEL);
+            EXPECT_EQ(acks[0].MessageValue(), 700u);
+        }
+        local->RemoveComponent(&member);
+    }
+}
+
+TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    std::vector<SentDatagram> reliables;
+    for (std::uint8_t i = 0; i < 5; ++i)
+    {
+        const Bytes data(20 + i, i);
+        ASSERT_TRUE(member.SendSessionData(2, 0, data.data(), data.size(), true));
+        Tick();
+        for (const auto& d : sink.Take())
+            if (d.SdtVector() == 1)
+                reliables.push_back(d);
+    }
+    ASSERT_EQ(reliables.size(), 5u);
+    const std::uint32_t firstSeq = reliables[0].U32At(47);
+    for (std::size_t i = 0; i < reliables.size(); ++i)
+        ASSERT_EQ(reliables[i].U32At(47), firstSeq + i);
+
+    auto resent = [&](const std::vector<SentDatagram>& sent) {
+        std::vector<int> which;
+        for (const auto& d : sent)
+            for (std::size_t i = 0; i < reliables.size(); ++i)
+                if (d.bytes == reliables[i].bytes)
+                    which.push_back(static_cast<int>(i));
+        return which;
+    };
+
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 3));
+    EXPECT_TRUE(sink.sent.empty()) << "served at the next tick";
+    const int pausesBefore = sleeper.calls;
+    Tick();
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(sleeper.calls - pausesBefore, 3);
+    EXPECT_EQ(sleeper.total % 10, 0u);
+
+    struct Case
+    {
+        const char* what;
+        std::uint16_t channel;
+        std::uint16_t mid;
+        std::uint32_t first, last;
+        std::uint32_t from;
+    };
+    const std::uint32_t newest = firstSeq + 4;
+    const Case refused[] = {
+        {"first after last", 1, member.GetMid(), firstSeq + 3, firstSeq + 1, DEVICE_ADDRESS},
+        {"last never sent", 1, member.GetMid(), firstSeq, newest + 1, DEVICE_ADDRESS},
+        {"far future", 1, member.GetMid(), newest + 100, newest + 200, DEVICE_ADDRESS},
+        {"before anything sent", 1, member.GetMid(), 50, firstSeq, DEVICE_ADDRESS},
+        {"huge range", 1, member.GetMid(), firstSeq, firstSeq + 0x7FFFFFFF, DEVICE_ADDRESS},
+        {"other channel", 2, member.GetMid(), firstSeq, firstSeq, DEVICE_ADDRESS},
+        {"other MID", 1, static_cast<std::uint16_t>(member.GetMid() + 1), firstSeq, firstSeq, DEVICE_ADDRESS},
+        {"unknown sender address", 1, member.GetMid(), firstSeq, firstSeq, DEVICE_ADDRESS + 1},
+    };
+    for (const Case& c : refused)
+    {
+        Deliver(NakPdu(ownCid, c.channel, c.mid, c.first, c.last), DEVICE_CID, c.from);
+        Tick();
+        EXPECT_TRUE(resent(sink.Take()).empty()) << c.what;
+    }
+
+    // Two NAKs before a tick: only the first range is served.
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
+    Tick();
+    EXPECT_EQ(resent(sink.Take()), std::vector<int>{4});
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, NakForWrappersOverwrittenInTheRingSendsNothing)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint32_t before = channel->GetReliableSeq();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 10; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    ASSERT_EQ(newest, before + ring + 10);
+
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), before + 1, before + 5));
+    Tick();
+    EXPECT_TRUE(OfVector(sink.Take(), 1).empty()) << "overwritten long ago";
+
+    // The whole ring at once: at most the ring is resent.
+    const int pauses = sleeper.calls;
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - ring + 2, newest));
+    Tick();
+    const auto resent = OfVector(sink.Take(), 1);
+    EXPECT_EQ(resent.size(), ring - 1);
+    EXPECT_LE(sleeper.calls - pauses, static_cast<int>(ring));
+    ASSERT_FALSE(resent.empty());
+    EXPECT_EQ(resent.front().U32At(47), newest - ring + 2);
+    EXPECT_EQ(resent.back().U32At(47), newest);
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, WrapperAssembly)
+{
+    struct Send
+    {
+        bool reliable;
+        std::size_t size;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Send> sends;
+        std::vector<std::size_t> blocksPerWrapper;
+        std::vector<std::uint8_t> vectors;
+    };
+    const Case cases[] = {
+        {"same reliability shares a wrapper", {{true, 10}, {true, 20}}, {2}, {1}},
+        {"reliable then unreliable splits", {{true, 10}, {false, 10}}, {1, 1}, {1, 2}},
+        {"unreliable, reliable, unreliable", {{false, 10}, {true, 10}, {false, 10}}, {1, 1, 1}, {2, 1, 2}},
+        {"no room for the second", {{true, 700}, {true, 700}}, {1, 1}, {1, 1}},
+        {"room for both", {{true, 600}, {true, 600}}, {2}, {1}},
+        {"the largest block fills a wrapper", {{false, 1329}}, {1}, {2}},
+    };
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    for (const Case& c : cases)
+    {
+        sink.Take();
+        for (const Send& s : c.sends)
+        {
+            const Bytes data(s.size, 0x5A);
+            ASSERT_TRUE(channel->SendWrappedData(2, 9, 0, data.data(), data.size(), s.reliable)) << c.what;
+        }
+        channel->PurgeCurrentBuffer();
+        const auto sent = sink.Take();
+        ASSERT_EQ(sent.size(), c.blocksPerWrapper.size()) << c.what;
+        for (std::size_t i = 0; i < sent.size(); ++i)
+        {
+            EXPECT_LE(sent[i].bytes.size(), 1400u) << c.what;
+            EXPECT_EQ(sent[i].U16At(38), 0x7000 + sent[i].bytes.size() - 38) << c.what;
+            EXPECT_EQ(sent[i].SdtVector(), c.vectors[i]) << c.what;
+            EXPECT_EQ(Blocks(sent[i]).size(), c.blocksPerWrapper[i]) << c.what;
+        }
+    }
+    // Too large for any wrapper: refused, nothing queued or sent.
+    const Bytes tooLarge(1330, 0x77);
+    EXPECT_FALSE(channel->SendWrappedData(2, 9, 0, tooLarge.data(), tooLarge.size(), true));
+    EXPECT_FALSE(channel->SendWrappedData(2, 9, 0, nullptr, 4, true)) << "no data behind a length";
+    channel->PurgeCurrentBuffer();
+    EXPECT_TRUE(sink.Take().empty());
+}
+
+TEST_F(SdtTest, ReliableNumbersAndOldestAvailableInWrappers)
+{
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint8_t byte = 0;
+    channel->SendWrappedData(2, 9, 0, &byte, 1, false);
+    channel->PurgeCurrentBuffer();
+    channel->SendWrappedData(2, 9, 0, &byte, 1, true);
+    channel->PurgeCurrentBuffer();
+    channel->SendWrappedData(2, 9, 0, &byte, 1, false);
+    channel->PurgeCurrentBuffer();
+    const auto sent = sink.Take();
+    ASSERT_EQ(sent.size(), 3u);
+    // total, reliable, oldest available
+    EXPECT_EQ(sent[0].U32At(43), 1002u);
+    EXPECT_EQ(sent[0].U32At(47), 101u);
+    EXPECT_EQ(sent[0].U32At(51), 102u) << "nothing held yet";
+    EXPECT_EQ(sent[1].U32At(43), 1003u);
+    EXPECT_EQ(sent[1].U32At(47), 102u);
+    EXPECT_EQ(sent[1].U32At(51), 102u);
+    EXPECT_EQ(sent[2].U32At(43), 1004u);
+    EXPECT_EQ(sent[2].U32At(47), 102u);
+    EXPECT_EQ(sent[2].U32At(51), 102u);
+}
+
+TEST_F(SdtTest, TwoDevicesJoinOneAfterTheOther)
+{
+    RecordingMember first(DeviceInfo());
+    RecordingMember second(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    EXPECT_EQ(local->AddComponent(&first), 1);
+    EXPECT_EQ(local->AddComponent(&second), 0) << "waits for its turn";
+    Tick();
+    for (const auto& d : sink.Take())
+        EXPECT_NE(d.address, DEVICE_ADDRESS + 1) << "nothing to the waiting member";
+    EXPECT_TRUE(second.IsIdle());
+    Connect(first);
+    EXPECT_EQ(second.GetStatus(), Status::JOIN_SEND);
+    EXPECT_EQ(second.GetMid(), 2);
+    Tick();
+    const auto joins = OfVector(sink.Take(), 4);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].address, DEVICE_ADDRESS + 1);
+    local->RemoveComponent(&second);
+    local->RemoveComponent(&first);
+}
+
+TEST_F(SdtTest, AcceptOnTheLastTryWithoutAReciprocalJoinDoesNotBlockLaterJoins)
+{
+    RecordingMember first(DeviceInfo(), local.get());
+    RecordingMember second(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    local->AddComponent(&first);
+    local->AddComponent(&second);
+    Tick(3); // three JOINs, no tries left
+    Deliver(JoinAcceptPdu(ownCid, 1, first.GetMid(), 101, DEVICE_CHANNEL));
+    ASSERT_EQ(first.GetStatus(), Status::JOIN_ACCEPT_RECEIVED);
+    int secondJoinedAt = 0;
+    for (int tick = 1; tick <= 30 && !secondJoinedAt; ++tick)
+    {
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 4))
+            if (d.address == DEVICE_ADDRESS + 1)
+                secondJoinedAt = tick;
+    }
+    // Given up 1000 ms after the accept; the next member, ticked after it,
+    // joins in that same tick.
+    EXPECT_EQ(secondJoinedAt, 10);
+    EXPECT_EQ(first.statuses, std::vector<int>{-1}) << "given up like a member that never answered";
+    EXPECT_EQ(first.GetStatus(), Status::IDLE) << "waits to rejoin behind the second";
+    local->RemoveComponent(&second);
+    local->RemoveComponent(&first);
+}
+
+TEST_F(SdtTest, RemovingAWaitingMemberLeavesNoTraceInTheChannel)
+{
+    RecordingMember first(DeviceInfo());
+    auto* waiting = new RecordingMember(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    local->AddComponent(&first);
+    local->AddComponent(waiting);
+    local->RemoveComponent(waiting);
+    EXPECT_FALSE(local->GetChannel()->HasMember(waiting));
+    delete waiting;
+
+    // A member deleted without being removed takes itself out too.
+    auto* forgotten = new RecordingMember(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    local->AddComponent(forgotten);
+    delete forgotten;
+    EXPECT_EQ(local->GetChannel()->GetMembers().size(), 1u);
+
+    // The joining member removed: its place passes on, and it can come back.
+    RecordingMember third(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 2));
+    local->AddComponent(&third);
+    local->RemoveComponent(&first);
+    EXPECT_EQ(third.GetStatus(), Status::JOIN_SEND);
+    EXPECT_TRUE(first.IsIdle());
+    EXPECT_EQ(local->AddComponent(&first), 0);
+    Tick(50);
+    EXPECT_EQ(local->GetChannel()->GetMembers().size(), 2u);
+    local->RemoveComponent(&first);
+    local->RemoveComponent(&third);
+}
+
+TEST_F(SdtTest, MemberIdsStayInRangeAndSkipIdsInUse)
+{
+    RecordingMember keeper(DeviceInfo());
+    Connect(keeper, 5000, 700, 255);
+    ASSERT_EQ(keeper.GetMid(), 1);
+    RecordingMember rejoiner(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    std::set<std::uint16_t> seen;
+    std::uint16_t previous = 1;
+    int wraps = 0;
+    for (int i = 0; i < 0xFFF0 + 5; ++i)
+    {
+        const std::uint16_t mid = local->AddComponent(&rejoiner);
+        ASSERT_GE(mid, 1);
+        ASSERT_LE(mid, 0xFFF0);
+        ASSERT_NE(mid, keeper.GetMid()) << "in use by a member in session";
+        if (mid < previous)
+            ++wraps;
+        previous = mid;
+        seen.insert(mid);
+        local->RemoveComponent(&rejoiner);
+    }
+    EXPECT_EQ(wraps, 1);
+    EXPECT_EQ(seen.size(), 0xFFF0u - 1);
+    local->RemoveComponent(&keeper);
+}
+
+TEST_F(SdtTest, SessionTrafficIsTakenOnlyFromTheMembersAddresses)
+{
+    RecordingMember member(DeviceInfo());
+    local->AddComponent(&member);
+    Tick();
+    // Someone who knows the device's CID but sends from elsewhere.
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), DEVICE_CID, 0x0A0000FE);
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND);
+
+    // The device moves: a newer locator reply gives its new addresses.
+    bxAcnComponentInfo moved = DeviceInfo(DEVICE_CID, 0x0A000050);
+    moved.m_Addresses[1] = 0x0A000051;
+    moved.m_AddressCount = 2;
+    moved.m_Port = 6000;
+    member.SetAddress(moved);
+    Tick();
+    const auto joins = OfVector(sink.Take(), 4);
+    ASSERT_FALSE(joins.empty());
+    EXPECT_EQ(joins.back().address, 0x0A000050u);
+    EXPECT_EQ(joins.back().port, 6000);
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), DEVICE_CID, DEVICE_ADDRESS);
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "the old address no longer speaks for it";
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), DEVICE_CID, 0x0A000051);
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_ACCEPT_RECEIVED) << "its second address does";
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, QueuedEventsOfADeletedMemberAreNotDelivered)
+{
+    auto* member = new RecordingMember(DeviceInfo(), local.get());
+    Connect(*member, 5000, 700, 1);
+    FlushPendingEvents();
+    codes.clear();
+    components.clear();
+
+    Tick(10); // silent for its expiry: lost, event queued
+    ASSERT_EQ(member->statuses.back(), -1);
+    bxAcnEvent located(local.get());
+    located.SetCode(bxAcnEvent::COMPONENT_LOCATED);
+    located.Post();
+    local->RemoveComponent(member);
+    delete member;
+    FlushPendingEvents();
+    EXPECT_EQ(codes, std::vector<int>{bxAcnEvent::COMPONENT_LOCATED}) << "only the event that names no member";
+    EXPECT_EQ(components, std::vector<bxAcnRemoteComponentSdt*>{nullptr});
+
+    // The same without the deletion reaches the handler with the member.
+    RecordingMember kept(DeviceInfo(), local.get());
+    Connect(kept, 5000, 700, 1);
+    FlushPendingEvents();
+    codes.clear();
+    components.clear();
+    Tick(10);
+    FlushPendingEvents();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes[0], bxAcnEvent::SESSION_LOST);
+    EXPECT_EQ(components[0], &kept);
+    local->RemoveComponent(&kept);
+}
+
+TEST_F(SdtTest, MalformedSessionPdusAreIgnoredWithoutReadingPastThem)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    struct Case
+    {
+        const char* what;
+        Bytes pdu;
+    };
+    WrapperFields w;
+    w.total = 5001;
+    w.reliableSeq = 700;
+    Bytes shortWrapper = WrapperPdu(w);
+    shortWrapper.resize(shortWrapper.size() - 1);
+    FixLength(shortWrapper);
+    Bytes shortJoinAccept = JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL);
+    shortJoinAccept.resize(shortJoinAccept.size() - 1);
+    FixLength(shortJoinAccept);
+    Bytes badBlock = WrapperPdu(w, ClientBlock(OUR_MID_THERE, 2, 0, {1, 2, 3}));
+    badBlock[23 + 1] += 1; // the block claims a byte more than there is
+    const Case cases[] = {
+        {"wrapper without its threshold", shortWrapper},
+        {"JOIN_ACCEPT a byte short", shortJoinAccept},
+        {"block longer than its wrapper", badBlock},
+        {"SDT message too short for its value",
+         WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, Bytes{0x70, 0x05, 14, 0, 0}))},
+    };
+    for (const Case& c : cases)
+    {
+        Deliver(c.pdu);
+        EXPECT_TRUE(member.sessionData.empty()) << c.what;
+        EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << c.what;
+    }
+    local->RemoveComponent(&member);
+}

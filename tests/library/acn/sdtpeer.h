@@ -1,0 +1,118 @@
+#ifndef BX_TESTS_LIBRARY_ACN_SDTPEER_H
+#define BX_TESTS_LIBRARY_ACN_SDTPEER_H
+
+// A device's side of a session, for tests: it answers the leader's JOIN,
+// joins the leader back, acknowledges, asks for lost wrappers, serves the
+// leader's NAKs for its own wrappers, accepts CONNECT, and notes LEAVE and
+// LEAVING. It is written from the packet tables alone and shares no code
+// with the stack under test, so the two check each other.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace bxtest
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+class SdtTestPeer
+{
+public:
+    struct Config
+    {
+        std::uint8_t cid[16] = {};
+        std::uint32_t address = 0; // host order
+        std::uint16_t port = 0;
+        std::uint16_t channel = 7;
+        std::uint16_t leaderMid = 3; // the MID we give the leader in our channel
+        std::uint8_t expirySeconds = 2;
+        unsigned heartbeatMs = 200;
+        unsigned joinRetryMs = 300;
+        std::uint32_t firstTotal = 5000;
+        std::uint32_t firstReliable = 700;
+    };
+    // address and port in host order
+    using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
+
+    SdtTestPeer(const Config& config, SendFunction send);
+
+    void Receive(const std::uint8_t* data, std::size_t length, std::uint32_t fromAddress, std::uint16_t fromPort);
+    void Tick(unsigned ms);
+
+    // Drop a share of datagrams in both directions, from a fixed seed.
+    void SetDrops(double rate, unsigned seed);
+    void StopDrops() { m_DropRate = 0; }
+
+    // What the peer saw.
+    bool joinedByLeader = false;      // answered a JOIN
+    bool ourJoinAccepted = false;     // the leader accepted our JOIN (or acknowledged us)
+    bool connectAccepted = false;     // answered a CONNECT
+    int joinsReceived = 0;
+    int joinAcceptsReceived = 0;
+    int leaderWrappers = 0;
+    int acksSent = 0;
+    int naksSent = 0;
+    int naksServed = 0;
+    int leaveReceived = 0;
+    int leavingReceived = 0;
+    int disconnectReceived = 0;
+    int malformed = 0;           // leader datagrams the peer could not read
+    int leaderSilenceBreaches = 0; // leader silent longer than its expiry
+    int dropped = 0;
+    std::uint16_t midGiven = 0;    // our MID in the leader's channel
+    std::uint16_t leaderChannel = 0;
+    std::uint8_t leaderCid[16] = {};
+    std::uint32_t leaderAddress = 0;
+    std::uint16_t leaderPort = 0;
+    std::uint8_t leaderExpiry = 0;
+
+private:
+    struct Pending
+    {
+        std::uint8_t vector;
+        bool hasValue;
+        std::uint32_t value;
+        std::uint16_t association;
+        bool reliable;
+    };
+
+    bool Drop();
+    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
+    Bytes RootPacket(const Bytes& pdu) const;
+    void SendJoinAccept();
+    void SendOurJoin();
+    void SendNak(std::uint32_t first, std::uint32_t last);
+    void SendWrapper(bool reliable, const std::vector<Pending>& messages, bool askAck);
+    void FlushPending();
+    void HandleBasePdu(std::uint8_t vector, const std::uint8_t* data, std::size_t length);
+    void HandleWrapper(const std::uint8_t* data, std::size_t length, bool reliable);
+    void HandleBlocks(const std::uint8_t* data, std::size_t length);
+
+    Config m_Config;
+    SendFunction m_Send;
+    double m_DropRate = 0;
+    std::mt19937 m_Rng{1};
+
+    bool m_Joined = false; // we are a member of the leader's channel
+    bool m_JoinPending = false;
+    unsigned m_JoinRetry = 0;
+    bool m_AckFirst = false;
+    std::uint32_t m_LeaderTotal = 0;
+    std::uint32_t m_LeaderReliable = 0;
+    unsigned m_SinceLeader = 0;
+    unsigned m_Heartbeat = 0;
+    int m_HeartbeatCount = 0;
+
+    std::uint32_t m_Total;
+    std::uint32_t m_Reliable;
+    std::map<std::uint32_t, Bytes> m_Held; // our reliable wrappers, by number
+    std::vector<Pending> m_Pending;
+};
+
+} // namespace bxtest
+
+#endif
