@@ -3,4 +3,5 @@
 bx_add_test(valueproperties_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_enumproperty.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_intproperty.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_stringproperty.cpp
   LIBS bxpropertygridbaseclasses bxobject)
