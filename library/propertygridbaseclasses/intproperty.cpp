@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include <limits>
+#include <unordered_set>
 
 wxIMPLEMENT_DYNAMIC_CLASS(bxIntProperty, bxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(bxUIntProperty, bxObject);
@@ -51,24 +52,24 @@ T WalkToFreeValue(const bxProperty* self, bxPool* pool, T value, bool upward, T 
     // class's own signedness: a one-value range allows none, and the full
     // signed range comes out as -1 and is never checked.
     const T allowed = static_cast<T>(static_cast<uint32_t>(max) - static_cast<uint32_t>(min));
+    if (static_cast<int64_t>(allowed) < 1)
+        return value;
+
+    // The other objects' values do not change during the walk, so they are
+    // read once; a walk over a full pool then costs one pass, not one per
+    // candidate.
     const wxString name = self->GetName();
+    std::unordered_set<T> taken;
+    for (bxObjectWithProperties* object : *pool->GetList())
+    {
+        bxProperty* theirs = object ? object->FindProperty(name) : nullptr;
+        if (theirs && theirs != self)
+            taken.insert(read(theirs->GetValueAsString(0)));
+    }
+
     for (int64_t attempt = 1;; ++attempt)
     {
-        if (attempt > static_cast<int64_t>(allowed))
-            return value;
-        bool clash = false;
-        for (bxObjectWithProperties* object : *pool->GetList())
-        {
-            bxProperty* theirs = object ? object->FindProperty(name) : nullptr;
-            if (!theirs || theirs == self)
-                continue;
-            if (read(theirs->GetValueAsString(0)) == value)
-            {
-                clash = true;
-                break;
-            }
-        }
-        if (!clash)
+        if (attempt > static_cast<int64_t>(allowed) || taken.count(value) == 0)
             return value;
         int64_t next = static_cast<int64_t>(value) + (upward ? 1 : -1);
         if (upward && next > static_cast<int64_t>(max))

@@ -364,3 +364,20 @@ TEST(UIntProperty, GridRowsFollowTheBase)
     EXPECT_FALSE(item.m_UId.SetValueFromGridProperty(top.get(), nullptr));
     EXPECT_EQ(item.m_UId.GetValue(), 4294967295u);
 }
+
+TEST(IntProperty, UniqueFindsTheLastFreeValueOfAFullPool)
+{
+    // Users 1 to 2999 exist; a new user asking for 1 gets 3000, and one
+    // asking downward from 3000 for 2999 gets 3000 again after wrapping.
+    std::vector<int> values;
+    for (int v = 1; v < 3000; ++v)
+        values.push_back(v);
+    PoolOf others(values);
+    Item item(&others.pool, bxPROPERTY_UNIQUE, 0);
+    item.m_UId.SetValue(1u);
+    EXPECT_EQ(item.m_UId.GetValue(), 3000u);
+    item.m_Id.SetValue(1);
+    EXPECT_EQ(item.m_Id.GetValue(), 3000);
+    item.m_Id.SetValue(2999);
+    EXPECT_EQ(item.m_Id.GetValue(), 3000);
+}
