@@ -172,10 +172,14 @@ bxEditEnumProperty::bxEditEnumProperty(bxObjectWithProperties* owner, const wxSt
     bxProperty::Init(owner, label, name, flags);
     m_Choices = choices;
     m_Index = index;
-    // Reported, and the value is left alone rather than read from outside
-    // the list.
-    wxCHECK_RET(static_cast<unsigned int>(m_Choices.GetCount()) > static_cast<unsigned int>(m_Index),
-                "(int)m_Choices.GetCount() > (unsigned int)m_Index");
+    if (static_cast<unsigned int>(m_Index) >= m_Choices.GetCount())
+    {
+        // Reported, and the value is left alone rather than read from
+        // outside the list.
+        wxFAIL_COND_MSG_AT((int)m_Choices.GetCount() > (unsigned int)m_Index, "no such entry", __FILE__,
+                           __LINE__, "bxEditEnumProperty::bxEditEnumProperty");
+        return;
+    }
     m_Value = m_Choices.GetValue(m_Index);
     m_Text = m_Choices.GetLabel(m_Index);
 }

@@ -116,7 +116,12 @@ void bxIntProperty::SetRange(int min, int max)
 
 int bxIntProperty::UniqueCheck(int value, bool upward)
 {
-    wxCHECK_MSG(m_Pool, value, "m_Pool");
+    if (!m_Pool)
+    {
+        wxFAIL_COND_MSG_AT(m_Pool, "no pool to keep the value unique in", __FILE__, __LINE__,
+                           "bxIntProperty::UniqueCheck");
+        return value;
+    }
     return WalkToFreeValue<int>(this, m_Pool, value, upward, m_Min, m_Max, [](const wxString& text) {
         return static_cast<int>(bxSaturateToInt32(bxReadLeadingInteger(text)));
     });
@@ -246,7 +251,12 @@ unsigned int bxUIntProperty::ReadUnsigned(const wxString& text)
 
 unsigned int bxUIntProperty::UniqueCheck(unsigned int value, bool upward)
 {
-    wxCHECK_MSG(m_Pool, value, "m_Pool");
+    if (!m_Pool)
+    {
+        wxFAIL_COND_MSG_AT(m_Pool, "no pool to keep the value unique in", __FILE__, __LINE__,
+                           "bxUIntProperty::UniqueCheck");
+        return value;
+    }
     return WalkToFreeValue<unsigned int>(this, m_Pool, value, upward, m_Min, m_Max, ReadUnsigned);
 }
 

@@ -432,6 +432,8 @@ TEST(EditEnumProperty, ConstructorIndexOutsideTheListIsReported)
 {
     bxtest::AssertCapture capture;
     bxEditEnumProperty p(nullptr, "Group", SharedGroupChoices(), bxPG_LABEL, 0, 2);
-    EXPECT_TRUE(capture.Fired("(int)m_Choices.GetCount() > (unsigned int)m_Index"));
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].condition, "(int)m_Choices.GetCount() > (unsigned int)m_Index");
+    EXPECT_EQ(capture.Reports()[0].function, "bxEditEnumProperty::bxEditEnumProperty");
     EXPECT_EQ(p.GetValue(), 0);
 }

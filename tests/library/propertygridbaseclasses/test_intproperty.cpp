@@ -208,7 +208,9 @@ TEST(IntProperty, MissingPoolIsReportedAndTheValueKept)
         item.m_Id.SetValue(7);
         item.m_UId.SetValue(8u);
         EXPECT_EQ(capture.Reports().size(), 2u);
-        EXPECT_TRUE(capture.Fired("m_Pool"));
+        EXPECT_EQ(capture.Reports()[0].condition, "m_Pool");
+        EXPECT_EQ(capture.Reports()[0].function, "bxIntProperty::UniqueCheck");
+        EXPECT_EQ(capture.Reports()[1].function, "bxUIntProperty::UniqueCheck");
     }
     EXPECT_EQ(item.m_Id.GetValue(), 7);
     EXPECT_EQ(item.m_UId.GetValue(), 8u);
