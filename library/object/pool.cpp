@@ -49,6 +49,10 @@ void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly,
 
 void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
 {
+    // Nobody hears of the objects one by one, so they can go at once
+    // instead of being taken off the front one after the other.
+    if (!deselect && !deleteObjects)
+        m_Content.clear();
     while (!m_Content.empty())
     {
         bxObjectWithProperties* object = m_Content.front();
