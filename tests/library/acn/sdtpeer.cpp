@@ -107,12 +107,9 @@ void SdtTestPeer::Receive(const std::uint8_t* data, std::size_t length, std::uin
     if (Get32(data + 18) != 1)
         return; // not a session packet
     std::memcpy(leaderCid, data + 22, 16);
-    if (fromAddress != 0xEFFFFFFD)
-    {
-        // Replies go where the leader's packets come from.
-        leaderAddress = fromAddress;
-        leaderPort = fromPort;
-    }
+    // Replies go where the leader's packets come from.
+    leaderAddress = fromAddress;
+    leaderPort = fromPort;
     // The leader sends one base-layer PDU per packet, with every field.
     const std::uint8_t* pdu = data + 38;
     const std::size_t left = length - 38;
@@ -172,8 +169,9 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
     case 8: // LEAVING
         if (n != 25)
             ++malformed;
+        // Noted only: the leader's LEAVE may still be on its way through the
+        // group.
         ++leavingReceived;
-        m_Joined = false;
         break;
     case 15: // NAK: cid channel mid reliable first last
         if (!forUs || n != 32)
@@ -447,7 +445,8 @@ void SdtTestPeer::Tick(unsigned ms)
     {
         m_Heartbeat = 0;
         ++m_HeartbeatCount;
-        SendWrapper(false, {}, !ourJoinAccepted || m_HeartbeatCount % 5 == 0);
+        const bool reliable = m_Config.reliableEvery && m_HeartbeatCount % m_Config.reliableEvery == 0;
+        SendWrapper(reliable, {}, !ourJoinAccepted || m_HeartbeatCount % 5 == 0);
     }
 }
 

@@ -32,6 +32,7 @@ public:
         std::uint8_t expirySeconds = 2;
         unsigned heartbeatMs = 200;
         unsigned joinRetryMs = 300;
+        int reliableEvery = 0; // every n-th heartbeat is a reliable wrapper (0: none)
         std::uint32_t firstTotal = 5000;
         std::uint32_t firstReliable = 700;
     };

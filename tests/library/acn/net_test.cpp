@@ -1,0 +1,243 @@
+// The real socket stack over loopback, in a private network namespace, with
+// the test peer on 127.0.0.2 playing the device.
+#include "library/acn/acnlocalcomponent.h"
+#include "library/network/datagramsocket.h"
+#include "tests/library/acn/acntestsupport.h"
+#include "tests/library/acn/sdtpeer.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/unix/evtloop.h>
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace bxtest;
+
+namespace
+{
+
+constexpr std::uint32_t PEER_ADDRESS = 0x7F000002;
+constexpr std::uint16_t PEER_PORT = 5569;
+constexpr std::uint32_t GROUP = 0xEFFFFFFD;
+
+// The device: its own sockets and thread; it touches nothing of the stack.
+class PeerThread
+{
+public:
+    explicit PeerThread(const SdtTestPeer::Config& config)
+        : peer(config, [this](std::uint32_t address, std::uint16_t port, const Bytes& bytes) {
+              sockaddr_in to{};
+              to.sin_family = AF_INET;
+              to.sin_addr.s_addr = htonl(address);
+              to.sin_port = htons(port);
+              sendto(m_Unicast, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+          })
+    {
+    }
+    ~PeerThread()
+    {
+        Stop();
+        if (m_Unicast >= 0)
+            close(m_Unicast);
+        if (m_Group >= 0)
+            close(m_Group);
+    }
+
+    bool Open()
+    {
+        m_Unicast = socket(AF_INET, SOCK_DGRAM, 0);
+        m_Group = socket(AF_INET, SOCK_DGRAM, 0);
+        if (m_Unicast < 0 || m_Group < 0)
+            return false;
+        sockaddr_in own{};
+        own.sin_family = AF_INET;
+        own.sin_addr.s_addr = htonl(PEER_ADDRESS);
+        own.sin_port = htons(PEER_PORT);
+        if (bind(m_Unicast, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0)
+            return false;
+        int one = 1;
+        setsockopt(m_Group, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in group{};
+        group.sin_family = AF_INET;
+        group.sin_addr.s_addr = htonl(GROUP);
+        group.sin_port = htons(5568);
+        if (bind(m_Group, reinterpret_cast<sockaddr*>(&group), sizeof group) != 0)
+            return false;
+        ip_mreq membership{};
+        membership.imr_multiaddr.s_addr = htonl(GROUP);
+        membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+        return setsockopt(m_Group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+    }
+
+    void Start()
+    {
+        m_Thread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        m_Stop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    SdtTestPeer peer; // read only once the thread has stopped
+    std::atomic<bool> stopDrops{false};
+
+private:
+    void Run()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(90);
+        auto lastTick = Clock::now();
+        std::uint8_t buffer[2048];
+        while (!m_Stop && Clock::now() < deadline)
+        {
+            if (stopDrops)
+                peer.StopDrops();
+            pollfd fds[2] = {{m_Unicast, POLLIN, 0}, {m_Group, POLLIN, 0}};
+            if (poll(fds, 2, 10) > 0)
+            {
+                for (const pollfd& p : fds)
+                {
+                    if (!(p.revents & POLLIN))
+                        continue;
+                    sockaddr_in from{};
+                    socklen_t fromLength = sizeof from;
+                    const ssize_t n =
+                        recvfrom(p.fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+                    if (n > 0)
+                        peer.Receive(buffer, static_cast<std::size_t>(n), ntohl(from.sin_addr.s_addr),
+                                     ntohs(from.sin_port));
+                }
+            }
+            const auto now = Clock::now();
+            if (now - lastTick >= std::chrono::milliseconds(100))
+            {
+                lastTick += std::chrono::milliseconds(100);
+                peer.Tick(100);
+            }
+        }
+    }
+
+    int m_Unicast = -1;
+    int m_Group = -1;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+};
+
+// Runs the toolkit's event loop (socket events, the component's timer, queued
+// events) until the condition holds or the time is up.
+bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
+{
+    // The console loop: it runs the timers and socket notifications of a
+    // program without a display.
+    wxConsoleEventLoop loop;
+    wxEvtHandler owner;
+    wxTimer check(&owner);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    bool reached = false;
+    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done && done())
+            reached = true;
+        if (reached || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    check.Start(20);
+    loop.Run();
+    check.Stop();
+    return reached;
+}
+
+} // namespace
+
+TEST(AcnNet, SessionOverLoopbackSurvivesDropsAndLeavesCleanly)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    {
+        SdtTestPeer::Config config;
+        ParseUuid(DEVICE_CID, config.cid);
+        config.address = PEER_ADDRESS;
+        config.port = PEER_PORT;
+        config.expirySeconds = 2;
+        config.reliableEvery = 1;
+        PeerThread device(config);
+        ASSERT_TRUE(device.Open());
+        device.peer.SetDrops(0.10, 4242);
+        device.Start();
+
+        wxEvtHandler events;
+        std::vector<int> codes;
+        events.Bind(bxEVT_ACN, [&](bxAcnEvent& e) { codes.push_back(e.GetCode()); });
+        bxAcnLocalComponent local(&events, 6035, nullptr, "A12BB1A1-AF48-4021-B4D0-C9AA3433223D", "", "", 1024);
+        ASSERT_NE(local.GetSocket(), nullptr);
+        ASSERT_TRUE(local.GetSocket()->IsOk());
+        ASSERT_NE(local.GetSocket()->GetLocalPort(), 0);
+        ASSERT_TRUE(local.SetInterface(0x7F000001));
+        EXPECT_EQ(local.GetOwnInfo().m_AddressCount, 0) << "only loopback in this namespace";
+
+        bxAcnComponentInfo info;
+        info.SetCid(DEVICE_CID);
+        info.m_Addresses[0] = PEER_ADDRESS;
+        info.m_AddressCount = 1;
+        info.m_Port = PEER_PORT;
+        RecordingMember member(info, &local);
+        member.connectOnUp = true;
+        local.AddComponent(&member);
+
+        const bool up = RunLoopUntil(
+            [&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED && member.GetConnectedProtocol() == 2; },
+            30000);
+        ASSERT_TRUE(up) << "no session with the peer; status " << member.GetStatus();
+        const std::size_t statusesAtConnect = member.statuses.size();
+        codes.clear();
+
+        // Four of the device's expiry periods with drops both ways, with
+        // reliable traffic in both directions, so lost wrappers are asked for
+        // again and served.
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+        int checks = 0;
+        RunLoopUntil(
+            [&] {
+                if (++checks % 5 == 0)
+                    member.SendSessionData(2, 0, getProperty, sizeof getProperty, true);
+                return member.GetStatus() != bxAcnRemoteComponentSdt::CONNECTED;
+            },
+            8000);
+        EXPECT_EQ(member.GetStatus(), bxAcnRemoteComponentSdt::CONNECTED);
+        EXPECT_EQ(member.statuses.size(), statusesAtConnect) << "no session change while connected";
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), int(bxAcnEvent::SESSION_LOST)), 0);
+
+        // Let a heartbeat repair any gap, then leave.
+        device.stopDrops = true;
+        RunLoopUntil(nullptr, 2500);
+        local.RemoveComponent(&member);
+        RunLoopUntil(nullptr, 500);
+        device.Stop();
+
+        const SdtTestPeer& peer = device.peer;
+        EXPECT_GT(peer.dropped, 0) << "the drops were applied";
+        EXPECT_EQ(peer.malformed, 0);
+        EXPECT_EQ(peer.leaderSilenceBreaches, 0);
+        EXPECT_GE(peer.leaderWrappers, 4);
+        EXPECT_GE(peer.acksSent, 2);
+        EXPECT_EQ(peer.disconnectReceived, 1);
+        EXPECT_EQ(peer.leaveReceived, 1);
+        EXPECT_EQ(peer.leavingReceived, 1);
+        EXPECT_GT(peer.naksSent + peer.naksServed, 0) << "lost reliable wrappers were asked for again";
+        EXPECT_TRUE(member.IsIdle());
+        std::printf("peer: %d dropped, %d NAKs sent, %d served, %d leader wrappers, %d ACKs\n", peer.dropped,
+                    peer.naksSent, peer.naksServed, peer.leaderWrappers, peer.acksSent);
+    }
+    wxSocketBase::Shutdown();
+}
