@@ -89,6 +89,7 @@ int bxFilter::Parse(const wxString& term)
     {
         m_Alternatives[i] = bxFilterTerm();
         m_LowerValues[i].clear();
+        m_ValueIsNumber[i] = false;
     }
     const wxArrayString pieces = Split(term, '+');
     const int count = std::min(static_cast<int>(pieces.size()), MaxAlternatives);
@@ -136,6 +137,7 @@ int bxFilter::Parse(const wxString& term)
         alternative.m_Name.Trim(true).Trim(false);
         alternative.m_Value.Trim(true).Trim(false);
         m_LowerValues[i] = alternative.m_Value.Lower();
+        m_ValueIsNumber[i] = bxParseDouble(alternative.m_Value, &m_ValueNumbers[i]);
     }
     m_AlternativeCount = count;
     return count;
@@ -156,9 +158,10 @@ bool bxFilter::Holds(int index, const wxString& column) const
     case bxFILTER_LESS:
     case bxFILTER_GREATER:
     {
-        double left = 0, right = 0;
-        if (!bxParseDouble(column, &left) || !bxParseDouble(alternative.m_Value, &right))
+        double left = 0;
+        if (!m_ValueIsNumber[index] || !bxParseDouble(column, &left))
             return false;
+        const double right = m_ValueNumbers[index];
         return alternative.m_Operator == bxFILTER_LESS ? left < right : left > right;
     }
     }

@@ -77,8 +77,11 @@ private:
     wxArrayString m_ColumnNames;
     wxArrayString m_ColumnLabels;
     bxFilterTerm m_Alternatives[MaxAlternatives];
-    // The values lower-cased once per term for the contains test.
+    // The values prepared once per term: lower-cased for the contains
+    // test, read as numbers for "<" and ">".
     wxString m_LowerValues[MaxAlternatives];
+    bool m_ValueIsNumber[MaxAlternatives] = {};
+    double m_ValueNumbers[MaxAlternatives] = {};
     int m_AlternativeCount = 0;
 };
 

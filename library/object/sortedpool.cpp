@@ -6,7 +6,9 @@
 #include <wx/hashmap.h>
 
 #include <algorithm>
+#include <memory>
 #include <climits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -107,7 +109,7 @@ struct NaturalText
         // Several characters share the stand-in byte; only the text itself
         // can tell whether two such texts are equal.
         if (!exact)
-            original = text;
+            original = std::make_unique<wxString>(text);
         digitTail = bytes.size();
         while (digitTail > 0 && IsDigit(bytes[digitTail - 1]))
             --digitTail;
@@ -117,7 +119,7 @@ struct NaturalText
     {
         if (exact && other.exact)
             return bytes == other.bytes;
-        return !exact && !other.exact && original == other.original;
+        return !exact && !other.exact && *original == *other.original;
     }
 
     // Compared as a signed byte, as the order was first defined.
@@ -142,7 +144,7 @@ struct NaturalText
 
     std::string bytes;
     bool exact = true;
-    wxString original; // only when not exact
+    std::unique_ptr<wxString> original; // only when not exact
     bool isNumber = false;
     double number = 0;
     // Where the run of digits that ends the text begins (its length if none).
@@ -199,9 +201,18 @@ int bxSortedPool::CompareNatural(const wxString& a, const wxString& b)
 // ---------------------------------------------------------------------------
 // Group index
 
+// Keyed by the records' own value texts, so a record's text is stored once.
 struct bxMarkerList::Index
 {
-    std::unordered_map<wxString, bxMarker*, wxStringHash, wxStringEqual> byValue;
+    struct Hash
+    {
+        size_t operator()(const wxString* text) const { return wxStringHash()(*text); }
+    };
+    struct Equal
+    {
+        bool operator()(const wxString* a, const wxString* b) const { return *a == *b; }
+    };
+    std::unordered_map<const wxString*, bxMarker*, Hash, Equal> byValue;
 };
 
 bxMarkerList::bxMarkerList() = default;
@@ -212,7 +223,7 @@ bxMarker* bxMarkerList::Find(const wxString& value) const
 {
     if (!m_Index)
         return nullptr;
-    auto it = m_Index->byValue.find(value);
+    auto it = m_Index->byValue.find(&value);
     return it == m_Index->byValue.end() ? nullptr : it->second;
 }
 
@@ -227,7 +238,7 @@ bxMarker* bxMarkerList::Add(const wxString& value, int start, int depth)
     // Most records never get children; the look-up is made on demand.
     if (!m_Index)
         m_Index = std::make_unique<Index>();
-    m_Index->byValue.emplace(value, added);
+    m_Index->byValue.emplace(&added->m_Value, added);
     return added;
 }
 
@@ -258,9 +269,9 @@ struct bxSortedPool::Entry
         }
 
         bool present;
-        NaturalText text;
         bool numeric = false;
         double number = 0;
+        NaturalText text;
     };
 
     // With groupValues, also collects the object's value text of each key
@@ -269,25 +280,40 @@ struct bxSortedPool::Entry
     // property by one of its item names.
     Entry(bxObjectWithProperties* entryObject, const wxArrayString& keys,
           wxArrayString* groupValues = nullptr)
-        : object(entryObject)
+        : object(entryObject), count(keys.size())
     {
-        values.reserve(keys.size());
-        for (const wxString& key : keys)
+        if (count > InlineValues)
+            more.reserve(count - InlineValues);
+        for (size_t key = 0; key < count; ++key)
         {
-            bxProperty* property = object->FindProperty(key);
+            bxProperty* property = object->FindProperty(keys[key]);
             const wxString text = property ? property->GetValueAsString(0) : wxString();
-            values.emplace_back(property, text);
+            if (key < InlineValues)
+                inlineValues[key].emplace(property, text);
+            else
+                more.emplace_back(property, text);
             if (!groupValues)
                 continue;
-            if (key.find('.') == wxString::npos && (!property || property->GetName() == key))
+            if (keys[key].find('.') == wxString::npos && (!property || property->GetName() == keys[key]))
                 groupValues->Add(text);
             else
-                groupValues->Add(object->GetPropertyValueAsString(key));
+                groupValues->Add(object->GetPropertyValueAsString(keys[key]));
         }
     }
 
+    const Value& At(size_t key) const
+    {
+        return key < InlineValues ? *inlineValues[key] : more[key - InlineValues];
+    }
+
+    // The values of the first keys live in the entry itself, so that a
+    // comparison reads one block.
+    static constexpr size_t InlineValues = 3;
+
     bxObjectWithProperties* object;
-    std::vector<Value> values;
+    size_t count;
+    std::optional<Value> inlineValues[InlineValues];
+    std::vector<Value> more;
 };
 
 bxSortedPool::bxSortedPool(int maxCount) : bxPool(maxCount)
@@ -329,10 +355,10 @@ void bxSortedPool::AddSortKey(const wxString& name, int position)
 int bxSortedPool::Compare(const Entry& a, const Entry& b)
 {
     // A key that either object lacks is skipped.
-    for (size_t key = 0; key < a.values.size() && key < b.values.size(); ++key)
+    for (size_t key = 0; key < a.count && key < b.count; ++key)
     {
-        const Entry::Value& x = a.values[key];
-        const Entry::Value& y = b.values[key];
+        const Entry::Value& x = a.At(key);
+        const Entry::Value& y = b.At(key);
         if (!x.present || !y.present)
             continue;
         const int result = x.numeric && y.numeric ? CompareDouble(x.number, y.number)
