@@ -743,3 +743,126 @@ TEST_F(SdtTest, MalformedSessionPdusAreIgnoredWithoutReadingPastThem)
     }
     local->RemoveComponent(&member);
 }
+
+TEST_F(SdtTest, SdtMessagesFromTheMember)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint8_t vector;
+        std::uint16_t association;
+        std::vector<int> statuses;                                 // OnSessionStatus calls
+        std::vector<std::pair<std::uint32_t, int>> protocolStatus; // OnProtocolStatus calls
+        std::uint32_t connectedProtocol;
+    };
+    const Case cases[] = {
+        {"CONNECT_ACCEPT", 10, 1, {}, {{2, 1}}, 2},
+        {"CONNECT_ACCEPT for another channel", 10, 2, {}, {}, 0},
+        {"CONNECT_REFUSE", 11, 1, {}, {{2, -1}}, 0},
+        {"DISCONNECT", 12, 1, {}, {{2, 0}}, 0},
+        {"LEAVE, whatever the association", 7, 9, {0}, {}, 0},
+        {"unknown vector", 13, 1, {}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        Connect(member, 5000, 700, 30);
+        member.statuses.clear();
+        WrapperFields w;
+        w.total = 5002;
+        w.reliableSeq = 700;
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, c.association, SdtMessage(c.vector, c.vector != 7, 2))));
+        EXPECT_EQ(member.statuses, c.statuses);
+        EXPECT_EQ(member.protocolStatuses, c.protocolStatus);
+        EXPECT_EQ(member.GetConnectedProtocol(), c.connectedProtocol);
+        EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "the session state stays";
+        local->RemoveComponent(&member);
+    }
+
+    // Blocks for other members are not ours to read; those for all are.
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    Bytes blocks = ClientBlock(OUR_MID_THERE + 1, 2, 0, {0x01});
+    const Bytes forAll = ClientBlock(0xFFFF, 2, 0, {0x02});
+    const Bytes forUs = ClientBlock(OUR_MID_THERE, 2, 4, {0x03, 0x04});
+    blocks.insert(blocks.end(), forAll.begin(), forAll.end());
+    blocks.insert(blocks.end(), forUs.begin(), forUs.end());
+    WrapperFields w;
+    w.total = 5002;
+    w.reliableSeq = 700;
+    Deliver(WrapperPdu(w, blocks));
+    ASSERT_EQ(member.sessionData.size(), 2u);
+    EXPECT_EQ(member.sessionData[0].bytes, Bytes{0x02});
+    EXPECT_EQ(member.sessionData[1].bytes, (Bytes{0x03, 0x04}));
+    EXPECT_EQ(member.sessionData[1].association, 4);
+    EXPECT_EQ(member.sessionData[1].protocol, 2u);
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, ExpiredSessionIsLostLeftAndRejoined)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 1);
+    member.statuses.clear();
+    Tick(9);
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED);
+    sink.Take();
+    Tick(); // 1000 ms without a word
+    EXPECT_EQ(member.statuses, (std::vector<int>{-1, -1})) << "lost, then left by the channel";
+    const auto sent = sink.Take();
+    EXPECT_EQ(Messages(sent, 7).size(), 1u);
+    EXPECT_EQ(OfVector(sent, 8).size(), 1u);
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND);
+    EXPECT_EQ(member.GetMid(), 2);
+    Tick(49);
+    EXPECT_TRUE(OfVector(sink.Take(), 4).empty());
+    Tick();
+    EXPECT_EQ(OfVector(sink.Take(), 4).size(), 1u) << "joined again 5000 ms after the removal";
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, BroadcastMemberSpeaksToAllAndIsTickedFirst)
+{
+    struct TickOrder : RecordingMember
+    {
+        TickOrder(const bxAcnComponentInfo& info, std::vector<int>& log, int id)
+            : RecordingMember(info), m_Log(log), m_Id(id)
+        {
+        }
+        void OnTick(unsigned ms) override
+        {
+            m_Log.push_back(m_Id);
+            RecordingMember::OnTick(ms);
+        }
+        std::vector<int>& m_Log;
+        int m_Id;
+    };
+    std::vector<int> log;
+    auto* broadcast = new TickOrder(bxAcnComponentInfo(), log, 0);
+    local->SetBroadcastComponent(broadcast);
+    EXPECT_EQ(broadcast->GetMid(), 0xFFFF);
+    EXPECT_EQ(broadcast->GetStatus(), Status::CONNECTED);
+    EXPECT_TRUE(local->GetChannel()->GetMembers().empty()) << "not a listed member";
+
+    TickOrder member(DeviceInfo(), log, 1);
+    local->AddComponent(&member);
+    Tick();
+    EXPECT_EQ(log, (std::vector<int>{0, 1}));
+    sink.Take();
+
+    const std::uint8_t data[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+    ASSERT_TRUE(broadcast->SendSessionData(2, 0, data, sizeof data, true));
+    local->GetChannel()->PurgeCurrentBuffer();
+    const auto sent = sink.Take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0xEFFFFFFDu) << "to the channel's group";
+    EXPECT_EQ(sent[0].port, 5568);
+    ASSERT_EQ(Blocks(sent[0]).size(), 1u);
+    EXPECT_EQ(Blocks(sent[0])[0].mid, 0xFFFF);
+
+    // Replacing or dropping it sends nothing: it never joined anyone.
+    local->SetBroadcastComponent(nullptr);
+    local->RemoveComponent(&member);
+    EXPECT_TRUE(sink.Take().empty());
+}
