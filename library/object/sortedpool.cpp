@@ -6,8 +6,8 @@
 #include <wx/hashmap.h>
 
 #include <algorithm>
-#include <memory>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>

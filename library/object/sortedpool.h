@@ -47,7 +47,9 @@ struct bxMarker
 // compare as numbers, everything else in natural order; objects with equal
 // keys stay in insertion order. It is filled by Insert and emptied by
 // Clear: Add and Remove still work but bypass the ordering, and the group
-// index does not follow removals.
+// index does not follow removals. An object's key values are read when it
+// is inserted; a later change of them neither moves it nor counts when
+// later objects are placed around it.
 class bxSortedPool : public bxPool
 {
 public:

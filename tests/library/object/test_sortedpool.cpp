@@ -264,3 +264,31 @@ TEST(SortedPool, KeysAnObjectLacksAreSkipped)
     pool.Insert(&a, false);
     EXPECT_EQ(*pool.GetList(), (std::vector<bxObjectWithProperties*>{&a, &b}));
 }
+
+// Remove and Add bypass the order; inserts afterwards must still see the
+// list as it stands, and never the values of an object that is gone.
+TEST(SortedPool, InsertsAfterRemoveAndAddSeeTheListAsItStands)
+{
+    std::vector<std::unique_ptr<PoolItem>> items;
+    auto make = [&](long id) {
+        items.push_back(std::make_unique<PoolItem>(id, "n", "d"));
+        return items.back().get();
+    };
+    bxSortedPool pool("GenericID", 3000);
+    PoolItem* three = make(3);
+    pool.Insert(make(1), false);
+    pool.Insert(three, false);
+    pool.Insert(make(5), false);
+    auto* gone = new PoolItem(4, "n", "d");
+    pool.Insert(gone, false);
+    pool.Remove(gone, false, false, true);
+    pool.Add(make(9), false); // as many entries as before, one of them new
+    pool.Insert(make(7), false);
+    pool.Remove(three, false);
+    pool.Insert(make(2), false);
+
+    std::vector<wxString> ids;
+    for (bxObjectWithProperties* o : *pool.GetList())
+        ids.push_back(o->GetPropertyValueAsString("GenericID"));
+    EXPECT_EQ(ids, (std::vector<wxString>{"1", "2", "5", "7", "9"}));
+}
