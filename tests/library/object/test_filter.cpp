@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 #include <vector>
 
 using bxtest::PoolItem;
@@ -208,15 +210,31 @@ TEST_F(FilterFixture, AColumnHeadingFallsBackToTheFirstNonEmptyColumn)
     EXPECT_EQ(filter.GetColumnValue(items[1].get(), "Missing"), "");
 }
 
-TEST(Filter, NumbersParseTheSameInEveryLocale)
+TEST(Filter, NumbersAreWholeTextsWithADecimalPoint)
 {
-    double value = 0;
-    EXPECT_TRUE(bxParseDouble(" 2.5", &value));
-    EXPECT_EQ(value, 2.5);
-    for (const char* text : {"2,5", "2.5 ", "", "x"})
-        EXPECT_FALSE(bxParseDouble(text, &value)) << text;
-    wxString embedded("5");
-    embedded.append(1, wxUniChar(0));
-    embedded += "x";
-    EXPECT_FALSE(bxParseDouble(embedded, &value));
+    auto check = [] {
+        double value = 0;
+        EXPECT_TRUE(bxParseDouble(" 2.5", &value));
+        EXPECT_EQ(value, 2.5);
+        for (const char* text : {"2,5", "2.5 ", "", "x"})
+            EXPECT_FALSE(bxParseDouble(text, &value)) << text;
+        wxString embedded("5");
+        embedded.append(1, wxUniChar(0));
+        embedded += "x";
+        EXPECT_FALSE(bxParseDouble(embedded, &value));
+    };
+    check();
+    // The same under a locale whose decimal mark is a comma, where one is
+    // installed.
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"})
+    {
+        if (std::setlocale(LC_NUMERIC, name))
+        {
+            SCOPED_TRACE(name);
+            check();
+            break;
+        }
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
 }
