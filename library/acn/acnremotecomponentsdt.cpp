@@ -4,6 +4,7 @@
 #include "library/acn/acnpdu.h"
 #include "library/acn/acnsdtdefs.h"
 #include "library/acn/acnsdtoutboundchannel.h"
+#include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
 
 #include <wx/debug.h>
@@ -223,18 +224,12 @@ void bxAcnRemoteComponentSdt::SdtHandleJoinAccept(const std::uint8_t* data, std:
 {
     if (m_Status != JOIN_SEND || !m_Outbound.Channel)
         return;
-    bxByteReader reader(data, length);
-    std::uint16_t channelNumber = 0, mid = 0, reciprocal = 0;
-    std::uint32_t reliable = 0;
-    reader.Skip(bxACN_UUID_SIZE);
-    reader.ReadU16BE(channelNumber);
-    reader.ReadU16BE(mid);
-    reader.ReadU32BE(reliable);
-    if (!reader.ReadU16BE(reciprocal))
+    bxSdtJoinAccept accept;
+    if (!bxSdtParseJoinAccept(data, length, accept))
         return;
-    if (channelNumber != m_Outbound.Channel->GetChannelNumber() || mid != m_Mid)
+    if (accept.channel != m_Outbound.Channel->GetChannelNumber() || accept.mid != m_Mid)
         return;
-    m_Inbound.ChannelNumber = reciprocal;
+    m_Inbound.ChannelNumber = accept.reciprocal;
     StartCountdown(ACCEPT_WAIT_MS);
     m_Status = JOIN_ACCEPT_RECEIVED;
 }
@@ -243,40 +238,20 @@ void bxAcnRemoteComponentSdt::SdtHandleJoin(const std::uint8_t* data, std::size_
 {
     if (m_Status != JOIN_ACCEPT_RECEIVED || !m_Outbound.Channel)
         return;
-    bxByteReader reader(data, length);
-    std::uint16_t mid = 0, channelNumber = 0, reciprocal = 0;
-    std::uint32_t total = 0, reliable = 0;
-    std::uint8_t addressType = 0, expiry = 0, nakFlags = 0;
-    std::uint16_t holdoff = 0, modulus = 0, maxWait = 0;
-    reader.Skip(bxACN_UUID_SIZE);
-    reader.ReadU16BE(mid);
-    reader.ReadU16BE(channelNumber);
-    reader.ReadU16BE(reciprocal);
-    reader.ReadU32BE(total);
-    reader.ReadU32BE(reliable);
-    reader.ReadU8(addressType);
-    if (addressType == 1)
-        reader.Skip(6); // port and IPv4 address of the member's group: not used
-    else if (addressType != 0)
+    bxSdtJoin join;
+    if (!bxSdtParseJoin(data, length, join))
         return;
-    reader.ReadU8(expiry);
-    reader.ReadU8(nakFlags);
-    reader.ReadU16BE(holdoff);
-    reader.ReadU16BE(modulus);
-    reader.ReadU16BE(maxWait);
-    if (!reader.Ok())
-        return;
-    if (channelNumber != m_Inbound.ChannelNumber || reciprocal != m_Outbound.Channel->GetChannelNumber())
+    if (join.channel != m_Inbound.ChannelNumber || join.reciprocal != m_Outbound.Channel->GetChannelNumber())
         return;
 
-    m_OwnMid = mid;
-    m_LastTotalSeq = total;
-    m_LastReliableSeq = reliable;
-    m_Expiry = expiry;
-    m_NakFlags = nakFlags;
-    m_NakHoldoff = holdoff;
-    m_NakModulus = modulus;
-    m_NakMaxWait = maxWait;
+    m_OwnMid = join.mid;
+    m_LastTotalSeq = join.totalSeq;
+    m_LastReliableSeq = join.reliableSeq;
+    m_Expiry = join.expiry;
+    m_NakFlags = join.nakFlags;
+    m_NakHoldoff = join.nakHoldoff;
+    m_NakModulus = join.nakModulus;
+    m_NakMaxWait = join.nakMaxWait;
     m_Outbound.Channel->SendJoinAccept(this);
     m_Outbound.Channel->SendAck(this);
     m_Tries = FIRST_ACK_TRIES;
@@ -320,26 +295,20 @@ void bxAcnRemoteComponentSdt::SdtHandleWrapper(const std::uint8_t* data, std::si
 {
     if (m_Status != WAIT_FIRST_ACK && m_Status != CONNECTED && m_Status != LOST)
         return;
-    bxByteReader reader(data, length);
-    std::uint16_t channelNumber = 0, firstMak = 0, lastMak = 0, threshold = 0;
-    std::uint32_t total = 0, reliableSeq = 0, oldest = 0;
-    reader.ReadU16BE(channelNumber);
-    reader.ReadU32BE(total);
-    reader.ReadU32BE(reliableSeq);
-    reader.ReadU32BE(oldest);
-    reader.ReadU16BE(firstMak);
-    reader.ReadU16BE(lastMak);
-    if (!reader.ReadU16BE(threshold))
+    bxSdtWrapperHeader header;
+    std::size_t blocksAt = 0;
+    if (!bxSdtParseWrapperHeader(data, length, reliable, header, blocksAt))
         return;
 
-    const SequenceResult result = CheckSequence(total, reliableSeq, oldest, reliable);
+    const SequenceResult result =
+        CheckSequence(header.totalSeq, header.reliableSeq, header.oldestAvailable, reliable);
     if (result != SEQUENCE_ACCEPTED && result != SEQUENCE_DUPLICATE)
         return;
-    if (firstMak <= m_OwnMid && m_OwnMid <= lastMak && m_Outbound.Channel)
+    if (header.firstMak <= m_OwnMid && m_OwnMid <= header.lastMak && m_Outbound.Channel)
         m_Outbound.Channel->SendAck(this);
     ReloadExpiry();
     if (result == SEQUENCE_ACCEPTED)
-        HandleClientBlocks(reader.Current(), reader.Remaining());
+        HandleClientBlocks(data + blocksAt, length - blocksAt);
 }
 
 void bxAcnRemoteComponentSdt::HandleClientBlocks(const std::uint8_t* data, std::size_t length)
@@ -377,9 +346,8 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
     const std::weak_ptr<const void> alive = m_Alive;
     while (!alive.expired() && walker.Next(message))
     {
-        bxByteReader reader(message.data, message.dataLength);
         std::uint32_t value = 0;
-        const bool hasValue = reader.ReadU32BE(value);
+        const bool hasValue = bxSdtParseMessageValue(message.data, message.dataLength, value);
         switch (message.vector)
         {
         case bxSDT_LEAVE:

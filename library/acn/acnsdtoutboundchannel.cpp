@@ -2,6 +2,7 @@
 
 #include "library/acn/acnlocalcomponent.h"
 #include "library/acn/acnpdu.h"
+#include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
 #include "library/network/sleeper.h"
 
@@ -146,16 +147,18 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
         firstMak = bxSDT_FIRST_MID;
         lastMak = bxSDT_LAST_MID;
     }
+    bxSdtWrapperHeader header;
+    header.reliable = reliable;
+    header.channel = m_ChannelNumber;
+    header.totalSeq = m_TotalSeq;
+    header.reliableSeq = m_ReliableSeq;
+    header.oldestAvailable = OldestAvailable(reliable);
+    header.firstMak = firstMak;
+    header.lastMak = lastMak;
+    header.makThreshold = 0;
     bxByteWriter writer(entry.Data + bxACN_ROOT_HEADER_SIZE, sizeof entry.Data - bxACN_ROOT_HEADER_SIZE);
-    writer.WriteU16BE(bxACN_PDU_VHD); // length filled in when sent
-    writer.WriteU8(reliable ? bxSDT_REL_WRAP : bxSDT_UNREL_WRAP);
-    writer.WriteU16BE(m_ChannelNumber);
-    writer.WriteU32BE(m_TotalSeq);
-    writer.WriteU32BE(m_ReliableSeq);
-    writer.WriteU32BE(OldestAvailable(reliable));
-    writer.WriteU16BE(firstMak);
-    writer.WriteU16BE(lastMak);
-    writer.WriteU16BE(0); // MAK threshold
+    if (!bxSdtWriteWrapperHeader(writer, header))
+        return;
     entry.Length = static_cast<std::uint32_t>(bxACN_ROOT_HEADER_SIZE + writer.Position());
 }
 
@@ -192,17 +195,8 @@ bool bxAcnSdtOutboundChannel::SendWrappedData(std::uint32_t protocol, std::uint1
     if (mid == 0)
         return true;
 
-    const std::size_t blockLength = bxSDT_CLIENT_BLOCK_HEADER_SIZE + length;
-    std::uint16_t flags = 0;
-    if (!bxAcnFlagsAndLength(bxACN_PDU_VHD, blockLength, flags))
-        return false;
     bxByteWriter writer(entry->Data + entry->Length, sizeof entry->Data - entry->Length);
-    writer.WriteU16BE(flags);
-    writer.WriteU16BE(mid);
-    writer.WriteU32BE(protocol);
-    writer.WriteU16BE(association);
-    writer.WriteBytes(data, length);
-    if (!writer.Ok())
+    if (!bxSdtWriteClientBlock(writer, mid, protocol, association, data, length))
         return false;
     entry->Length += static_cast<std::uint32_t>(writer.Position());
     return true;
@@ -330,17 +324,10 @@ void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_
         case bxSDT_NAK:
             if (forUs)
             {
-                bxByteReader reader(pdu.data, pdu.dataLength);
-                std::uint16_t channelNumber = 0, mid = 0;
-                std::uint32_t reliable = 0, first = 0, last = 0;
-                reader.Skip(bxACN_UUID_SIZE);
-                reader.ReadU16BE(channelNumber);
-                reader.ReadU16BE(mid);
-                reader.ReadU32BE(reliable);
-                reader.ReadU32BE(first);
-                reader.ReadU32BE(last);
-                if (reader.Ok() && channelNumber == m_ChannelNumber && mid == member->m_Mid)
-                    QueueResend(first, last);
+                bxSdtNak nak;
+                if (bxSdtParseNak(pdu.data, pdu.dataLength, nak) && nak.channel == m_ChannelNumber &&
+                    nak.mid == member->m_Mid)
+                    QueueResend(nak.firstMissed, nak.lastMissed);
             }
             break;
         default:
@@ -363,80 +350,71 @@ bool bxAcnSdtOutboundChannel::SendBaseLayer(bxAcnRemoteComponentSdt* member, con
 
 bool bxAcnSdtOutboundChannel::SendJoin(bxAcnRemoteComponentSdt* member)
 {
-    std::uint8_t pdu[43];
+    bxSdtJoin join;
+    std::memcpy(join.cid, member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    join.mid = member->m_Mid;
+    join.channel = m_ChannelNumber;
+    join.reciprocal = member->m_Inbound.ChannelNumber;
+    join.totalSeq = m_TotalSeq;
+    join.reliableSeq = m_ReliableSeq;
+    join.addressType = 0; // the group is not announced
+    join.expiry = static_cast<std::uint8_t>(m_Expiry / 1000);
+    join.nakFlags = 0;
+    join.nakHoldoff = 2;
+    join.nakModulus = 50;
+    join.nakMaxWait = 20;
+    join.adhocExpiry = 255;
+    std::uint8_t pdu[64];
     bxByteWriter writer(pdu, sizeof pdu);
-    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
-    writer.WriteU8(bxSDT_JOIN);
-    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
-    writer.WriteU16BE(member->m_Mid);
-    writer.WriteU16BE(m_ChannelNumber);
-    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
-    writer.WriteU32BE(m_TotalSeq);
-    writer.WriteU32BE(m_ReliableSeq);
-    writer.WriteU8(0); // no group address announced
-    writer.WriteU8(static_cast<std::uint8_t>(m_Expiry / 1000));
-    writer.WriteU8(0);   // NAK flags
-    writer.WriteU16BE(2);  // NAK holdoff
-    writer.WriteU16BE(50); // NAK modulus
-    writer.WriteU16BE(20); // NAK max wait
-    writer.WriteU8(255);   // ad-hoc expiry
-    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+    return bxSdtWriteJoin(writer, join) && SendBaseLayer(member, pdu, writer.Position());
 }
 
 bool bxAcnSdtOutboundChannel::SendJoinAccept(bxAcnRemoteComponentSdt* member)
 {
-    std::uint8_t pdu[29];
+    bxSdtJoinAccept accept;
+    std::memcpy(accept.cid, member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    accept.channel = member->m_Inbound.ChannelNumber;
+    accept.mid = member->m_OwnMid;
+    accept.reliableSeq = member->m_LastReliableSeq;
+    accept.reciprocal = m_ChannelNumber;
+    std::uint8_t pdu[64];
     bxByteWriter writer(pdu, sizeof pdu);
-    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
-    writer.WriteU8(bxSDT_JOIN_ACCEPT);
-    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
-    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
-    writer.WriteU16BE(member->m_OwnMid);
-    writer.WriteU32BE(member->m_LastReliableSeq);
-    writer.WriteU16BE(m_ChannelNumber);
-    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+    return bxSdtWriteJoinAccept(writer, accept) && SendBaseLayer(member, pdu, writer.Position());
 }
 
 bool bxAcnSdtOutboundChannel::SendLeaving(bxAcnRemoteComponentSdt* member, std::uint8_t reason)
 {
-    std::uint8_t pdu[28];
+    bxSdtLeaving leaving;
+    std::memcpy(leaving.cid, member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    leaving.channel = member->m_Inbound.ChannelNumber;
+    leaving.mid = member->m_OwnMid;
+    leaving.reliableSeq = member->m_LastReliableSeq;
+    leaving.reason = reason;
+    std::uint8_t pdu[64];
     bxByteWriter writer(pdu, sizeof pdu);
-    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
-    writer.WriteU8(bxSDT_LEAVING);
-    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
-    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
-    writer.WriteU16BE(member->m_OwnMid);
-    writer.WriteU32BE(member->m_LastReliableSeq);
-    writer.WriteU8(reason);
-    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+    return bxSdtWriteLeaving(writer, leaving) && SendBaseLayer(member, pdu, writer.Position());
 }
 
 bool bxAcnSdtOutboundChannel::SendNack(bxAcnRemoteComponentSdt* member, std::uint32_t lastMissed)
 {
-    std::uint8_t pdu[35];
+    bxSdtNak nak;
+    std::memcpy(nak.cid, member->m_Info.m_Cid, bxACN_UUID_SIZE);
+    nak.channel = member->m_Inbound.ChannelNumber;
+    nak.mid = member->m_OwnMid;
+    nak.reliableSeq = member->m_LastReliableSeq;
+    nak.firstMissed = member->m_LastReliableSeq + 1;
+    nak.lastMissed = lastMissed;
+    std::uint8_t pdu[64];
     bxByteWriter writer(pdu, sizeof pdu);
-    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | sizeof pdu));
-    writer.WriteU8(bxSDT_NAK);
-    writer.WriteBytes(member->m_Info.m_Cid, bxACN_UUID_SIZE);
-    writer.WriteU16BE(member->m_Inbound.ChannelNumber);
-    writer.WriteU16BE(member->m_OwnMid);
-    writer.WriteU32BE(member->m_LastReliableSeq);
-    writer.WriteU32BE(member->m_LastReliableSeq + 1);
-    writer.WriteU32BE(lastMissed);
-    return writer.Ok() && writer.Position() == sizeof pdu && SendBaseLayer(member, pdu, sizeof pdu);
+    return bxSdtWriteNak(writer, nak) && SendBaseLayer(member, pdu, writer.Position());
 }
 
 bool bxAcnSdtOutboundChannel::SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector,
                                              const std::uint32_t* value, std::uint16_t association, bool reliable)
 {
-    std::uint8_t message[7];
+    std::uint8_t message[8];
     bxByteWriter writer(message, sizeof message);
-    const std::size_t length = value ? 7 : 3;
-    writer.WriteU16BE(static_cast<std::uint16_t>(bxACN_PDU_VHD | length));
-    writer.WriteU8(vector);
-    if (value)
-        writer.WriteU32BE(*value);
-    return writer.Ok() &&
+    return bxSdtWriteMessage(writer, vector, value) &&
            SendWrappedData(bxACN_PROTOCOL_SDT, member->m_Mid, association, message, writer.Position(), reliable);
 }
 

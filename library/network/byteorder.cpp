@@ -175,19 +175,3 @@ bool bxByteWriter::PatchU16BE(std::size_t position, std::uint16_t value)
     m_Data[position + 1] = static_cast<std::uint8_t>(value);
     return true;
 }
-
-bool bxReadU16BE(const std::uint8_t* data, std::size_t length, std::size_t offset, std::uint16_t& value)
-{
-    if (!data || offset > length)
-        return false;
-    bxByteReader reader(data + offset, length - offset);
-    return reader.ReadU16BE(value);
-}
-
-bool bxReadU32BE(const std::uint8_t* data, std::size_t length, std::size_t offset, std::uint32_t& value)
-{
-    if (!data || offset > length)
-        return false;
-    bxByteReader reader(data + offset, length - offset);
-    return reader.ReadU32BE(value);
-}

@@ -70,9 +70,4 @@ private:
     bool m_Ok = true;
 };
 
-// Single-value helpers over a bounded block, for fields at fixed offsets.
-// They return false (and leave value untouched) when the field does not fit.
-bool bxReadU16BE(const std::uint8_t* data, std::size_t length, std::size_t offset, std::uint16_t& value);
-bool bxReadU32BE(const std::uint8_t* data, std::size_t length, std::size_t offset, std::uint32_t& value);
-
 #endif
