@@ -105,11 +105,11 @@ public:
     wxString MakeXmlName(const wxString& text) const;
     static wxArrayString SplitString(const wxString& text, wxUniChar separator);
 
-    wxString GetName() const { return m_Name; }
+    const wxString& GetName() const { return m_Name; }
     void SetName(const wxString& name) { m_Name = name; }
-    wxString GetLabel() const { return m_Label; }
+    const wxString& GetLabel() const { return m_Label; }
     void SetLabel(const wxString& label) { m_Label = label; }
-    wxString GetCategory() const { return m_Category; }
+    const wxString& GetCategory() const { return m_Category; }
     void SetCategory(const wxString& category) { m_Category = category; }
     const wxString& GetXmlName() const { return m_XmlName; }
 
