@@ -1,5 +1,6 @@
 #include "library/object/sortedpool.h"
 
+#include "library/object/codepage.h"
 #include "library/object/filter.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
@@ -18,47 +19,6 @@
 
 namespace
 {
-
-// The character's byte in Windows-1252, the code page the order was defined
-// in. Characters that have no byte there all take one byte that the code
-// page leaves unused, which still sorts them before ASCII.
-unsigned char ToCp1252(wxUniChar c)
-{
-    const wxUint32 code = c.GetValue();
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-        return static_cast<unsigned char>(code);
-    switch (code)
-    {
-    case 0x20AC: return 0x80;
-    case 0x201A: return 0x82;
-    case 0x0192: return 0x83;
-    case 0x201E: return 0x84;
-    case 0x2026: return 0x85;
-    case 0x2020: return 0x86;
-    case 0x2021: return 0x87;
-    case 0x02C6: return 0x88;
-    case 0x2030: return 0x89;
-    case 0x0160: return 0x8A;
-    case 0x2039: return 0x8B;
-    case 0x0152: return 0x8C;
-    case 0x017D: return 0x8E;
-    case 0x2018: return 0x91;
-    case 0x2019: return 0x92;
-    case 0x201C: return 0x93;
-    case 0x201D: return 0x94;
-    case 0x2022: return 0x95;
-    case 0x2013: return 0x96;
-    case 0x2014: return 0x97;
-    case 0x02DC: return 0x98;
-    case 0x2122: return 0x99;
-    case 0x0161: return 0x9A;
-    case 0x203A: return 0x9B;
-    case 0x0153: return 0x9C;
-    case 0x017E: return 0x9E;
-    case 0x0178: return 0x9F;
-    default: return 0x81;
-    }
-}
 
 bool IsDigit(wxUniChar c)
 {
@@ -101,7 +61,7 @@ struct NaturalText
         bytes.reserve(text.length());
         for (wxUniChar c : text)
         {
-            const unsigned char byte = ToCp1252(c);
+            const unsigned char byte = bxCharToWindows1252(c);
             bytes.push_back(static_cast<char>(byte));
             if (byte == 0x81)
                 exact = false;

@@ -1,17 +1,10 @@
 #ifndef BX_LIBRARY_PROPERTYGRIDBASECLASSES_STRINGPROPERTY_H
 #define BX_LIBRARY_PROPERTYGRIDBASECLASSES_STRINGPROPERTY_H
 
+#include "library/object/codepage.h"
 #include "library/propertygridbaseclasses/property.h"
 
 #include <cstdint>
-
-// The 8-bit form of a character in the Windows-1252 code page, the code
-// page the configuration texts were ordered in: ASCII as is, the other
-// characters of the code page as their byte. A character the code page
-// lacks takes bxUNMAPPED_CHAR_BYTE, so all such characters sort together,
-// after ASCII's signed order puts them with the other high bytes.
-const unsigned char bxUNMAPPED_CHAR_BYTE = 0x81;
-unsigned char bxCharToWindows1252(wxUniChar c);
 
 // A free text, optionally limited in length, ordered naturally: numbers as
 // numbers and before words, and a trailing number inside a text by its
