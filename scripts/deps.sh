@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
   tshark
   iproute2 util-linux
 )
