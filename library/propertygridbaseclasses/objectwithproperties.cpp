@@ -79,32 +79,31 @@ bxProperty* bxObjectWithProperties::FindPropertyById(int id) const
     return nullptr;
 }
 
-namespace
+bxProperty* bxObjectWithProperties::FindPropertyByBaseName(const wxString& name) const
 {
-// Names may carry a suffix after a "." (a column of a multi property, a
-// second column of the same property); only the part before it counts.
-wxString BaseName(const wxString& name)
-{
-    return name.BeforeFirst('.');
-}
+    // Names may carry a suffix after a "." (a column of a multi property, a
+    // second column of the same property); only the part before it counts.
+    // The filter and the lists call this per row, so the common case of a
+    // name without a suffix is compared without a copy.
+    const size_t dot = name.find('.');
+    const wxString cut = dot == wxString::npos ? wxString() : name.Left(dot);
+    const wxString& base = dot == wxString::npos ? name : cut;
+    for (bxProperty* p : m_Properties)
+        if (p->GetName() == base)
+            return p;
+    return nullptr;
 }
 
 wxString bxObjectWithProperties::GetPropertyDisplayString(const wxString& name)
 {
-    const wxString base = BaseName(name);
-    for (bxProperty* p : m_Properties)
-        if (p->GetName() == base)
-            return p->GetDisplayString();
-    return wxString();
+    bxProperty* p = FindPropertyByBaseName(name);
+    return p ? p->GetDisplayString() : wxString();
 }
 
 wxString bxObjectWithProperties::GetPropertyValueAsString(const wxString& name)
 {
-    const wxString base = BaseName(name);
-    for (bxProperty* p : m_Properties)
-        if (p->GetName() == base)
-            return p->GetValueAsString(0);
-    return wxString();
+    bxProperty* p = FindPropertyByBaseName(name);
+    return p ? p->GetValueAsString(0) : wxString();
 }
 
 bxPropertyList* bxObjectWithProperties::GetProperties(bxPropertyList* list)

@@ -89,6 +89,7 @@ public:
 
 private:
     void BuildColumnCache();
+    bxProperty* FindPropertyByBaseName(const wxString& name) const;
 
     bxPropertyList m_Properties;
     wxString m_CurrentCategory;
