@@ -1,0 +1,4 @@
+# The property grid and the wizard framework.
+bx_add_test(propertygrid_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_propertygrid.cpp
+  LIBS bxwidgets bxpropertygridbaseclasses bxobject)
