@@ -9,3 +9,6 @@ bx_add_test(orvaneproperties_test LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/test_deviceuser.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_audiosetting.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)
+bx_add_test(orvanegpio_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gpio.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)
