@@ -427,6 +427,8 @@ bool oxDeviceUserProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, 
     if (!gridProperty || gridProperty->GetChildCount() > 0)
         return false;
     const int slot = RowSlot(gridProperty, m_Count);
+    if (slot < 0 || slot >= static_cast<int>(m_Values.size()))
+        return false; // not one of this device's slots: nothing to write
     SetValue(gridProperty->GetValue(), slot);
     SendSlot(slot);
     return false;

@@ -289,3 +289,15 @@ TEST(DBProperty, LevelsDoNotOrderAndAreCreatableByName)
     std::unique_ptr<wxObject> made(wxCreateDynamicObject("oxDBProperty"));
     EXPECT_NE(dynamic_cast<oxDBProperty*>(made.get()), nullptr);
 }
+
+TEST(PropertyKinds, EveryKindIsCreatableByItsName)
+{
+    for (const char* name : {"oxDBProperty", "oxDeviceUserProperty", "oxAudioSettingsProperty", "oxButtonProperty"})
+    {
+        std::unique_ptr<wxObject> made(wxCreateDynamicObject(name));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(wxString(made->GetClassInfo()->GetClassName()).utf8_str().data(), name);
+    }
+    EXPECT_TRUE(wxClassInfo::FindClass("oxButtonProperty")->IsKindOf(wxCLASSINFO(wxEnumProperty)));
+    EXPECT_TRUE(wxClassInfo::FindClass("oxDBProperty")->IsKindOf(wxCLASSINFO(bxObject)));
+}

@@ -136,6 +136,17 @@ TEST_F(DeviceUserTest, GridRowsPerSlotCountAndAnEditReachesTheDevice)
     EXPECT_EQ(device.m_User.GetUser(1), 257);
     EXPECT_EQ(device.userBlocks, std::vector<int>{1});
 
+    // A row beyond the device's slots (the device reported fewer since the
+    // grid was built) writes nothing.
+    std::unique_ptr<wxPGProperty> stale(new wxStringProperty("User", "User", ""));
+    for (int i = 0; i < 4; ++i)
+        stale->AppendChild(new wxEnumProperty(wxString::Format("User %d", i + 1), wxPG_LABEL,
+                                              device.m_User.BuildChoices().GetLabels(), wxArrayInt(), 0));
+    device.userBlocks.clear();
+    stale->Item(3)->SetValue(wxVariant(0L));
+    device.m_User.SetValueFromGridProperty(stale->Item(3), nullptr);
+    EXPECT_TRUE(device.userBlocks.empty());
+
     // A single slot has one row and no children.
     Device single;
     single.m_User.Init(&single, "User", 1, 0);

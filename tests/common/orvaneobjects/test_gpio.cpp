@@ -308,6 +308,8 @@ TEST_F(GPIOTest, CopiesSavesAndComparesNothing)
     a.m_Function.SaveToXml(&element);
     EXPECT_EQ(element.GetAttributes(), nullptr);
     EXPECT_TRUE(a.gpioWrites.empty());
+    std::unique_ptr<wxObject> made(wxCreateDynamicObject("oxGPIOProperty"));
+    EXPECT_NE(dynamic_cast<oxGPIOProperty*>(made.get()), nullptr);
 }
 
 TEST(GPIOTables, TextsWorkBeforeTheApplicationBuiltTheTables)
