@@ -28,8 +28,9 @@ bool IsMuteText(const wxString& text)
     return text == "Mute" || text == wxGetTranslation("Mute");
 }
 
-// Leading spaces, an optional sign, digits with an optional fraction; the
-// rest of the text is ignored and a text without a number reads 0.
+// Leading spaces, an optional sign, digits with an optional fraction (after
+// a point, or a comma as typed in some languages); the rest of the text is
+// ignored and a text without a number reads 0.
 double ReadLeadingDecimal(const wxString& text)
 {
     const std::string s = text.utf8_string();
@@ -42,7 +43,7 @@ double ReadLeadingDecimal(const wxString& text)
     double value = 0.0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9')
         value = value * 10.0 + (s[i++] - '0');
-    if (i < s.size() && s[i] == '.')
+    if (i < s.size() && (s[i] == '.' || s[i] == ','))
     {
         double scale = 0.1;
         for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10.0)
@@ -192,7 +193,7 @@ wxString oxDBProperty::GetValueAsString(int) const
 {
     if (IsMuted())
         return wxGetTranslation("Mute");
-    wxString text = wxString::Format("%.1f dB", DecibelsFromRaw(m_Raw));
+    wxString text = wxString::FromCDouble(DecibelsFromRaw(m_Raw), 1) + " dB";
     if (m_Raw == m_Maximum)
         text += wxGetTranslation(" (Max)");
     return text;
@@ -202,9 +203,10 @@ void oxDBProperty::SaveToXml(wxXmlNode* element)
 {
     if (!element)
         return;
-    // Files hold the untranslated word, so they read back in any language.
+    // Files hold the untranslated word and a decimal point, so they read
+    // back in any language and locale.
     element->AddAttribute(GetXmlName(),
-                          IsMuted() ? wxString("Mute") : wxString::Format("%.1f", DecibelsFromRaw(m_Raw)));
+                          IsMuted() ? wxString("Mute") : wxString::FromCDouble(DecibelsFromRaw(m_Raw), 1));
 }
 
 void oxDBProperty::SetValue(const wxVariant& value, int)

@@ -92,6 +92,7 @@ TEST(DBProperty, TextsSetTheRawValueRoundedAndClamped)
         {kMainVolume, "Mute", 0},
         {kMainVolume, "0.25", 232},     // half steps round to whole raw values
         {kMainVolume, "1e3", 233},      // only digits and a fraction count
+        {kMainVolume, "-12,5 dB", 206}, // a decimal comma as typed in some languages
         {kGain, "30", 0},
         {kGain, "29", 0},
         {kGain, "70", 80},
