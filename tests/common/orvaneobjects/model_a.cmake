@@ -12,3 +12,6 @@ bx_add_test(orvaneproperties_test LABEL unit
 bx_add_test(orvanegpio_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_gpio.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)
+bx_add_test(orvanekinds_grid_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_kinds_grid.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)
