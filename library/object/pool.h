@@ -49,11 +49,15 @@ public:
     void AddEventHandlerToAll(wxEvtHandler* handler);
 
     bxFilter& GetFilter() { return *m_Filter; }
+    // Changes whenever the pool's own operations change its content, so
+    // that loops which notify can tell whether handlers changed it.
+    unsigned long GetVersion() const { return m_Version; }
 
 protected:
     std::unique_ptr<bxFilter> m_Filter;
     int m_MaxCount;
     bxObjectWithPropertiesPool m_Content;
+    unsigned long m_Version = 0;
 };
 
 #endif
