@@ -11,13 +11,22 @@ bxPool::bxPool(int maxCount) : m_Filter(std::make_unique<bxFilter>(&m_Content)),
 
 bxPool::~bxPool() = default;
 
+void bxPool::Touch(bool layout)
+{
+    static unsigned long s_Stamp = 0;
+    m_Version = ++s_Stamp;
+    if (layout)
+        m_LayoutVersion = m_Version;
+}
+
 bool bxPool::Add(bxObjectWithProperties* object, bool notify, bool allowDuplicate)
 {
     if (static_cast<long long>(m_Content.size()) >= m_MaxCount)
         return false;
-    ++m_Version;
+    const size_t before = m_Content.size();
     if (!allowDuplicate)
         m_Content.erase(std::remove(m_Content.begin(), m_Content.end(), object), m_Content.end());
+    Touch(m_Content.size() != before);
     m_Content.push_back(object);
     if (notify)
         Notify(bxNotification(bxEVT_POOL_CHANGED, object, bxPOOL_OBJECT_ADDED));
@@ -35,7 +44,7 @@ void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly,
             continue;
         }
         m_Content.erase(m_Content.begin() + static_cast<long>(i));
-        ++m_Version;
+        Touch(true);
         found = true;
         if (notify)
             Notify(bxNotification(bxEVT_POOL_CHANGED, object, bxPOOL_OBJECT_REMOVED));
@@ -51,7 +60,7 @@ void bxPool::Remove(bxObjectWithProperties* object, bool notify, bool firstOnly,
 
 void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
 {
-    ++m_Version;
+    Touch(true);
     // Nobody hears of the objects one by one, so they can go at once
     // instead of being taken off the front one after the other.
     if (!deselect && !deleteObjects)
@@ -69,6 +78,7 @@ void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
             if (it == m_Content.end())
                 continue;
             m_Content.erase(it);
+            Touch(true);
         }
         else
         {

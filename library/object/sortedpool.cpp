@@ -438,7 +438,7 @@ void bxSortedPool::Insert(bxObjectWithProperties* object, bool notify, bool hint
 
     if (m_Entries.size() != m_Content.size())
         SyncEntries();
-    ++m_Version;
+    Touch(place != count);
     m_Content.insert(m_Content.begin() + place, object);
     m_Entries.insert(m_Entries.begin() + place, entry.get());
     entry.release();
