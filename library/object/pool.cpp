@@ -4,6 +4,7 @@
 #include "library/object/propertysource.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 bxPool::bxPool(int maxCount) : m_Filter(std::make_unique<bxFilter>(&m_Content)), m_MaxCount(maxCount)
 {
@@ -65,6 +66,16 @@ void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
     // instead of being taken off the front one after the other.
     if (!deselect && !deleteObjects)
         m_Content.clear();
+    // Objects held more than once are rare; only they need their other
+    // entries removed before the delete.
+    const unsigned long untouched = m_Version;
+    std::unordered_map<bxObjectWithProperties*, size_t> held;
+    if (deleteObjects)
+    {
+        held.reserve(m_Content.size());
+        for (bxObjectWithProperties* object : m_Content)
+            ++held[object];
+    }
     while (!m_Content.empty())
     {
         bxObjectWithProperties* object = m_Content.front();
@@ -87,7 +98,11 @@ void bxPool::Clear(bool notify, bool deleteObjects, bool deselect)
         if (deleteObjects)
         {
             // Remove the object's other entries before deleting it once.
-            m_Content.erase(std::remove(m_Content.begin(), m_Content.end(), object), m_Content.end());
+            // A handler may have added entries, so the count is a hint
+            // only when nobody was notified.
+            auto it = held.find(object);
+            if (deselect || m_Version != untouched || it == held.end() || it->second > 1)
+                m_Content.erase(std::remove(m_Content.begin(), m_Content.end(), object), m_Content.end());
             delete bxAsPropertySource(object);
         }
     }
