@@ -116,9 +116,11 @@ bxFilterComboCtrl::bxFilterComboCtrl(wxWindow* parent, wxWindowID id, bxObjectWi
     m_Text = new wxTextCtrl(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(-1, height),
                             wxTE_MULTILINE | wxTE_RICH | wxTE_DONTWRAP | wxTE_NO_VSCROLL, wxDefaultValidator,
                             "text");
-    m_HistoryButton = new wxButton(this, ID_HISTORY_BUTTON, "v", wxDefaultPosition,
-                                   wxSize(static_cast<int>(28 * scale), height), 0, wxDefaultValidator,
-                                   "button");
+    m_HistoryButton = new wxButton(this, ID_HISTORY_BUTTON, "v", wxDefaultPosition, wxDefaultSize,
+                                   wxBU_EXACTFIT, wxDefaultValidator, "button");
+    // Some themes pad buttons so much that the label would not fit.
+    m_HistoryButton->SetInitialSize(
+        wxSize(wxMax(static_cast<int>(28 * scale), m_HistoryButton->GetBestSize().GetWidth()), height));
     if (refreshButton)
     {
         m_RefreshButton = new wxButton(this, ID_REFRESH, _("Refresh"), wxDefaultPosition, wxSize(-1, height),
