@@ -29,6 +29,20 @@ void RunFor(long ms)
     }
 }
 
+// Runs the event loop until the condition holds (at most a few seconds, so
+// a slow machine does not fail the timing) and says whether it did.
+template <class Condition>
+bool RunUntil(Condition done, long limitMs = 5000)
+{
+    wxStopWatch watch;
+    while (!done() && watch.Time() < limitMs)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
 // The parent view: applies the filter each time it is told to.
 class ParentPanel : public wxPanel
 {
@@ -108,8 +122,10 @@ protected:
     void TypeAndSettle(const wxString& chars)
     {
         Type(chars);
-        RunFor(450);
+        Settle();
     }
+    // Waits for the delay to run out.
+    void Settle() { ASSERT_TRUE(RunUntil([this] { return !control->IsDelayPending(); })); }
     wxColour ColourAt(long position)
     {
         wxTextAttr attr;
@@ -170,7 +186,7 @@ TEST_F(FilterComboTest, UpAndDownPickTheCandidateOfTheNextCompletion)
     ASSERT_EQ(text()->GetValue(), "name");
     const size_t applied = parent->applied.size();
     EXPECT_FALSE(Press(WXK_UP));
-    RunFor(450); // the text did not change: nothing is applied
+    Settle(); // the text did not change: nothing is applied
     EXPECT_EQ(parent->applied.size(), applied);
     EXPECT_EQ(text()->GetValue(), "name");
 
@@ -240,7 +256,8 @@ TEST_F(FilterComboTest, EnterRecordsTheTypedPartWithoutABreak)
     text()->ChangeValue("");
     text()->SetInsertionPointEnd();
     Type("Carl\n");
-    RunFor(50); // the break goes once the insertion is over
+    // The break goes once the insertion is over.
+    EXPECT_TRUE(RunUntil([this] { return !text()->GetValue().EndsWith("\n"); }));
     EXPECT_EQ(text()->GetValue(), "Carl");
     EXPECT_EQ(control->GetHistory()[0], "Carl");
 }
@@ -254,7 +271,7 @@ TEST_F(FilterComboTest, OneApplicationAfterTheLastKeyAndNoneWithoutChange)
         RunFor(60);
     }
     EXPECT_TRUE(parent->applied.empty());
-    RunFor(450);
+    Settle();
     ASSERT_EQ(parent->applied.size(), 1u);
     EXPECT_EQ(parent->applied[0], "car");
     EXPECT_EQ(parent->passed[0], 1u);
@@ -262,7 +279,8 @@ TEST_F(FilterComboTest, OneApplicationAfterTheLastKeyAndNoneWithoutChange)
     wxCommandEvent same(wxEVT_TEXT, bxFilterComboCtrl::ID_TEXT);
     same.SetEventObject(text());
     text()->GetEventHandler()->ProcessEvent(same);
-    RunFor(450);
+    EXPECT_TRUE(control->IsDelayPending());
+    Settle();
     EXPECT_EQ(parent->applied.size(), 1u);
 }
 
@@ -308,10 +326,8 @@ TEST_F(FilterComboTest, HistoryButtonOpensTheListOfPastFilters)
     control->AddToHistory("Name=Anna");
     wxCommandEvent press(wxEVT_BUTTON, bxFilterComboCtrl::ID_HISTORY_BUTTON);
     control->GetHistoryButton()->GetEventHandler()->ProcessEvent(press);
-    RunFor(100);
-    EXPECT_TRUE(control->GetHistoryCombo()->IsPopupShown());
+    EXPECT_TRUE(RunUntil([this] { return control->GetHistoryCombo()->IsPopupShown(); }, 2000));
     EXPECT_EQ(control->GetHistoryPopup()->GetColumnWidth(0), control->GetClientSize().GetWidth() - 25);
     control->GetHistoryCombo()->Dismiss();
-    RunFor(50);
-    EXPECT_FALSE(control->GetHistoryCombo()->IsPopupShown());
+    EXPECT_TRUE(RunUntil([this] { return !control->GetHistoryCombo()->IsPopupShown(); }, 2000));
 }
