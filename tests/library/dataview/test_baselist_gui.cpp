@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 
 #include <memory>
 #include <vector>
@@ -241,4 +244,31 @@ TEST_F(ListTest, LeftButtonReleaseReachesTheParentWindows)
     down.SetEventObject(list);
     list->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(parentDowns, 0); // other mouse events stay in the list
+}
+
+// A real click after DeselectAll: only the clicked row stays selected.
+TEST_F(ListTest, RealClickAfterDeselectAllSelectsOnlyTheClickedRow)
+{
+    Fill({{"1", "Anna"}, {"2", "Bob"}, {"3", "Carl"}, {"4", "Dave"}});
+    Select(0);
+    Select(2);
+    list->SetItemState(2, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    list->DeselectAll();
+    frame->Raise();
+    bxtest::FlushPendingEvents();
+    wxTheApp->Yield(true);
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(2, rect));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(list->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+    wxTheApp->Yield(true);
+    mouse.MouseClick();
+    for (int i = 0; i < 40 && SelectedRows() != std::vector<long>{2}; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(SelectedRows(), std::vector<long>{2});
+    EXPECT_TRUE(objects[2]->IsSelected());
+    EXPECT_FALSE(objects[0]->IsSelected());
 }

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <memory>
@@ -330,4 +331,28 @@ TEST_F(FilterComboTest, HistoryButtonOpensTheListOfPastFilters)
     EXPECT_EQ(control->GetHistoryPopup()->GetColumnWidth(0), control->GetClientSize().GetWidth() - 25);
     control->GetHistoryCombo()->Dismiss();
     EXPECT_TRUE(RunUntil([this] { return !control->GetHistoryCombo()->IsPopupShown(); }, 2000));
+}
+
+// Real key presses through the display server: the field's own key
+// handling must not add a line break either.
+TEST_F(FilterComboTest, RealKeysTypeCompleteAndEnterWithoutABreak)
+{
+    Make();
+    frame->Raise();
+    text()->SetFocus();
+    RunFor(200);
+    if (wxWindow::FindFocus() != text())
+        GTEST_SKIP() << "the display gives the field no keyboard focus";
+    wxUIActionSimulator keys;
+    keys.Text("na");
+    ASSERT_TRUE(RunUntil([this] { return text()->GetValue() == "name" && !control->IsDelayPending(); }));
+    EXPECT_EQ(text()->GetInsertionPoint(), 2);
+    keys.Char(WXK_RETURN);
+    RunFor(200);
+    EXPECT_EQ(text()->GetValue(), "name");
+    ASSERT_EQ(control->GetHistory().size(), 1u);
+    EXPECT_EQ(control->GetHistory()[0], "na");
+    keys.Char(WXK_RIGHT);
+    ASSERT_TRUE(RunUntil([this] { return parent->applied.size() >= 2; }, 2000));
+    EXPECT_EQ(parent->applied.back(), "name");
 }
