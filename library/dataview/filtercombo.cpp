@@ -301,9 +301,16 @@ void bxFilterComboCtrl::Apply(bool typedEndsAtCompletionPoint)
             const int caret = static_cast<int>(m_Text->GetInsertionPoint());
             const bxCompletionResult result = m_Completion.Complete(text, caret, false);
             if (result.m_Changed)
+            {
                 AutoComplete(text.Left(static_cast<size_t>(caret)));
+            }
             else
+            {
+                // Edited inside: all of it is typed now, a former grey
+                // tail included.
+                m_Text->SetStyle(0, m_Text->GetLastPosition(), wxTextAttr(TypedColour()));
                 m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
+            }
         }
     }
     else

@@ -356,3 +356,16 @@ TEST_F(FilterComboTest, RealKeysTypeCompleteAndEnterWithoutABreak)
     ASSERT_TRUE(RunUntil([this] { return parent->applied.size() >= 2; }, 2000));
     EXPECT_EQ(parent->applied.back(), "name");
 }
+
+TEST_F(FilterComboTest, EditingInsideTheTextKeepsWhatFollowsTheCaret)
+{
+    Make();
+    TypeAndSettle("na"); // "na" + grey "me"
+    text()->SetInsertionPoint(1);
+    TypeAndSettle("x"); // "nxame", caret after the x
+    EXPECT_EQ(text()->GetValue(), "nxame");
+    EXPECT_EQ(text()->GetInsertionPoint(), 2);
+    EXPECT_EQ(ColourAt(4), *wxBLACK);
+    EXPECT_EQ(parent->applied.back(), "nxame");
+    EXPECT_TRUE(control->GetSuggestion().empty());
+}
