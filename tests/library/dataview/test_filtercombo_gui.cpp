@@ -89,9 +89,9 @@ protected:
         bxtest::FlushPendingEvents();
     }
 
-    void Make(const wxString& base = wxString(), bool refresh = false)
+    void Make(const wxString& base = wxString(), bool refresh = false, bool complete = true)
     {
-        control = new bxFilterComboCtrl(parent, 77, &list, base, true, refresh);
+        control = new bxFilterComboCtrl(parent, 77, &list, base, complete, refresh);
         // Property names carry their category.
         control->AddColumn("Name", "GenericName");
         control->AddColumn("ID", "GenericID");
@@ -368,4 +368,16 @@ TEST_F(FilterComboTest, EditingInsideTheTextKeepsWhatFollowsTheCaret)
     EXPECT_EQ(ColourAt(4), *wxBLACK);
     EXPECT_EQ(parent->applied.back(), "nxame");
     EXPECT_TRUE(control->GetSuggestion().empty());
+}
+
+TEST_F(FilterComboTest, WithoutCompletionTheWholeTextIsApplied)
+{
+    Make(wxString(), false, false);
+    TypeAndSettle("na");
+    EXPECT_EQ(text()->GetValue(), "na");
+    EXPECT_EQ(parent->applied.back(), "na");
+    text()->SetInsertionPoint(0);
+    TypeAndSettle("n"); // "nna" with the caret after the first n
+    EXPECT_EQ(text()->GetValue(), "nna");
+    EXPECT_EQ(parent->applied.back(), "nna");
 }
