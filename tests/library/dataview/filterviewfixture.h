@@ -123,7 +123,10 @@ protected:
         view->SetTemplateObject(&templateNode);
         grid = view->GetGrid();
         grid->GetModel()->AddNotifier(counter = new CountingNotifier);
-        frame->Show();
+        // Shown only by tests that click: a window on the shared display
+        // would take the clicks of other tests running at the same time.
+        if (m_Show)
+            frame->Show();
         wxTheApp->Yield(true);
         for (auto* object : *pool.GetList())
             object->AddEventHandler(&recorder);
@@ -193,6 +196,7 @@ protected:
     }
 
     wxString m_BaseFilter;
+    bool m_Show = false;
     Node templateNode;
     bxPool pool{100};
     wxFrame* frame = nullptr;

@@ -14,6 +14,7 @@ class ClickTest : public FilterViewTest
 protected:
     void SetUp() override
     {
+        m_Show = true;
         FilterViewTest::SetUp();
         frame->Raise();
         RunLoopFor(200);

@@ -38,6 +38,7 @@ TEST(DataViewScale, ThreeThousandObjects)
     bxtest::Node templateNode;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "scale", wxDefaultPosition, wxSize(600, 800));
     auto* view = new bxBaseFilterDataView(frame, wxID_ANY, &pool, wxString(), wxDV_MULTIPLE, "scale");
+    // Shown, so the control really builds its rows; the test runs alone.
     frame->Show();
     bxBaseDataViewPropertyGrid* grid = view->GetGrid();
 
