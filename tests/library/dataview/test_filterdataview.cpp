@@ -137,6 +137,11 @@ TEST_F(FilteredViewTest, AnObjectThatStopsPassingIsUnselectedAndNoLongerObserved
     EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5");
     view->Resync();
     EXPECT_EQ(Rows(), "n1,n3,n4,n5");
+    // Selected elsewhere while it has no row: nothing to show here.
+    At(1)->SetSelected(false);
+    At(1)->SetSelected(true);
+    EXPECT_EQ(SelectedRows(), "");
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
 }
 
 TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
@@ -157,6 +162,19 @@ TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
         EXPECT_FALSE(view->IsInFilter(outside)) << typed;
     }
     delete outside;
+}
+
+TEST_F(FilteredViewTest, HeldUpdatesOfRowsAFilterChangeHidTouchNothing)
+{
+    view->SetHoldUpdates(true);
+    At(1)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    At(2)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    wxCommandEvent pick(wxEVT_COMBOBOX);
+    pick.SetString("Name=n3");
+    view->GetFilterCombo()->OnComboBox(pick);
+    EXPECT_EQ(Rows(), "n3");
+    RunLoopFor(200);
+    EXPECT_FALSE(view->IsRefreshPending());
 }
 
 TEST_F(FilteredViewTest, AFilterChangeDeselectsEveryObjectOfThePool)
