@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <unordered_set>
 
-wxDEFINE_EVENT(bxEVT_DV_CHILDREN_CHANGED, wxCommandEvent);
-wxDEFINE_EVENT(bxEVT_DV_IGNORED, wxCommandEvent);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(bxBaseFilterDataView, wxPanel)

@@ -15,11 +15,6 @@ class bxPool;
 class wxImageList;
 class wxMenu;
 
-// Sent by a tree object after it rebuilt its children, and a placeholder
-// event; the filtered views take both and do nothing with them.
-wxDECLARE_EVENT(bxEVT_DV_CHILDREN_CHANGED, wxCommandEvent);
-wxDECLARE_EVENT(bxEVT_DV_IGNORED, wxCommandEvent);
-
 // A filter field above a data view of the pool's objects that pass the
 // filter. The panel observes the pool and every listed object and keeps
 // rows, selection and objects in step.
