@@ -1,0 +1,10 @@
+# The security, colour, generic and user-interface presets.
+bx_add_test(presets_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_securitysetting.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_colorsetting.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_uisetting.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject bxnetwork)
+# The interface colours applied to windows, and the dialog picture.
+bx_add_test(interface_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_interface.cpp
+  LIBS oxorvaneobjects wx::gui)
