@@ -1,5 +1,7 @@
 #include "common/orvaneobjects/orvanegenericsetting.h"
 
+#include "common/orvaneobjects/orvaneglobals.h"
+
 #include <wx/xml/xml.h>
 
 namespace
@@ -57,11 +59,13 @@ oxOrvaneGenericSetting* oxOrvaneGenericSetting::LoadXml(wxXmlNode* element)
     {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != GENERIC_ELEMENT)
             continue;
-        // A later element replaces an earlier one; the earlier one is not
-        // left behind.
+        // A later element replaces an earlier one of the same call, which is
+        // not left behind. The instance from before the call is the
+        // caller's to delete.
         delete loaded;
         loaded = new oxOrvaneGenericSetting(GENERIC_NAME, nullptr);
         loaded->LoadFromXml(child);
+        g_GenericSetting = loaded;
     }
     return loaded;
 }

@@ -20,8 +20,9 @@ public:
     // A new setting named "Generic" with its defaults; the caller owns it.
     static oxOrvaneGenericSetting* CreateDefault();
     // Reads the child elements "GenericSetting" of the element; the last one
-    // counts. Returns the new setting (the caller owns it), or null when
-    // there is none.
+    // counts and becomes g_GenericSetting (which the caller has deleted
+    // before). Returns it, or null when there is none (g_GenericSetting is
+    // then left as it was).
     static oxOrvaneGenericSetting* LoadXml(wxXmlNode* element);
 
     bool GetUseCustomMulticast() const { return m_UseCustomMulticast.GetValue(); }

@@ -4,6 +4,10 @@ bx_add_test(presets_test LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/test_colorsetting.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_uisetting.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject bxnetwork)
+# The user, and a whole configuration of users and groups in XML.
+bx_add_test(users_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
 # The interface colours applied to windows, and the dialog picture.
 bx_add_test(interface_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_interface.cpp

@@ -1,5 +1,6 @@
 #include "common/orvaneobjects/orvanecolorsetting.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
+#include "common/orvaneobjects/orvaneglobals.h"
 #include "tests/common/orvaneobjects/presetxml.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +183,11 @@ TEST(GenericSetting, LoadXmlTakesTheLastElementAndRoundTrips)
     first->SaveToXml(parent.get());
     ASSERT_EQ(2, oxtest::CountChildren(parent.get()));
 
+    g_GenericSetting = nullptr;
     std::unique_ptr<oxOrvaneGenericSetting> loaded(oxOrvaneGenericSetting::LoadXml(parent.get()));
     ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded.get(), g_GenericSetting);
+    g_GenericSetting = nullptr;
     EXPECT_TRUE(loaded->GetUseCustomMulticast());
     EXPECT_EQ("239.7.8.9", loaded->GetCustomMulticastAddress());
     EXPECT_TRUE(loaded->GetReadOutBlocked());
@@ -191,8 +195,11 @@ TEST(GenericSetting, LoadXmlTakesTheLastElementAndRoundTrips)
     EXPECT_EQ("Generic", loaded->GetPropertyValueAsString("GenericName"));
 
     XmlParent empty;
+    g_GenericSetting = first.get();
     EXPECT_EQ(nullptr, oxOrvaneGenericSetting::LoadXml(empty.get()));
     EXPECT_EQ(nullptr, oxOrvaneGenericSetting::LoadXml(nullptr));
+    EXPECT_EQ(first.get(), g_GenericSetting); // nothing read, nothing replaced
+    g_GenericSetting = nullptr;
 }
 
 TEST(GenericSetting, CloneCopiesEveryValue)
