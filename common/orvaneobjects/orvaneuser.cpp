@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
 
 namespace
@@ -247,26 +248,30 @@ void oxOrvaneUser::SaveExtraXml(wxXmlNode* element)
     auto* channels = new wxXmlNode(wxXML_ELEMENT_NODE, CHANNELS_ELEMENT);
     element->AddChild(channels);
     wxXmlNode* last = nullptr;
+    // Converted once: a file holds 32 of each per user.
+    static const wxString names[] = {"ChannelNr",       "ID",       "Is_User",          "Talk_Enable",
+                                     "Call_Send",       "Call_Receive", "Channel_Enabled", "Priority",
+                                     "Channel_Enhanced", "Alternative_ID"};
+    static const wxString channelElement = CHANNEL_ELEMENT;
     for (oxOrvaneChannel* c : m_ChannelPool)
     {
+        const int fields[] = {c->ChannelNr,
+                              c->m_ID,
+                              c->Is_User ? 1 : 0,
+                              c->Talk_Enable,
+                              c->Call_Send ? 1 : 0,
+                              c->Call_Receive ? 1 : 0,
+                              c->Channel_Enabled ? 1 : 0,
+                              c->Priority,
+                              c->Channel_Enhanced ? 1 : 0,
+                              c->Alternative_ID};
+        static_assert(std::size(fields) == std::size(names), "one name per field");
         // Attributes are chained from the last to the first, so each is
         // put in place without walking the chain.
-        const std::pair<const char*, int> fields[] = {
-            {"ChannelNr", c->ChannelNr},
-            {"ID", c->m_ID},
-            {"Is_User", c->Is_User ? 1 : 0},
-            {"Talk_Enable", c->Talk_Enable},
-            {"Call_Send", c->Call_Send ? 1 : 0},
-            {"Call_Receive", c->Call_Receive ? 1 : 0},
-            {"Channel_Enabled", c->Channel_Enabled ? 1 : 0},
-            {"Priority", c->Priority},
-            {"Channel_Enhanced", c->Channel_Enhanced ? 1 : 0},
-            {"Alternative_ID", c->Alternative_ID},
-        };
         wxXmlAttribute* chain = nullptr;
-        for (auto it = std::rbegin(fields); it != std::rend(fields); ++it)
-            chain = new wxXmlAttribute(it->first, Decimal(it->second), chain);
-        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, CHANNEL_ELEMENT);
+        for (int i = static_cast<int>(std::size(fields)) - 1; i >= 0; --i)
+            chain = new wxXmlAttribute(names[i], Decimal(fields[i]), chain);
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, channelElement);
         node->SetAttributes(chain);
         if (last)
             channels->InsertChildAfter(node, last);

@@ -12,3 +12,8 @@ bx_add_test(users_test LABEL unit
 bx_add_test(interface_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_interface.cpp
   LIBS oxorvaneobjects wx::gui)
+# Timing guard: kept in its own program so that it runs on its own.
+bx_add_test(users_scaling_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user_scaling.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
+set_tests_properties(users_scaling_test PROPERTIES RUN_SERIAL TRUE)
