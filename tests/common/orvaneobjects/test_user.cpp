@@ -1,3 +1,4 @@
+#include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvanesecuritysetting.h"
 #include "common/orvaneobjects/orvaneuisetting.h"
@@ -217,13 +218,25 @@ TEST_F(User, PresetChoicesAreByPosition)
     oxOrvaneSecuritySetting::CreateStandardSettings(*g_SecuritySettingPool->GetList());
     g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr), false);
     g_UISettingPool->Add(new oxOrvaneUISetting("Desk", nullptr), false);
+    oxOrvaneAudioSetting::CreateStandardSettings(*g_AudioSettingPool->GetList());
+    auto* loud = new oxOrvaneAudioSetting;
+    loud->m_Name.SetValue("Loud");
+    g_AudioSettingPool->Add(loud, false);
     EXPECT_EQ((E{{0, "Unlocked"}, {1, "Alcatraz"}}), ChoicesOf(user, user.m_SecuritySetting));
     EXPECT_EQ((E{{-1, "None"}, {0, "Belt"}, {1, "Desk"}}), ChoicesOf(user, user.m_UISettings));
+    EXPECT_EQ((E{{-1, "None"}, {0, "Default"}, {1, "Loud"}}), ChoicesOf(user, user.m_AudioSettings));
 
     user.m_SecuritySetting.SetValue(wxVariant(wxString("1")), 0);
     EXPECT_EQ("Alcatraz", user.m_SecuritySetting.GetDisplayString());
     user.m_UISettings.SetValue(wxVariant(wxString("1")), 0);
     EXPECT_EQ("Desk", user.m_UISettings.GetDisplayString());
+    user.m_AudioSettings.SetValue(wxVariant(wxString("0")), 0);
+    EXPECT_EQ("Default", user.m_AudioSettings.GetDisplayString());
+
+    // A preset removed from the front moves the others up one position.
+    bxObjectWithProperties* belt = g_UISettingPool->GetList()->front();
+    g_UISettingPool->Remove(belt, false, true, true);
+    EXPECT_EQ((E{{-1, "None"}, {0, "Desk"}}), ChoicesOf(user, user.m_UISettings));
 }
 
 TEST_F(User, WholeUserXmlReadsBackEqual)
@@ -232,6 +245,8 @@ TEST_F(User, WholeUserXmlReadsBackEqual)
     oxOrvaneSecuritySetting::CreateStandardSettings(*g_SecuritySettingPool->GetList());
     g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr), false);
     g_UISettingPool->Add(new oxOrvaneUISetting("Desk", nullptr), false);
+    oxOrvaneAudioSetting::CreateStandardSettings(*g_AudioSettingPool->GetList());
+    oxOrvaneAudioSetting::CreateStandardSettings(*g_AudioSettingPool->GetList());
 
     oxOrvaneUser user;
     user.SetID(2417);
@@ -242,6 +257,7 @@ TEST_F(User, WholeUserXmlReadsBackEqual)
     user.m_Isolate.SetValue(true);
     user.m_DefaultPriority.SetValue(2);
     user.m_UISettings.SetValue(1);
+    user.m_AudioSettings.SetValue(1);
     user.m_Group.SetValue(oxLOCAL_IFB);
     user.m_Volume.SetValue(-29);
     user.m_Dim.SetValue(-255);
@@ -275,6 +291,7 @@ TEST_F(User, WholeUserXmlReadsBackEqual)
     EXPECT_TRUE(loaded.GetRemoteEnable());
     EXPECT_FALSE(loaded.GetRemoteDisable());
     EXPECT_EQ("Desk", loaded.m_UISettings.GetDisplayString());
+    EXPECT_EQ(1, loaded.m_AudioSettings.GetValue());
 }
 
 TEST_F(User, RemoteSwitchesAreSavedAndFalseWhenAbsent)
