@@ -207,6 +207,29 @@ TEST_F(User, GroupChoicesFollowTheGroupPool)
     EXPECT_EQ(cue, ChoicesOf(user, user.m_CueMode));
 }
 
+// Users share lists built from the same pool; a change of the pool gives a
+// user a new list without changing the one another user still holds.
+TEST_F(User, SharedGroupListsAreReplacedNotChanged)
+{
+    using E = std::vector<std::pair<int, wxString>>;
+    oxOrvaneGroup* stage = AddGroup(7, "Stage");
+    oxOrvaneUser first;
+    oxOrvaneUser second;
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), ChoicesOf(first, first.m_Announcement));
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), ChoicesOf(second, second.m_Announcement));
+
+    stage->SetGroupName("Deck");
+    AddGroup(9, "Pit");
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), ChoicesOf(first, first.m_Announcement));
+    // the second user's list is as it was until it is refilled itself
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), Entries(second.m_Announcement.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), Entries(second.m_Emergency.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), ChoicesOf(second, second.m_Emergency));
+    oxOrvaneUser third;
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), Entries(third.m_Announcement.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {251, "Local IFB"}, {7, "Deck"}, {9, "Pit"}}), Entries(third.m_Group.GetChoices()));
+}
+
 TEST_F(User, PresetChoicesAreByPosition)
 {
     oxOrvaneUser user;
