@@ -15,4 +15,8 @@ void oxApplyDialogColours(wxWindow* window);
 constexpr int oxDIALOG_PICTURE_SIZE = 64;
 wxBitmap oxDialogPicture();
 
+// The picture beside the wizards' pages.
+constexpr int oxWIZARD_PICTURE_SIZE = 218;
+wxBitmap oxWizardPicture();
+
 #endif
