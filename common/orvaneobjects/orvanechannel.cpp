@@ -49,7 +49,8 @@ wxString VolumeText(int code)
 {
     if (code < 159)
         return wxGetTranslation("Mute");
-    wxString text = wxString::Format("%.1f dB", (code - 231) / 2.0);
+    // Always a decimal point, whatever the locale: the CSV export uses it too.
+    wxString text = wxString::FromCDouble((code - 231) / 2.0, 1) + " dB";
     if (code == 255)
         text += wxGetTranslation(" (Max)");
     return text;
