@@ -11,6 +11,7 @@
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/slider.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -83,6 +84,22 @@ TEST_F(ConfirmDialogTest, ButtonIdsFollowTheirIndexes)
     auto* third = dialog->FindWindow(6001);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->GetLabel(), "Cancel");
+}
+
+TEST(SmallDialogLookTest, ConfirmAndReloadShowThePictureInGrey)
+{
+    wxDialog* dialogs[] = {new oxConfirmDialog(nullptr, "Send", "Send?"),
+                           new oxLoadLastShowDialog(nullptr, wxID_ANY, "Gala.orv")};
+    for (wxDialog* dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog->GetClassInfo()->GetClassName());
+        EXPECT_EQ(dialog->GetBackgroundColour(), wxColour(150, 150, 150));
+        EXPECT_EQ(dialog->GetForegroundColour(), wxColour(30, 30, 30));
+        auto* picture = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("staticBitmap", dialog));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetBitmap().GetSize(), wxSize(64, 64));
+        dialog->Destroy();
+    }
 }
 
 TEST_F(ConfirmDialogTest, ReturnsTheIndexOfThePressedButton)
