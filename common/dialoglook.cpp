@@ -1,16 +1,18 @@
 #include "common/dialoglook.h"
 
+#include "common/orvaneobjects/orvaneinterface.h"
+
 #include <wx/image.h>
 #include <wx/window.h>
 
 wxColour oxDialogBackgroundColour()
 {
-    return wxColour(150, 150, 150);
+    return MakeGreyColour();
 }
 
 wxColour oxDialogTextColour()
 {
-    return wxColour(30, 30, 30);
+    return MakeDarkColour();
 }
 
 void oxApplyDialogColours(wxWindow* window)
@@ -22,8 +24,8 @@ void oxApplyDialogColours(wxWindow* window)
 namespace
 {
 
-// A dark disc with a green ring and centre: drawn here so no image file has
-// to travel with the program.
+// The wizards' picture, a dark disc with a green ring and centre: drawn
+// here so no image file has to travel with the program.
 wxBitmap DrawPicture(int size)
 {
     wxImage image(size, size);
@@ -55,7 +57,7 @@ wxBitmap DrawPicture(int size)
 
 wxBitmap oxDialogPicture()
 {
-    return DrawPicture(oxDIALOG_PICTURE_SIZE);
+    return wxBitmap(GetDialogIconXpm());
 }
 
 wxBitmap oxWizardPicture()

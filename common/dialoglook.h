@@ -12,7 +12,6 @@ wxColour oxDialogBackgroundColour(); // 150, 150, 150
 wxColour oxDialogTextColour();       // 30, 30, 30
 void oxApplyDialogColours(wxWindow* window);
 
-constexpr int oxDIALOG_PICTURE_SIZE = 64;
 wxBitmap oxDialogPicture();
 
 // The picture beside the wizards' pages.
