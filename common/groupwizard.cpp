@@ -7,6 +7,12 @@
 
 #include <wx/intl.h>
 
+void oxApplyGroupWizardChoices(oxOrvaneGroup& group, const wxString& name, int firstId)
+{
+    group.SetGroupName(name);
+    group.SetID(firstId > 0 ? static_cast<unsigned int>(firstId) : 0u);
+}
+
 oxOrvaneGroupWizard::oxOrvaneGroupWizard(wxWindow* parent, bool addMany)
     : bxWizard(parent, "Add Orvane Group", wxBitmapBundle(oxWizardPicture())), m_AddMany(addMany)
 {
@@ -47,9 +53,7 @@ wxWizardPage* oxOrvaneGroupWizard::GetPage(int pageId, wxWizardPage* askingPage)
 
 oxOrvaneGroup* oxOrvaneGroupWizard::GetObject()
 {
-    m_Group->SetGroupName(m_Name);
-    // The ID property steps past an ID another group already has.
-    m_Group->SetID(static_cast<unsigned int>(m_FirstId));
+    oxApplyGroupWizardChoices(*m_Group, m_Name, m_FirstId);
     m_HandedOver = true;
     return m_Group;
 }

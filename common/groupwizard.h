@@ -5,6 +5,10 @@
 
 class oxOrvaneGroup;
 
+// Gives the group the name and the first ID, which the group's ID property
+// steps past an ID another group of g_GroupPool already has.
+void oxApplyGroupWizardChoices(oxOrvaneGroup& group, const wxString& name, int firstId);
+
 // Builds one new group: its name, and the ID of the first group. With the
 // add-many flag it also asks how many groups to add; the caller makes the
 // copies.

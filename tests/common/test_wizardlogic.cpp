@@ -1,5 +1,6 @@
 // What the group and user wizards decide over the pools: free IDs, which
 // pages follow which, the list entries offered and the channels filled.
+#include "common/groupwizard.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userwizard.h"
@@ -84,6 +85,25 @@ TEST_F(WizardLogicTest, FirstFreeGroupIdIsTheLowestUnusedWhateverTheGaps)
         for (int id : c.taken)
             EXPECT_TRUE(oxIdInUse(g_GroupPool, id));
         EXPECT_FALSE(oxIdInUse(g_GroupPool, c.expected));
+    }
+}
+
+TEST_F(WizardLogicTest, ApplyingGroupChoicesSetsNameAndAUniqueId)
+{
+    AddGroups({1, 2, 4});
+    const struct
+    {
+        int firstId;
+        unsigned id;
+    } cases[] = {{3, 3}, {9, 9}, {1, 3}, {4, 5}, {250, 250}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.firstId);
+        oxOrvaneGroup group("New group");
+        oxApplyGroupWizardChoices(group, "Stage", c.firstId);
+        EXPECT_EQ(group.GetGroupName(), "Stage");
+        EXPECT_EQ(group.GetID(), c.id);
+        EXPECT_EQ(g_GroupPool->GetCount(), 3u);
     }
 }
 
