@@ -64,7 +64,8 @@ netns "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_l
 fresh="build/fuzz/corpus/$target.merged"
 rm -rf "$fresh"
 mkdir -p "$fresh"
-netns "$binary" -merge=1 "$fresh" "$kept" "$work" 2>&1 | tail -n 2
+# Edges only, not hit counts: a few inputs per line reached, not hundreds.
+netns "$binary" -merge=1 -use_counters=0 "$fresh" "$kept" "$work" 2>&1 | tail -n 2
 rm -rf "$kept"
 mv "$fresh" "$kept"
 echo "Kept corpus: $(ls "$kept" | wc -l) inputs, $(du -sk "$kept" | cut -f1) KiB in $kept"

@@ -15,6 +15,7 @@
 
 #include <wx/init.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,6 @@ struct Device
     std::uint16_t channel = 0; // the device's own channel
     std::uint16_t ourMid = 0;  // the MID it gives us there
     std::unique_ptr<Member> member;
-    bool listed = false;
     std::uint32_t total = 5000;
     std::uint32_t reliable = 700;
 };
@@ -136,6 +136,7 @@ enum Op : std::uint8_t
     OP_NEW_ADDRESS,
     OP_ENABLE,
     OP_PURGE,
+    OP_TRUNCATED,
     OP_COUNT
 };
 
@@ -159,9 +160,11 @@ public:
     }
     ~Session()
     {
+        if (m_LocalFirst)
+            m_Local.reset();
         for (Device& d : m_Devices)
         {
-            if (d.member && d.listed)
+            if (m_Local && Listed(d))
                 m_Local->RemoveComponent(d.member.get());
             d.member.reset();
         }
@@ -184,6 +187,9 @@ private:
         d.ourMid = ourMid;
     }
 
+    // The channel drops lost members it is not told to join again.
+    bool Listed(const Device& d) const { return d.member && m_Local->GetChannel()->HasMember(d.member.get()); }
+
     Device& Pick(Program& p) { return m_Devices[p.U8() & 1]; }
 
     void Deliver(const Device& d, const Bytes& pdu, bool otherCid = false)
@@ -201,11 +207,8 @@ private:
             bxAcnComponentInfo info = bxtest::DeviceInfo(d.cid, d.address);
             d.member = std::make_unique<Member>(&info, delays[how & 3], (how & 4) != 0);
         }
-        if (!d.listed)
-        {
+        if (!Listed(d))
             m_Local->AddComponent(d.member.get());
-            d.listed = true;
-        }
     }
 
     Bytes Blocks(Device& d, Program& p)
@@ -325,11 +328,8 @@ private:
         case OP_REMOVE_OR_ADD:
         {
             Device& d = Pick(p);
-            if (d.listed && d.member && d.member->GetChannel())
-            {
+            if (Listed(d))
                 m_Local->RemoveComponent(d.member.get());
-                d.listed = false;
-            }
             else
                 Add(d, p);
             break;
@@ -339,7 +339,6 @@ private:
             // The member goes away with its device, in whatever state.
             Device& d = Pick(p);
             d.member.reset();
-            d.listed = false;
             break;
         }
         case OP_SEND:
@@ -347,7 +346,11 @@ private:
             const std::uint8_t how = p.U8();
             Device& d = m_Devices[how & 1];
             bxAcnRemoteComponentSdt* from = (how & 2) ? m_Local->GetBroadcastComponent() : d.member.get();
-            const Bytes data = p.Raw(p.U8() * 6u);
+            // Long data costs no input: a wrapper's room runs out after a
+            // few sends.
+            Bytes data(p.U16() % 1400);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<std::uint8_t>(i);
             if (from)
                 from->SendSessionData(2, 0, data.data(), data.size(), (how & 4) != 0);
             break;
@@ -373,14 +376,13 @@ private:
         }
         case OP_RING_WRAP:
         {
-            // Once per input: it costs a whole ring of wrappers.
-            const unsigned extra = p.U8();
-            if (m_Wrapped)
-                break;
-            m_Wrapped = true;
+            // Many reliable wrappers at once, up to a ring and a bit; a few
+            // rings per input at most, to keep inputs fast.
             bxAcnSdtOutboundChannel* channel = m_Local->GetChannel();
+            const unsigned count = std::min(p.U16() % (channel->GetBufferCount() + 64), 2000 - m_Wrapped);
+            m_Wrapped += count;
             const std::uint8_t byte = 1;
-            for (unsigned i = 0; i < channel->GetBufferCount() + extra; ++i)
+            for (unsigned i = 0; i < count; ++i)
             {
                 channel->SendWrappedData(2, 0xFFFF, 0, &byte, 1, true);
                 channel->PurgeCurrentBuffer();
@@ -400,8 +402,41 @@ private:
             break;
         }
         case OP_ENABLE:
-            m_Local->SetEnabled(p.U8() & 1);
+        {
+            const std::uint8_t how = p.U8();
+            m_Local->SetEnabled(how & 1);
+            m_LocalFirst = (how & 2) != 0;
+            // Finding a member by CID must agree with who is listed.
+            for (const Device& d : m_Devices)
+                if (m_Local->HasComponent(bxtest::DeviceInfo(d.cid).m_Cid) != Listed(d))
+                    std::abort();
             break;
+        }
+        case OP_TRUNCATED:
+        {
+            // A PDU from the tables, addressed to us but cut short: the
+            // parsers behind the walk must refuse it on their own.
+            Device& d = Pick(p);
+            const std::uint8_t kind = p.U8() % 4;
+            const std::size_t keep = 3 + p.U8() % 48;
+            const std::uint16_t mid = d.member ? d.member->GetMid() : 1;
+            bxtest::WrapperFields w;
+            w.channel = d.channel;
+            w.total = d.total + 1;
+            w.reliableSeq = d.reliable;
+            w.oldest = d.reliable;
+            Bytes pdu = kind == 0   ? bxtest::JoinPdu(m_Own, d.ourMid, d.channel, 1, d.total, d.reliable, 30)
+                        : kind == 1 ? bxtest::JoinAcceptPdu(m_Own, 1, mid, 101, d.channel)
+                        : kind == 2 ? bxtest::NakPdu(m_Own, 1, mid, 101, 102)
+                                    : bxtest::WrapperPdu(w);
+            if (keep < pdu.size())
+            {
+                pdu.resize(keep);
+                bxtest::FixLength(pdu);
+            }
+            Deliver(d, pdu);
+            break;
+        }
         case OP_PURGE:
             p.U8();
             m_Local->GetChannel()->PurgeCurrentBuffer();
@@ -416,7 +451,8 @@ private:
     std::unique_ptr<bxAcnLocalComponent> m_Local;
     Device m_Devices[2];
     const std::uint8_t* m_Own = nullptr;
-    bool m_Wrapped = false;
+    unsigned m_Wrapped = 0; // reliable wrappers sent by OP_RING_WRAP
+    bool m_LocalFirst = false; // the component goes before its members
 };
 
 } // namespace
@@ -431,14 +467,13 @@ extern "C" void BxFuzzSeeds(std::vector<Bytes>& seeds)
                         OP_WRAPPER, 0, 2, 0, 1, 0x00}; // the device's first wrapper, ACK for us
     Bytes seed = join;
     seeds.push_back(seed);
-    seed.insert(seed.end(), {OP_SEND, 4, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                             21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-                             43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
-                             OP_TICK, 2, OP_NAK, 0, 0, 0, 3, 0, 3, OP_TICK, 1});
+    seed.insert(seed.end(), {OP_SEND, 4, 0, 60, OP_SEND, 4, 3, 0, OP_SEND, 4, 3, 0, OP_TICK, 2, OP_NAK, 0, 0, 0, 3,
+                             0, 3, OP_TICK, 1});
     seeds.push_back(seed);
     // A whole ring, then a NAK for all of it, served over many ticks.
     seed = join;
-    seed.insert(seed.end(), {OP_RING_WRAP, 5, OP_NAK, 0, 0, 0x01, 0xF2, 0x01, 0xF2, OP_TICK, 63});
+    seed.insert(seed.end(), {OP_RING_WRAP, 0x01, 0xF9, OP_NAK, 0, 0, 0x01, 0xF2, 0x01, 0xF2, OP_TICK, 2,
+                             OP_RING_WRAP, 0, 100, OP_TICK, 63});
     seeds.push_back(seed);
     // A gap in the device's wrappers: a NAK, then one it cannot serve: lost.
     seed = join;
@@ -450,10 +485,10 @@ extern "C" void BxFuzzSeeds(std::vector<Bytes>& seeds)
                      0x00, OP_TICK, 63, OP_TICK, 63});
     // Broadcast member handed over, data for all, removal and deletion.
     seed = join;
-    seed.insert(seed.end(), {OP_BROADCAST, 0, OP_BROADCAST, 1, OP_SEND, 6, 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                             13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, OP_TICK, 1,
+    seed.insert(seed.end(), {OP_BROADCAST, 0, OP_BROADCAST, 1, OP_SEND, 6, 0, 30, OP_TICK, 1,
                              OP_WRAPPER, 0, 0x03, 1, 2, 0x15, 1, 0, 0x05, 4, 0x70, 0x05, 1, 0, OP_REMOVE_OR_ADD, 0,
-                             OP_REMOVE_OR_ADD, 0, 0, OP_TICK, 3, OP_DELETE, 0, OP_TICK, 1, OP_BROADCAST, 2});
+                             OP_REMOVE_OR_ADD, 0, 0, OP_TICK, 3, OP_DELETE, 0, OP_TICK, 1, OP_BROADCAST, 2,
+                             OP_ENABLE, 3});
     seeds.push_back(seed);
 }
 
