@@ -24,8 +24,8 @@ constexpr std::uint8_t LEAVING_REASON = 6;
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
     : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false),
       m_ConnectedProtocol(0), m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0),
-      m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0), m_ExpiryCountdown(0),
-      m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
+      m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0),
+      m_ExpiryCountdown(0), m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
 {
     if (info)
     {

@@ -31,8 +31,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
                                                  std::uint16_t destinationPort)
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
-      m_Resend{false, false, 0, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ), m_MakTimer(0),
-      m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_Resend{false, false, 0, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
+      m_MakTimer(0), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
