@@ -4,3 +4,7 @@ bx_add_test(settingsfile_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settingsfile.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_platformlayer.cpp
   LIBS oxcommon)
+# The main frame with its settings-file commands and the network dialog.
+bx_add_test(mainframe_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_gui.cpp
+  LIBS oxcommon)
