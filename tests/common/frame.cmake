@@ -8,3 +8,7 @@ bx_add_test(settingsfile_test LABEL unit
 bx_add_test(mainframe_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_gui.cpp
   LIBS oxcommon)
+bx_add_test(mainframe_keys_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_keys.cpp
+  LIBS oxcommon)
+set_tests_properties(mainframe_keys_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
