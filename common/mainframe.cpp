@@ -528,6 +528,8 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     UpdateTitle();
     ChooseSidePaneAfterLoad();
     RefreshPlaceholders();
+    // The Send tool follows the out-of-date flag at once.
+    UpdateWindowUI();
     if (!result.warnings.empty())
         Ask(wxJoin(result.warnings, '\n', 0), _("Load file"), wxOK | wxICON_WARNING);
     return true;
@@ -641,13 +643,18 @@ void oxOrvaneControlFrame::OnIpSettings(wxCommandEvent&)
     m_SettingsDialog->Show(true);
 }
 
-void oxOrvaneControlFrame::OnAbout(wxCommandEvent&)
+wxAboutDialogInfo oxOrvaneControlFrame::AboutInfo()
 {
     wxAboutDialogInfo info;
     info.SetName("Orvane Control");
     info.SetVersion(wxString("4.31") + " (" + "Mar 22 2019" + ")");
     info.SetDescription(_("Configures the users, groups and devices of an Orvane intercom system."));
-    wxAboutBox(info, this);
+    return info;
+}
+
+void oxOrvaneControlFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutBox(AboutInfo(), this);
 }
 
 void oxOrvaneControlFrame::OnUndo(wxCommandEvent&)

@@ -3,6 +3,7 @@
 
 #include "common/frameschedule.h"
 
+#include <wx/aboutdlg.h>
 #include <wx/aui/aui.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
@@ -115,6 +116,8 @@ public:
     void OnShowList(wxCommandEvent& event);
     void OnIpSettings(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    // What the about box shows.
+    static wxAboutDialogInfo AboutInfo();
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -490,3 +490,37 @@ TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
     EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
 }
 } // namespace
+
+namespace
+{
+TEST_F(MainFrame, AboutNamesTheProgramAndItsVersion)
+{
+    const wxAboutDialogInfo info = oxOrvaneControlFrame::AboutInfo();
+    EXPECT_EQ("Orvane Control", info.GetName());
+    EXPECT_EQ("4.31 (Mar 22 2019)", info.GetVersion());
+    EXPECT_FALSE(info.GetDescription().empty());
+}
+
+TEST_F(MainFrame, QueuedNotificationsOfObjectsALoadDeletedAreDropped)
+{
+    const wxString show = MakeShow("show");
+    Start();
+    AddUser(9, "Doomed");
+    struct Counter : wxEvtHandler
+    {
+        int calls = 0;
+        void On(wxCommandEvent&) { ++calls; }
+    } counter;
+    counter.Bind(bxEVT_PROPERTY_CHANGED, &Counter::On, &counter);
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+    {
+        user->AddEventHandler(&counter);
+        user->NotifyAsync(bxNotification(bxEVT_PROPERTY_CHANGED));
+    }
+    ASSERT_TRUE(m_Frame->LoadFile(show));
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(0, counter.calls);
+    EXPECT_EQ(2u, g_UserPool->GetCount());
+}
+} // namespace
