@@ -341,6 +341,20 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
     return true;
 }
 
+namespace
+{
+std::unique_ptr<wxXmlDocument> CheckRoot(std::unique_ptr<wxXmlDocument> document, const wxString& what,
+                                         wxString& error)
+{
+    if (document->GetRoot()->GetName() != oxSETTINGS_ROOT)
+    {
+        error = wxString::Format("The file '%s' is not an Orvane Control settings file.", what);
+        return nullptr;
+    }
+    return document;
+}
+}
+
 std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error)
 {
     if (!wxFileName::FileExists(path))
@@ -358,12 +372,23 @@ std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxSt
             return nullptr;
         }
     }
-    if (document->GetRoot()->GetName() != oxSETTINGS_ROOT)
+    return CheckRoot(std::move(document), path, error);
+}
+
+std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
+                                                       wxString& error)
+{
+    auto document = std::make_unique<wxXmlDocument>();
     {
-        error = wxString::Format("The file '%s' is not an Orvane Control settings file.", path);
-        return nullptr;
+        wxLogNull quiet;
+        wxMemoryInputStream stream(data, size);
+        if (size == 0 || !document->Load(stream, "UTF-8") || !document->GetRoot())
+        {
+            error = wxString::Format("The file '%s' is not a readable settings file.", what);
+            return nullptr;
+        }
     }
-    return document;
+    return CheckRoot(std::move(document), what, error);
 }
 
 void oxCreateStandardSettings()

@@ -9,6 +9,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,9 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
 // Reads and checks a settings file without touching anything else: it must
 // exist, parse, and have the root "OrvaneControl".
 std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error);
+// The same checks on a document held in memory; what names it in messages.
+std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
+                                                       wxString& error);
 
 struct oxSettingsLoadResult
 {
