@@ -8,3 +8,5 @@ target_include_directories(bx_test_device PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(bx_test_device PRIVATE ${BX_WARNINGS})
 find_package(Threads REQUIRED)
 target_link_libraries(bx_test_device PRIVATE Threads::Threads)
+# Runs tshark on a capture file; labelled net like the session's decoder test.
+bx_add_test(acn_tshark_dmp_test LABEL net SOURCES tshark_dmp_test.cpp LIBS bxacn)
