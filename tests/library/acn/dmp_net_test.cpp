@@ -51,8 +51,11 @@ public:
     {
         if (vector == DMP_GET_PROPERTY_REPLY && address == TEXT_ADDRESS)
             text = DmpDecodeString(data, length);
+        if (vector == DMP_EVENT)
+            eventAddresses.push_back(address);
     }
     wxString text;
+    std::vector<std::uint32_t> eventAddresses;
 };
 
 // The program's side: every newly located device becomes a member.
@@ -150,7 +153,21 @@ TEST(AcnDmpNet, LocatesTwoDevicesJoinsBothAndReadsAndWrites)
         };
         ASSERT_TRUE(RunLoopUntil(answered, 20000));
         EXPECT_GE(messages, 2);
+
+        // A device tells of a change on its own.
+        runner.With(0, [](TestDevice& device) { device.SendEvent(SET_ADDRESS); });
+        auto told = [&] {
+            std::size_t n = 0;
+            for (auto& d : endpoint.devices)
+                n += d->eventAddresses.size();
+            return n > 0;
+        };
+        ASSERT_TRUE(RunLoopUntil(told, 5000));
         RunLoopUntil(nullptr, 300);
+        std::vector<std::uint32_t> eventsSeen;
+        for (auto& d : endpoint.devices)
+            eventsSeen.insert(eventsSeen.end(), d->eventAddresses.begin(), d->eventAddresses.end());
+        EXPECT_EQ(eventsSeen, std::vector<std::uint32_t>{SET_ADDRESS}) << "one event, from one device";
         runner.Stop();
 
         std::vector<wxString> texts;
