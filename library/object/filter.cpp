@@ -1,16 +1,13 @@
 #include "library/object/filter.h"
 
-#include "library/propertygridbaseclasses/objectwithproperties.h"
+#include "library/object/numberreader.h"
+#include "library/object/propertysource.h"
 
 #include <algorithm>
 
 bool bxParseDouble(const wxString& text, double* value)
 {
-    // The toolkit's conversion stops at an embedded NUL and would take
-    // "5<NUL>x" for 5; such a text is not a whole number.
-    if (text.find(wxUniChar(0)) != wxString::npos)
-        return false;
-    return text.ToCDouble(value);
+    return bxReadWholeDouble(text, value);
 }
 
 bxFilter::bxFilter(bxObjectWithPropertiesPool* source) : m_Source(source)
@@ -199,7 +196,7 @@ bool bxFilter::Evaluate(bxObjectWithProperties* object)
 
 wxString bxFilter::GetColumnValue(bxObjectWithProperties* object, const wxString& name)
 {
-    const wxString text = object->GetPropertyDisplayString(name);
+    const wxString text = bxAsPropertySource(object)->GetPropertyDisplayString(name);
     if (!text.empty())
         return text;
     // The name may be a column heading rather than a property name.
@@ -207,7 +204,7 @@ wxString bxFilter::GetColumnValue(bxObjectWithProperties* object, const wxString
     {
         if (m_ColumnLabels[i].CmpNoCase(name) != 0)
             continue;
-        const wxString byLabel = object->GetPropertyDisplayString(m_ColumnNames[i]);
+        const wxString byLabel = bxAsPropertySource(object)->GetPropertyDisplayString(m_ColumnNames[i]);
         if (!byLabel.empty())
             return byLabel;
     }

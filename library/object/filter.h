@@ -5,9 +5,8 @@
 
 #include <wx/arrstr.h>
 
-// Reads a text as one whole floating-point number the way the toolkit's
-// C-locale conversion does (leading blanks accepted, trailing characters
-// not), so the result never depends on the user's locale.
+// Reads a text as one whole plain decimal number (leading blanks accepted,
+// trailing characters not); the same reading as bxReadWholeDouble.
 bool bxParseDouble(const wxString& text, double* value);
 
 enum bxFilterOperator

@@ -49,11 +49,22 @@ public:
     void AddEventHandlerToAll(wxEvtHandler* handler);
 
     bxFilter& GetFilter() { return *m_Filter; }
+    // Changes whenever the pool's own operations change its content, so
+    // that loops which notify and indexes built over the content can tell
+    // whether it changed. Stamps are unique across pools. The layout stamp
+    // changes only when objects leave or are inserted before others; while
+    // it stands, the content is the old content with objects appended.
+    unsigned long GetVersion() const { return m_Version; }
+    unsigned long GetLayoutVersion() const { return m_LayoutVersion; }
 
 protected:
     std::unique_ptr<bxFilter> m_Filter;
     int m_MaxCount;
     bxObjectWithPropertiesPool m_Content;
+    void Touch(bool layout);
+
+    unsigned long m_Version = 0;
+    unsigned long m_LayoutVersion = 0;
 };
 
 #endif

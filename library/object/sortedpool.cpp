@@ -2,7 +2,7 @@
 
 #include "library/object/codepage.h"
 #include "library/object/filter.h"
-#include "library/propertygridbaseclasses/objectwithproperties.h"
+#include "library/object/propertysource.h"
 
 #include <wx/hashmap.h>
 
@@ -42,7 +42,7 @@ bool MayBeNumber(const wxString& text)
             return true;
         switch (c.GetValue())
         {
-        case '+': case '-': case '.': case 'i': case 'I': case 'n': case 'N':
+        case '+': case '-': case '.':
             return true;
         default:
             return false;
@@ -218,7 +218,7 @@ struct bxSortedPool::Entry
 {
     struct Value
     {
-        Value(bxProperty* property, const wxString& valueText)
+        Value(const bxPropertyValue* property, const wxString& valueText)
             : present(property != nullptr), text(valueText)
         {
             if (property && property->IsNumeric())
@@ -246,7 +246,7 @@ struct bxSortedPool::Entry
             more.reserve(count - InlineValues);
         for (size_t key = 0; key < count; ++key)
         {
-            bxProperty* property = object->FindProperty(keys[key]);
+            const bxPropertyValue* property = bxAsPropertySource(object)->FindValue(keys[key]);
             const wxString text = property ? property->GetValueAsString(0) : wxString();
             if (key < InlineValues)
                 inlineValues[key].emplace(property, text);
@@ -257,7 +257,7 @@ struct bxSortedPool::Entry
             if (keys[key].find('.') == wxString::npos && (!property || property->GetName() == keys[key]))
                 groupValues->Add(text);
             else
-                groupValues->Add(object->GetPropertyValueAsString(keys[key]));
+                groupValues->Add(bxAsPropertySource(object)->GetPropertyValueAsString(keys[key]));
         }
     }
 
@@ -438,6 +438,7 @@ void bxSortedPool::Insert(bxObjectWithProperties* object, bool notify, bool hint
 
     if (m_Entries.size() != m_Content.size())
         SyncEntries();
+    Touch(place != count);
     m_Content.insert(m_Content.begin() + place, object);
     m_Entries.insert(m_Entries.begin() + place, entry.get());
     entry.release();

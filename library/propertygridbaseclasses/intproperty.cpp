@@ -10,7 +10,11 @@
 #include <wx/xml/xml.h>
 
 #include <limits>
-#include <unordered_set>
+#include <memory>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(bxIntProperty, bxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(bxUIntProperty, bxObject);
@@ -42,11 +46,155 @@ T Wrap(T value, T current, T min, T max, bool* upward)
     return value;
 }
 
+// The values that the objects of one pool hold in the property of one
+// name, kept so that a unique set costs a look-up instead of a pass over
+// the pool. It is built when first needed, follows appends to the pool,
+// and is rebuilt when objects leave it; every write of a member's value
+// goes through Store, which keeps the counts right. Properties of another
+// class under that name make it unusable (they cannot report changes), and
+// the walk then reads every object.
+template <class Prop, class T>
+class UniqueIndex
+{
+public:
+    // The index of the pool and name, up to date, or null when one cannot
+    // be kept.
+    static UniqueIndex* For(bxPool* pool, const wxString& name)
+    {
+        auto& all = Indexes();
+        std::unique_ptr<UniqueIndex>& slot = all[std::make_pair(pool, name)];
+        if (!slot)
+            slot.reset(new UniqueIndex(pool, name));
+        UniqueIndex& index = *slot;
+        if (index.m_Version != pool->GetVersion())
+        {
+            if (index.m_Layout != pool->GetLayoutVersion() || index.m_Seen > pool->GetCount())
+                index.Reset();
+            index.Extend();
+        }
+        return index.m_Usable ? &index : nullptr;
+    }
+
+    // A member's value changes (or a property is created or destroyed).
+    static void Store(const Prop* property, T before, T after)
+    {
+        auto& members = Members();
+        if (members.empty() || before == after)
+            return;
+        auto it = members.find(property);
+        if (it == members.end())
+            return;
+        it->second->Count(before, -1);
+        it->second->Count(after, +1);
+    }
+
+    static void Forget(const Prop* property)
+    {
+        auto& members = Members();
+        if (members.empty())
+            return;
+        auto it = members.find(property);
+        if (it != members.end())
+            it->second->Reset();
+    }
+
+    // True when an object other than the one of 'self' holds the value.
+    bool Taken(const Prop* self, T value) const
+    {
+        auto it = m_Counts.find(value);
+        if (it == m_Counts.end())
+            return false;
+        size_t others = it->second;
+        if (self->GetValue() == value && Members().count(self) != 0 && Members().at(self) == this)
+            --others;
+        return others > 0;
+    }
+
+private:
+    UniqueIndex(bxPool* pool, const wxString& name) : m_Pool(pool), m_Name(name) {}
+
+    using Key = std::pair<bxPool*, wxString>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ std::hash<std::wstring>()(key.second.ToStdWstring());
+        }
+    };
+    static std::unordered_map<Key, std::unique_ptr<UniqueIndex>, KeyHash>& Indexes()
+    {
+        static std::unordered_map<Key, std::unique_ptr<UniqueIndex>, KeyHash> indexes;
+        return indexes;
+    }
+    static std::unordered_map<const Prop*, UniqueIndex*>& Members()
+    {
+        static std::unordered_map<const Prop*, UniqueIndex*> members;
+        return members;
+    }
+
+    void Count(T value, int delta)
+    {
+        if (delta > 0)
+            ++m_Counts[value];
+        else if (auto it = m_Counts.find(value); it != m_Counts.end() && --it->second == 0)
+            m_Counts.erase(it);
+    }
+
+    void Reset()
+    {
+        auto& members = Members();
+        for (const Prop* member : m_Members)
+            members.erase(member);
+        m_Members.clear();
+        m_Counts.clear();
+        m_Seen = 0;
+        m_Usable = true;
+        // The pool itself may be gone by now; the next use rebuilds.
+        m_Layout = 0;
+        m_Version = 0;
+    }
+
+    void Extend()
+    {
+        const bxObjectWithPropertiesPool& content = *m_Pool->GetList();
+        auto& members = Members();
+        for (; m_Seen < content.size(); ++m_Seen)
+        {
+            bxObjectWithProperties* object = content[m_Seen];
+            bxProperty* theirs = object ? object->FindProperty(m_Name) : nullptr;
+            if (!theirs)
+                continue;
+            if (typeid(*theirs) != typeid(Prop))
+            {
+                m_Usable = false;
+                continue;
+            }
+            const Prop* member = static_cast<const Prop*>(theirs);
+            // An object held twice counts once.
+            if (!members.emplace(member, this).second)
+                continue;
+            m_Members.push_back(member);
+            Count(member->GetValue(), +1);
+        }
+        m_Version = m_Pool->GetVersion();
+        m_Layout = m_Pool->GetLayoutVersion();
+    }
+
+    bxPool* m_Pool;
+    wxString m_Name;
+    std::vector<const Prop*> m_Members;
+    std::unordered_map<T, size_t> m_Counts;
+    size_t m_Seen = 0;
+    unsigned long m_Version = 0;
+    unsigned long m_Layout = 0;
+    bool m_Usable = true;
+};
+
 // Moves the value on, in the direction of the change, until no other
 // object of the pool holds it, or until max - min clashes have been met.
-// 'read' gives the value another object's property holds.
-template <class T, class Read>
-T WalkToFreeValue(const bxProperty* self, bxPool* pool, T value, bool upward, T min, T max, Read read)
+// Other objects' values are read directly; the first clash moves on.
+template <class Prop, class T, class Read>
+T WalkToFreeValue(const Prop* self, bxPool* pool, T value, bool upward, T min, T max, Read read)
 {
     // The number of clashes allowed is the 32-bit difference, in the
     // class's own signedness: a one-value range allows none, and the full
@@ -55,21 +203,26 @@ T WalkToFreeValue(const bxProperty* self, bxPool* pool, T value, bool upward, T 
     if (static_cast<int64_t>(allowed) < 1)
         return value;
 
-    // The other objects' values do not change during the walk, so they are
-    // read once; a walk over a full pool then costs one pass, not one per
-    // candidate.
-    const wxString name = self->GetName();
-    std::unordered_set<T> taken;
-    for (bxObjectWithProperties* object : *pool->GetList())
-    {
-        bxProperty* theirs = object ? object->FindProperty(name) : nullptr;
-        if (theirs && theirs != self)
-            taken.insert(read(theirs->GetValueAsString(0)));
-    }
+    const UniqueIndex<Prop, T>* index = UniqueIndex<Prop, T>::For(pool, self->GetName());
+    auto taken = [&](T candidate) {
+        if (index)
+            return index->Taken(self, candidate);
+        for (bxObjectWithProperties* object : *pool->GetList())
+        {
+            bxProperty* theirs = object ? object->FindProperty(self->GetName()) : nullptr;
+            if (!theirs || theirs == self)
+                continue;
+            const T held = typeid(*theirs) == typeid(Prop) ? static_cast<const Prop*>(theirs)->GetValue()
+                                                            : read(theirs->GetValueAsString(0));
+            if (held == candidate)
+                return true;
+        }
+        return false;
+    };
 
     for (int64_t attempt = 1;; ++attempt)
     {
-        if (attempt > static_cast<int64_t>(allowed) || taken.count(value) == 0)
+        if (attempt > static_cast<int64_t>(allowed) || !taken(value))
             return value;
         int64_t next = static_cast<int64_t>(value) + (upward ? 1 : -1);
         if (upward && next > static_cast<int64_t>(max))
@@ -79,6 +232,9 @@ T WalkToFreeValue(const bxProperty* self, bxPool* pool, T value, bool upward, T 
         value = static_cast<T>(next);
     }
 }
+
+using IntIndex = UniqueIndex<bxIntProperty, int>;
+using UIntIndex = UniqueIndex<bxUIntProperty, unsigned int>;
 
 // The integer of a grid row's value, 0 for an unspecified row.
 int64_t RowInteger(wxPGProperty* row)
@@ -105,6 +261,33 @@ void bxIntProperty::Init(bxObjectWithProperties* owner, const wxString& label, c
                          int flags, int value)
 {
     bxProperty::Init(owner, label, name, flags);
+    Store(value);
+}
+
+bxIntProperty::bxIntProperty(const bxIntProperty& other)
+    : bxProperty(other), m_Min(other.m_Min), m_Max(other.m_Max), m_Pool(other.m_Pool)
+{
+    m_Value = other.m_Value;
+}
+
+bxIntProperty& bxIntProperty::operator=(const bxIntProperty& other)
+{
+    bxProperty::operator=(other);
+    m_Min = other.m_Min;
+    m_Max = other.m_Max;
+    m_Pool = other.m_Pool;
+    Store(other.m_Value);
+    return *this;
+}
+
+bxIntProperty::~bxIntProperty()
+{
+    IntIndex::Forget(this);
+}
+
+void bxIntProperty::Store(int value)
+{
+    IntIndex::Store(this, m_Value, value);
     m_Value = value;
 }
 
@@ -122,7 +305,7 @@ int bxIntProperty::UniqueCheck(int value, bool upward)
                            "bxIntProperty::UniqueCheck");
         return value;
     }
-    return WalkToFreeValue<int>(this, m_Pool, value, upward, m_Min, m_Max, [](const wxString& text) {
+    return WalkToFreeValue<bxIntProperty, int>(this, m_Pool, value, upward, m_Min, m_Max, [](const wxString& text) {
         return static_cast<int>(bxSaturateToInt32(bxReadLeadingInteger(text)));
     });
 }
@@ -141,7 +324,7 @@ void bxIntProperty::SetValue(int value)
     value = Adjust(value);
     if (value != m_Value)
         SetModified(true);
-    m_Value = value;
+    Store(value);
 }
 
 wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
@@ -165,7 +348,7 @@ bool bxIntProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxPrope
     if (!gridProperty)
         return false;
     const int64_t typed = RowInteger(gridProperty);
-    m_Value = Adjust(bxSaturateToInt32(typed));
+    Store(Adjust(bxSaturateToInt32(typed)));
     return m_Value != typed;
 }
 
@@ -177,7 +360,7 @@ bxValueCopy* bxIntProperty::CopyValue()
 void bxIntProperty::SetValueFromCopy(const bxValueCopy* copy)
 {
     if (auto* typed = dynamic_cast<const bxValueCopyOf<int>*>(copy))
-        m_Value = typed->m_Value;
+        Store(typed->m_Value);
 }
 
 void bxIntProperty::SetValue(const wxVariant& value, int)
@@ -235,6 +418,34 @@ void bxUIntProperty::Init(bxObjectWithProperties* owner, const wxString& label, 
                           int flags, unsigned int value)
 {
     bxProperty::Init(owner, label, name, flags);
+    Store(value);
+}
+
+bxUIntProperty::bxUIntProperty(const bxUIntProperty& other)
+    : bxProperty(other), m_Min(other.m_Min), m_Max(other.m_Max), m_Pool(other.m_Pool), m_Base(other.m_Base)
+{
+    m_Value = other.m_Value;
+}
+
+bxUIntProperty& bxUIntProperty::operator=(const bxUIntProperty& other)
+{
+    bxProperty::operator=(other);
+    m_Min = other.m_Min;
+    m_Max = other.m_Max;
+    m_Pool = other.m_Pool;
+    m_Base = other.m_Base;
+    Store(other.m_Value);
+    return *this;
+}
+
+bxUIntProperty::~bxUIntProperty()
+{
+    UIntIndex::Forget(this);
+}
+
+void bxUIntProperty::Store(unsigned int value)
+{
+    UIntIndex::Store(this, m_Value, value);
     m_Value = value;
 }
 
@@ -257,7 +468,7 @@ unsigned int bxUIntProperty::UniqueCheck(unsigned int value, bool upward)
                            "bxUIntProperty::UniqueCheck");
         return value;
     }
-    return WalkToFreeValue<unsigned int>(this, m_Pool, value, upward, m_Min, m_Max, ReadUnsigned);
+    return WalkToFreeValue<bxUIntProperty, unsigned int>(this, m_Pool, value, upward, m_Min, m_Max, ReadUnsigned);
 }
 
 unsigned int bxUIntProperty::Adjust(unsigned int value)
@@ -274,7 +485,7 @@ void bxUIntProperty::SetValue(unsigned int value)
     value = Adjust(value);
     if (value != m_Value)
         SetModified(true);
-    m_Value = value;
+    Store(value);
 }
 
 wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
@@ -302,7 +513,7 @@ bool bxUIntProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxProp
     if (!gridProperty)
         return false;
     const int64_t typed = RowInteger(gridProperty);
-    m_Value = Adjust(ToUnsignedBits(typed));
+    Store(Adjust(ToUnsignedBits(typed)));
     return static_cast<int64_t>(m_Value) != typed;
 }
 
@@ -314,7 +525,7 @@ bxValueCopy* bxUIntProperty::CopyValue()
 void bxUIntProperty::SetValueFromCopy(const bxValueCopy* copy)
 {
     if (auto* typed = dynamic_cast<const bxValueCopyOf<unsigned int>*>(copy))
-        m_Value = typed->m_Value;
+        Store(typed->m_Value);
 }
 
 void bxUIntProperty::SetValue(const wxVariant& value, int)

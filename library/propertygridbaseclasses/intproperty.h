@@ -14,6 +14,9 @@ class bxIntProperty : public bxProperty
 {
 public:
     bxIntProperty();
+    bxIntProperty(const bxIntProperty& other);
+    bxIntProperty& operator=(const bxIntProperty& other);
+    ~bxIntProperty() override;
 
     // Neither the range nor uniqueness is applied here.
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, int flags,
@@ -48,6 +51,9 @@ public:
 private:
     // Wrap, then uniqueness when flagged.
     int Adjust(int value);
+    // Every write of the value goes through here, so that the pools'
+    // uniqueness indexes stay right.
+    void Store(int value);
 
     int m_Value = 0;
     int m_Min = -2147483647 - 1;
@@ -65,6 +71,9 @@ class bxUIntProperty : public bxProperty
 {
 public:
     bxUIntProperty();
+    bxUIntProperty(const bxUIntProperty& other);
+    bxUIntProperty& operator=(const bxUIntProperty& other);
+    ~bxUIntProperty() override;
 
     void Init(bxObjectWithProperties* owner, const wxString& label, const wxString& name, int flags,
               unsigned int value);
@@ -102,6 +111,7 @@ public:
 
 private:
     unsigned int Adjust(unsigned int value);
+    void Store(unsigned int value);
 
     unsigned int m_Value = 0;
     unsigned int m_Min = 0;

@@ -25,51 +25,6 @@ size_t SkipBlanks(const wxString& text, size_t i)
     return i;
 }
 
-// Length of the decimal floating-point number that begins at 'start'
-// (after blanks), 0 when none does.
-size_t NumberLength(const wxString& text, size_t start)
-{
-    size_t i = start;
-    const size_t n = text.length();
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    size_t digits = 0;
-    while (i < n && IsDigit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == '.')
-    {
-        ++i;
-        while (i < n && IsDigit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    // An exponent counts only when digits follow it.
-    if (i < n && (text[i] == 'e' || text[i] == 'E'))
-    {
-        size_t j = i + 1;
-        if (j < n && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < n && IsDigit(text[j]))
-        {
-            while (j < n && IsDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i - start;
-}
-
-double ToDouble(const wxString& number)
-{
-    double value = 0.0;
-    if (!number.ToCDouble(&value))
-    {
-        // Out of the double range: the sign decides.
-        return number.Find('-') == 0 ? -HUGE_VAL : HUGE_VAL;
-    }
-    return value;
-}
 }
 
 int64_t bxReadLeadingInteger(const wxString& text)
@@ -124,19 +79,8 @@ bool bxReadWholeInt32(const wxString& text, int32_t* value)
 double bxReadLeadingDouble(const wxString& text)
 {
     const size_t start = SkipBlanks(text, 0);
-    const size_t length = NumberLength(text, start);
-    return length ? ToDouble(text.Mid(start, length)) : 0.0;
-}
-
-bool bxReadWholeDouble(const wxString& text, double* value)
-{
-    const size_t start = SkipBlanks(text, 0);
-    const size_t length = NumberLength(text, start);
-    if (length == 0 || start + length != text.length())
-        return false;
-    if (value)
-        *value = ToDouble(text.Mid(start, length));
-    return true;
+    const size_t length = bxDecimalNumberLength(text, start);
+    return length ? bxDecimalToDouble(text.Mid(start, length)) : 0.0;
 }
 
 int32_t bxSaturateToInt32(int64_t value)

@@ -6,6 +6,8 @@
 // user's locale or on the width of 'long', because the files hold 32-bit
 // values.
 
+#include "library/object/numberreader.h"
+
 #include <wx/string.h>
 #include <wx/variant.h>
 
@@ -24,10 +26,7 @@ bool bxReadWholeInt32(const wxString& text, int32_t* value);
 // text does not begin with a number.
 double bxReadLeadingDouble(const wxString& text);
 
-// The whole text (leading white space allowed, nothing after) as a decimal
-// floating-point number. Only plain decimal forms count: no "inf", "nan" or
-// hexadecimal, which would make words sort as numbers.
-bool bxReadWholeDouble(const wxString& text, double* value);
+// bxReadWholeDouble, the whole-text reading, is shared with the pools.
 
 // A 64-bit or floating value brought into the 32-bit range (cut toward
 // zero, then saturated).

@@ -63,6 +63,11 @@ bxProperty* bxObjectWithProperties::FindProperty(const wxString& name) const
     return nullptr;
 }
 
+bxPropertyValue* bxObjectWithProperties::FindValue(const wxString& name) const
+{
+    return FindProperty(name);
+}
+
 bxProperty* bxObjectWithProperties::FindPropertyByLabel(const wxString& label) const
 {
     for (bxProperty* p : m_Properties)

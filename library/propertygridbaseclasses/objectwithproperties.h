@@ -1,7 +1,7 @@
 #ifndef BX_LIBRARY_PROPERTYGRIDBASECLASSES_OBJECTWITHPROPERTIES_H
 #define BX_LIBRARY_PROPERTYGRIDBASECLASSES_OBJECTWITHPROPERTIES_H
 
-#include "library/object/objectwithreference.h"
+#include "library/object/propertysource.h"
 #include "library/propertygridbaseclasses/property.h"
 
 #include <wx/arrstr.h>
@@ -25,7 +25,7 @@ public:
 // Base of every model object: an ordered list of typed properties (members
 // of the derived object) grouped under categories, saved as one XML element
 // with a child element per category and an attribute per property.
-class bxObjectWithProperties : public bxObjectWithReference
+class bxObjectWithProperties : public bxPropertySource
 {
 public:
     explicit bxObjectWithProperties(bxSelectionContainer* selectionContainer = nullptr);
@@ -37,9 +37,9 @@ public:
     virtual void SaveExtraXml(wxXmlNode* objectElement);
     virtual void LoadFromXml(wxXmlNode* objectElement);
     virtual void AfterLoad(wxXmlNode* objectElement);
-    virtual wxString GetPropertyDisplayString(const wxString& name);
+    wxString GetPropertyDisplayString(const wxString& name) override;
     virtual void FillListItem(wxListItem& item, const wxString& name);
-    virtual void SetSelected(bool on, bool notify = true);
+    void SetSelected(bool on, bool notify = true) override;
     virtual void AddContextMenuItems(wxMenu* menu);
     virtual void OnContextMenuCommand(wxCommandEvent& event, wxWindow* view);
     virtual void UpdateChoices(bxProperty* property, wxPGChoices& choices);
@@ -62,7 +62,8 @@ public:
     bxProperty* FindProperty(const wxString& name) const;
     bxProperty* FindPropertyByLabel(const wxString& label) const;
     bxProperty* FindPropertyById(int id) const;
-    wxString GetPropertyValueAsString(const wxString& name);
+    wxString GetPropertyValueAsString(const wxString& name) override;
+    bxPropertyValue* FindValue(const wxString& name) const override;
     // Null gives the object's own list; otherwise the list is refilled.
     bxPropertyList* GetProperties(bxPropertyList* list = nullptr);
     wxArrayString GetColumnLabels();
@@ -73,7 +74,7 @@ public:
     bool IsChanged() const { return m_Changed; }
     void* GetChangedBy() const { return m_ChangedBy; }
 
-    bool IsSelected() const { return m_Selected; }
+    bool IsSelected() const override { return m_Selected; }
     bxSelectionContainer* GetSelectionContainer() const { return m_SelectionContainer; }
     void SetSelectionContainer(bxSelectionContainer* container) { m_SelectionContainer = container; }
     bxUndoController* GetUndoController() const { return m_UndoController; }

@@ -2,6 +2,7 @@
 #define BX_LIBRARY_PROPERTYGRIDBASECLASSES_PROPERTY_H
 
 #include "library/object/object.h"
+#include "library/object/propertysource.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
@@ -52,7 +53,7 @@ public:
 
 // One typed value of an object with properties. Value classes supply the
 // typed parts; the base holds what all of them share.
-class bxProperty : public bxObject
+class bxProperty : public bxObject, public bxPropertyValue
 {
 public:
     explicit bxProperty(bxObjectWithProperties* owner = nullptr);
@@ -78,7 +79,7 @@ public:
     virtual void SetValue(const wxVariant& value, int item = 0) = 0;
     virtual void MergeIntoGridProperty(wxPGProperty* gridProperty) = 0;
     // The machine text of the value: what XML, copying, filtering and sorting use.
-    virtual wxString GetValueAsString(int item = 0) const = 0;
+    wxString GetValueAsString(int item = 0) const override = 0;
     // The text the lists show.
     virtual wxString GetDisplayString() const;
     virtual bool IsCategory() const;
@@ -93,8 +94,8 @@ public:
     virtual int GetItemValueAsInt(int itemId) const;
     virtual wxVariant GetValueAsVariant() const = 0;
     virtual void SetExpanded(bool expanded);
-    virtual bool IsNumeric() const;
-    virtual double GetValueAsDouble() const;
+    bool IsNumeric() const override;
+    double GetValueAsDouble() const override;
     virtual bool IsMulti() const;
     virtual bool HasId(int id) const;
 
@@ -105,7 +106,7 @@ public:
     wxString MakeXmlName(const wxString& text) const;
     static wxArrayString SplitString(const wxString& text, wxUniChar separator);
 
-    const wxString& GetName() const { return m_Name; }
+    const wxString& GetName() const override { return m_Name; }
     void SetName(const wxString& name) { m_Name = name; }
     const wxString& GetLabel() const { return m_Label; }
     void SetLabel(const wxString& label) { m_Label = label; }

@@ -1,22 +1,27 @@
 #ifndef BX_LIBRARY_PROPERTYGRIDBASECLASSES_UNDOCONTROLLER_H
 #define BX_LIBRARY_PROPERTYGRIDBASECLASSES_UNDOCONTROLLER_H
 
+#include "library/object/objectwithreference.h"
 #include "library/propertygridbaseclasses/property.h"
 
 #include <wx/object.h>
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One recorded value: the property, the object it belonged to when it was
-// recorded (so entries can be found after the property is gone) and the
-// raw value copy, owned by the entry.
+// recorded (so entries can be found after the property is gone), that
+// object's liveness and the raw value copy, owned by the entry.
 struct bxUndoEntry
 {
     bxProperty* m_Property;
     bxObjectWithProperties* m_Owner;
     std::unique_ptr<bxValueCopy> m_Copy;
+    bxLiveness m_OwnerAlive;
+    bool m_HasOwner = false;
 };
 
 // A step: the values one edit replaced, in recording order.
@@ -25,6 +30,13 @@ using bxUndoProperyList = std::vector<bxUndoEntry>;
 using bxUndoList = std::deque<bxUndoProperyList>;
 
 // Undo and redo of property edits, at most 30 steps each.
+//
+// Destroying an object destroys its properties one by one; with a full
+// history that used to mean a scan of every step per property. Instead a
+// destroyed property is only remembered, its entries are skipped from then
+// on, and they are swept out together later (before the lists are shown,
+// before the address is recorded again, or once they outnumber the live
+// entries).
 class bxUndoController : public wxObject
 {
 public:
@@ -46,19 +58,38 @@ public:
 
     bool CanUndo() const { return !m_UndoList.empty(); }
     bool CanRedo() const { return !m_RedoList.empty(); }
-    const bxUndoList& GetUndoList() const { return m_UndoList; }
-    const bxUndoList& GetRedoList() const { return m_RedoList; }
+    const bxUndoList& GetUndoList() const;
+    const bxUndoList& GetRedoList() const;
 
 private:
-    static void BeginStep(bxUndoList& list);
-    static void AddValue(bxUndoList& list, bxProperty* property, bxValueCopy* copy);
-    static void TrimTo(bxUndoList& list, size_t count);
+    void BeginStep(bxUndoList& list);
+    void AddValue(bxUndoList& list, bxProperty* property, bxValueCopy* copy);
+    void TrimTo(bxUndoList& list, size_t count);
+    void DropStep(bxUndoProperyList& step);
+    bool IsDead(const bxUndoEntry& entry) const;
+    void Forget(const bxUndoEntry& entry);
+    // Removes the entries of destroyed properties and objects from every
+    // step (and disarms them in the steps being applied).
+    void Sweep() const;
+    void RebuildCounts() const;
+    void SweepIfWorthIt();
     // Restores the newest step of 'from' and records what it replaced as a
     // new step of 'to'.
     void Apply(bxUndoList& from, bxUndoList& to);
 
-    bxUndoList m_UndoList;
-    bxUndoList m_RedoList;
+    mutable bxUndoList m_UndoList;
+    mutable bxUndoList m_RedoList;
+    // Live entries per property, so that destroying a property that was
+    // never recorded costs one look-up.
+    mutable std::unordered_map<const bxProperty*, size_t> m_Entries;
+    // Destroyed properties whose entries have not been swept yet.
+    mutable std::unordered_set<const bxProperty*> m_DeadProperties;
+    mutable size_t m_DeadEntries = 0;
+    mutable size_t m_LiveEntries = 0;
+    mutable bool m_MaybeStale = false;
+    // Steps taken off their list while their values are restored (nested
+    // when an observer undoes again).
+    mutable std::vector<bxUndoProperyList*> m_Applying;
 };
 
 #endif

@@ -1,0 +1,296 @@
+#include "library/widgets/wizard.h"
+
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace
+{
+// An out-of-range start value becomes 1 (or the minimum when 1 is out of
+// range too). It is set before the page asks for its successors, so the
+// rest of the chain is built from the value the page shows.
+wxWizardPage* PrepareStartValue(int* value, int min, int max, wxWizardPage* prev)
+{
+    if (value && (*value > max || *value < min))
+        *value = (1 >= min && 1 <= max) ? 1 : min;
+    return prev;
+}
+
+int StartValue(const int* value, int min)
+{
+    return value ? *value : min;
+}
+}
+
+// ---------------------------------------------------------------------------
+// bxWizard
+
+bxWizard::bxWizard(wxWindow* parent, const wxString& title, const wxBitmapBundle& bitmap)
+    : wxWizard(parent, wxID_ANY, title, bitmap, wxDefaultPosition, wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER)
+{
+    Bind(wxEVT_WIZARD_PAGE_SHOWN, &bxWizard::OnPageShown, this);
+}
+
+bool bxWizard::Run()
+{
+    wxWizardPage* first = GetPage(FIRST_PAGE_ID, nullptr);
+    if (!first)
+        return false;
+    return RunWizard(first);
+}
+
+bool bxWizard::HasNextPage(wxWizardPage* page)
+{
+    return page && page->GetNext() != nullptr;
+}
+
+bool bxWizard::HasPrevPage(wxWizardPage* page)
+{
+    return page && page->GetPrev() != nullptr;
+}
+
+void bxWizard::OnPageShown(wxWizardEvent& event)
+{
+    event.Skip();
+    if (auto* next = wxDynamicCast(FindWindow(wxID_FORWARD), wxButton))
+    {
+        next->SetDefault();
+        next->SetFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// bxWizardPage
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(bxWizardPage, wxWizardPage)
+    EVT_KEY_DOWN(bxWizardPage::OnKey)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+bxWizardPage::bxWizardPage(bxWizard* wizard, int pageId, wxWizardPage* prev, const wxString& heading)
+    : wxWizardPage(wizard), m_PageId(pageId), m_Prev(prev), m_Next(nullptr), m_HeadingSizer(nullptr),
+      m_Wizard(wizard)
+{
+    m_Next = wizard ? wizard->GetPage(m_PageId, this) : nullptr;
+    m_HeadingSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_HeadingSizer->Add(new wxStaticText(this, wxID_ANY, heading, wxDefaultPosition, wxDefaultSize, 0,
+                                         "staticText"),
+                        0, wxTOP, 10);
+}
+
+bxWizardPage::~bxWizardPage()
+{
+    // A page kind places the heading in its layout, which then owns it.
+    wxSizer* layout = GetSizer();
+    if (!layout || !layout->GetItem(m_HeadingSizer, true))
+        delete m_HeadingSizer;
+}
+
+void bxWizardPage::ForwardKeys(wxWindow* control)
+{
+    control->Bind(wxEVT_KEY_DOWN, &bxWizardPage::OnKey, this);
+}
+
+void bxWizardPage::OnKey(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_RETURN)
+        PressNext();
+    else
+        event.Skip();
+}
+
+void bxWizardPage::PressNext()
+{
+    // The wizard moves from its current page; when it is not running there
+    // is nothing to move on from.
+    if (!m_Wizard || !m_Wizard->GetCurrentPage())
+        return;
+    auto* next = wxDynamicCast(m_Wizard->FindWindow(wxID_FORWARD), wxButton);
+    if (!next)
+        return;
+    wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+    click.SetEventObject(next);
+    GetEventHandler()->ProcessEvent(click);
+}
+
+wxWizardPage* bxWizardPage::RebuildNextPages()
+{
+    // Every page after this one was built from the old answer: the whole
+    // chain goes, so no page is left pointing at a deleted successor.
+    wxWizardPage* page = m_Next;
+    m_Next = nullptr;
+    while (page)
+    {
+        wxWizardPage* after = page->GetNext();
+        if (auto* ours = dynamic_cast<bxWizardPage*>(page))
+            ours->m_Next = nullptr;
+        page->Destroy();
+        page = after;
+    }
+    wxWizardPage* created = m_Wizard ? m_Wizard->GetPage(m_PageId, this) : nullptr;
+    m_Next = created;
+    return created;
+}
+
+// ---------------------------------------------------------------------------
+// bxWizardPageCheckListBox
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(bxWizardPageCheckListBox, bxWizardPage)
+    EVT_CHECKLISTBOX(wxID_ANY, bxWizardPageCheckListBox::OnCheckListBox)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+bxWizardPageCheckListBox::bxWizardPageCheckListBox(bxWizard* wizard, int pageId, wxWizardPage* prev,
+                                                   unsigned* mask, const wxString& label,
+                                                   const wxArrayString& items, const wxString& heading)
+    : bxWizardPage(wizard, pageId, prev, heading), m_Mask(mask), m_CheckListBox(nullptr)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, label, wxPoint(5, 5)), 0, wxALL, 5);
+    m_CheckListBox = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(250, 200), items, 0,
+                                        wxDefaultValidator, "listBox");
+    sizer->Add(m_CheckListBox, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(m_HeadingSizer, 0, wxALL, 5);
+    SetSizer(sizer);
+    ForwardKeys(m_CheckListBox);
+    if (m_Mask)
+        SetMask(*m_Mask);
+}
+
+void bxWizardPageCheckListBox::SetMask(unsigned mask)
+{
+    // Only the first 32 items have a bit.
+    const unsigned count = std::min(m_CheckListBox->GetCount(), 32u);
+    for (unsigned i = 0; i < count; ++i)
+        m_CheckListBox->Check(i, (mask & (1u << i)) != 0);
+}
+
+void bxWizardPageCheckListBox::OnCheckListBox(wxCommandEvent&)
+{
+    unsigned mask = 0;
+    const unsigned count = std::min(m_CheckListBox->GetCount(), 32u);
+    for (unsigned i = 0; i < count; ++i)
+        if (m_CheckListBox->IsChecked(i))
+            mask |= 1u << i;
+    if (m_Mask)
+        *m_Mask = mask;
+    RebuildNextPages();
+}
+
+// ---------------------------------------------------------------------------
+// bxWizardPageSpinCtrl
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(bxWizardPageSpinCtrl, bxWizardPage)
+    EVT_TEXT(wxID_ANY, bxWizardPageSpinCtrl::OnSpinCtrl)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizardPage* prev, int* value,
+                                           const wxString& label, int min, int max, const wxString& heading)
+    : bxWizardPage(wizard, pageId, PrepareStartValue(value, min, max, prev), heading), m_Value(value),
+      m_SpinCtrl(nullptr)
+{
+    const int start = StartValue(m_Value, min);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 10);
+    m_SpinCtrl = new wxSpinCtrl(this, wxID_ANY, wxString::Format("%d", start), wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS | wxSP_WRAP, min, max, start, "wxSpinCtrl");
+    row->Add(m_SpinCtrl, 0, wxALL, 5);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(row, 0, wxALL, 5);
+    sizer->Add(m_HeadingSizer, 0, wxALL, 5);
+    SetSizer(sizer);
+    ForwardKeys(m_SpinCtrl);
+}
+
+void bxWizardPageSpinCtrl::OnSpinCtrl(wxCommandEvent&)
+{
+    if (!m_SpinCtrl)
+        return; // still being built
+    if (m_Value)
+        *m_Value = m_SpinCtrl->GetValue();
+    RebuildNextPages();
+}
+
+// ---------------------------------------------------------------------------
+// bxWizardPageTextCtrl
+
+bxWizardPageTextCtrl::bxWizardPageTextCtrl(bxWizard* wizard, int pageId, wxWizardPage* prev,
+                                           const wxString& label, const wxString& initialText, wxString* text,
+                                           const wxString& heading)
+    : bxWizardPage(wizard, pageId, prev, heading), m_Text(text), m_TextCtrl(nullptr)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 7);
+    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(250, -1), 0,
+                                wxDefaultValidator, "text");
+    sizer->Add(m_TextCtrl, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(m_HeadingSizer, 0, wxALL, 5);
+    SetSizer(sizer);
+    ForwardKeys(m_TextCtrl);
+    m_TextCtrl->SelectAll();
+    Bind(wxEVT_TEXT, &bxWizardPageTextCtrl::OnText, this, TEXT_ID);
+}
+
+void bxWizardPageTextCtrl::OnText(wxCommandEvent& event)
+{
+    if (event.GetId() != TEXT_ID)
+        return;
+    if (m_Text)
+        *m_Text = m_TextCtrl->GetValue();
+    RebuildNextPages();
+}
+
+// ---------------------------------------------------------------------------
+// bxWizardPageTextAndSpinCtrl
+
+bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int pageId, wxWizardPage* prev,
+                                                         const wxString& label, const wxString& initialText,
+                                                         wxString* text, int* value, const wxString& secondLabel,
+                                                         int min, int max, const wxString& heading)
+    : bxWizardPage(wizard, pageId, PrepareStartValue(value, min, max, prev), heading), m_Text(text),
+      m_Value(value), m_TextCtrl(nullptr), m_SpinCtrl(nullptr)
+{
+    const int start = StartValue(m_Value, min);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 7);
+    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(250, -1), 0,
+                                wxDefaultValidator, "text");
+    sizer->Add(m_TextCtrl, 0, wxEXPAND | wxALL, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, secondLabel), 0, wxTOP, 10);
+    m_SpinCtrl = new wxSpinCtrl(this, SPIN_ID, wxString::Format("%d", start), wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS | wxSP_WRAP, min, max, start);
+    row->Add(m_SpinCtrl, 0, wxALL, 5);
+    sizer->Add(row, 0, wxALL, 5);
+    sizer->Add(m_HeadingSizer, 0, wxALL, 5);
+    SetSizer(sizer);
+    ForwardKeys(m_TextCtrl);
+    ForwardKeys(m_SpinCtrl);
+    m_TextCtrl->SelectAll();
+    Bind(wxEVT_TEXT, &bxWizardPageTextAndSpinCtrl::OnControlChanged, this);
+}
+
+void bxWizardPageTextAndSpinCtrl::OnControlChanged(wxCommandEvent& event)
+{
+    if (!m_TextCtrl || !m_SpinCtrl)
+        return; // still being built
+    if (event.GetId() == TEXT_ID)
+    {
+        if (m_Text)
+            *m_Text = m_TextCtrl->GetValue();
+    }
+    else if (event.GetId() == SPIN_ID)
+    {
+        if (m_Value)
+            *m_Value = m_SpinCtrl->GetValue();
+    }
+    RebuildNextPages();
+}

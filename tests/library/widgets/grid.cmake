@@ -1,0 +1,7 @@
+# The property grid and the wizard framework.
+bx_add_test(propertygrid_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_propertygrid.cpp
+  LIBS bxwidgets bxpropertygridbaseclasses bxobject)
+bx_add_test(wizard_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_wizard.cpp
+  LIBS bxwidgets)

@@ -1,0 +1,7 @@
+# The print sheet: its HTML without a window, and the preview under a display.
+bx_add_test(printsheet_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_printsheet.cpp
+  LIBS bxwidgets)
+bx_add_test(printsheet_gui_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_printsheet_gui.cpp
+  LIBS bxwidgets)

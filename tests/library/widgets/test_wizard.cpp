@@ -1,0 +1,353 @@
+// The wizard framework: the page chain built from a factory, rebuilt when an
+// answer changes, Enter as Next, and what Run reports.
+#include "library/widgets/wizard.h"
+#include "tests/support/assertcapture.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+// Name, then a count, then one check-list page per counted item, then a
+// closing text-and-number page. The count decides the middle of the chain.
+class ChainWizard : public bxWizard
+{
+public:
+    enum
+    {
+        NAME = 1,
+        COUNT = 2,
+        CLOSING = 3,
+        GROUPS = 100
+    };
+
+    ChainWizard() : bxWizard(nullptr, "Chain") {}
+
+    wxWizardPage* GetPage(int pageId, wxWizardPage* asking) override
+    {
+        asked.push_back(pageId);
+        if (pageId == FIRST_PAGE_ID && !asking)
+            return noPages ? nullptr : new bxWizardPageTextCtrl(this, NAME, asking, "Name", name, &name, "Who");
+        if (pageId == NAME)
+            return new bxWizardPageSpinCtrl(this, COUNT, asking, &count, "Count", spinMin, spinMax, "How many");
+        if (pageId == COUNT || (pageId >= GROUPS && pageId < GROUPS + 5))
+        {
+            const int next = pageId == COUNT ? 0 : pageId - GROUPS + 1;
+            if (next < count)
+                return new bxWizardPageCheckListBox(this, GROUPS + next, asking, &masks[next], "Groups", items,
+                                                    "Pick");
+            if (pageId == COUNT && count == 0)
+                return nullptr; // nothing counted: the wizard ends here
+            return new bxWizardPageTextAndSpinCtrl(this, CLOSING, asking, "Label", label, &label, &level, "Level",
+                                                   1, 250, "Last");
+        }
+        return nullptr;
+    }
+
+    bool noPages = false;
+    int spinMin = 0;
+    int spinMax = 5;
+    int count = 2;
+    wxString name = "Anna";
+    wxString label = "L";
+    int level = 3;
+    unsigned masks[5] = {};
+    wxArrayString items;
+    std::vector<int> asked;
+};
+
+// The chain from a page on, following GetNext, checking the back links.
+std::vector<wxWizardPage*> Chain(wxWizardPage* first)
+{
+    std::vector<wxWizardPage*> pages;
+    wxWizardPage* prev = first ? first->GetPrev() : nullptr;
+    for (wxWizardPage* p = first; p && pages.size() < 50; p = p->GetNext())
+    {
+        EXPECT_EQ(p->GetPrev(), prev) << "page " << pages.size();
+        pages.push_back(p);
+        prev = p;
+    }
+    return pages;
+}
+
+std::vector<wxString> Kinds(const std::vector<wxWizardPage*>& pages)
+{
+    std::vector<wxString> kinds;
+    for (wxWizardPage* p : pages)
+    {
+        if (dynamic_cast<bxWizardPageTextAndSpinCtrl*>(p))
+            kinds.push_back("text+spin");
+        else if (dynamic_cast<bxWizardPageTextCtrl*>(p))
+            kinds.push_back("text");
+        else if (dynamic_cast<bxWizardPageSpinCtrl*>(p))
+            kinds.push_back("spin");
+        else if (dynamic_cast<bxWizardPageCheckListBox*>(p))
+            kinds.push_back("checks");
+        else
+            kinds.push_back("?");
+    }
+    return kinds;
+}
+
+void SendText(wxWindow* control)
+{
+    wxCommandEvent event(wxEVT_TEXT, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+void SendCheck(wxCheckListBox* list, unsigned item, bool on)
+{
+    list->Check(item, on);
+    wxCommandEvent event(wxEVT_CHECKLISTBOX, list->GetId());
+    event.SetInt(static_cast<int>(item));
+    event.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+bool PressKey(wxWindow* control, int key)
+{
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetEventObject(control);
+    return control->GetEventHandler()->ProcessEvent(event);
+}
+
+class WizardTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 4; ++i)
+            wizard->items.Add(wxString::Format("Group %d", i + 1));
+    }
+    void TearDown() override { wizard->Destroy(); }
+
+    // Runs the wizard modally while 'drive' acts on it from inside the loop.
+    // A watchdog cancels a run that the script fails to end.
+    bool RunDriven(std::function<void()> drive)
+    {
+        wizard->CallAfter([drive]() { drive(); });
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            watchdogFired = true;
+            if (wizard->IsModal())
+                wizard->EndModal(wxID_CANCEL);
+        });
+        watchdog.StartOnce(10000);
+        const bool result = wizard->Run();
+        watchdog.Stop();
+        return result;
+    }
+
+    ChainWizard* wizard = new ChainWizard;
+    bool watchdogFired = false;
+};
+
+TEST_F(WizardTest, FirstPageBuildsTheWholeChainInOrder)
+{
+    wxWizardPage* first = wizard->GetPage(bxWizard::FIRST_PAGE_ID, nullptr);
+    const auto pages = Chain(first);
+    EXPECT_EQ(Kinds(pages), (std::vector<wxString>{"text", "spin", "checks", "checks", "text+spin"}));
+    EXPECT_EQ(wizard->asked, (std::vector<int>{bxWizard::FIRST_PAGE_ID, 1, 2, 100, 101, 3}));
+    EXPECT_FALSE(wizard->HasPrevPage(first));
+    EXPECT_TRUE(wizard->HasNextPage(first));
+    EXPECT_FALSE(wizard->HasNextPage(pages.back()));
+    EXPECT_TRUE(wizard->HasPrevPage(pages.back()));
+}
+
+TEST_F(WizardTest, ChangedAnswerReplacesTheFollowingPages)
+{
+    struct Case
+    {
+        int count;
+        std::vector<wxString> after; // the kinds after the count page
+    };
+    wxWizardPage* first = wizard->GetPage(bxWizard::FIRST_PAGE_ID, nullptr);
+    auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(first->GetNext());
+    ASSERT_NE(countPage, nullptr);
+
+    for (const Case& c : {Case{4, {"checks", "checks", "checks", "checks", "text+spin"}},
+                          Case{0, {}}, // the factory gives nothing: no page is left behind
+                          Case{1, {"checks", "text+spin"}}})
+    {
+        SCOPED_TRACE(c.count);
+        std::vector<wxWeakRef<wxWizardPage>> old;
+        for (wxWizardPage* p : Chain(countPage->GetNext()))
+            old.emplace_back(p);
+
+        countPage->GetSpinCtrl()->SetValue(c.count);
+        SendText(countPage->GetSpinCtrl());
+
+        EXPECT_EQ(wizard->count, c.count);
+        for (const auto& gone : old)
+            EXPECT_FALSE(gone) << "a page built from the old answer is still alive";
+        const auto now = Chain(countPage->GetNext());
+        EXPECT_EQ(Kinds(now), c.after);
+        EXPECT_EQ(wizard->HasNextPage(countPage), !c.after.empty());
+    }
+}
+
+TEST_F(WizardTest, TextPagesRecordTheirValuesAndRebuild)
+{
+    wxWizardPage* first = wizard->GetPage(bxWizard::FIRST_PAGE_ID, nullptr);
+    auto* namePage = dynamic_cast<bxWizardPageTextCtrl*>(first);
+    ASSERT_NE(namePage, nullptr);
+    EXPECT_EQ(namePage->GetTextCtrl()->GetValue(), "Anna");
+    EXPECT_EQ(namePage->GetTextCtrl()->GetName(), "text");
+    EXPECT_EQ(namePage->GetTextCtrl()->GetId(), 6000);
+
+    wxWeakRef<wxWizardPage> oldNext(namePage->GetNext());
+    namePage->GetTextCtrl()->SetValue("Bert"); // sends the text event
+    EXPECT_EQ(wizard->name, "Bert");
+    EXPECT_FALSE(oldNext);
+    EXPECT_EQ(Kinds(Chain(first)), (std::vector<wxString>{"text", "spin", "checks", "checks", "text+spin"}));
+
+    auto* closing = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(Chain(first).back());
+    ASSERT_NE(closing, nullptr);
+    closing->GetTextCtrl()->SetValue("Stage");
+    EXPECT_EQ(wizard->label, "Stage");
+    closing->GetSpinCtrl()->SetValue(42);
+    SendText(closing->GetSpinCtrl());
+    EXPECT_EQ(wizard->level, 42);
+    EXPECT_EQ(closing->GetSpinCtrl()->GetId(), 6001);
+}
+
+TEST_F(WizardTest, OutOfRangeStartValuesAreReplacedBeforeTheChainIsBuilt)
+{
+    struct Case
+    {
+        int start, min, max, expected;
+    };
+    for (const Case& c : {Case{0, 1, 250, 1}, Case{251, 1, 250, 1}, Case{-5, 1, 250, 1}, Case{7, 1, 250, 7},
+                          Case{250, 1, 250, 250}, Case{0, 5, 10, 5}})
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " in " << c.min << ".." << c.max);
+        int value = c.start;
+        auto* page = new bxWizardPageSpinCtrl(wizard, 999, nullptr, &value, "Users", c.min, c.max, "");
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(page->GetSpinCtrl()->GetValue(), c.expected);
+        EXPECT_EQ(page->GetSpinCtrl()->GetName(), "wxSpinCtrl");
+
+        int level = c.start;
+        wxString text;
+        auto* both = new bxWizardPageTextAndSpinCtrl(wizard, 999, nullptr, "Name", "x", &text, &level, "Level",
+                                                     c.min, c.max, "");
+        EXPECT_EQ(level, c.expected);
+        EXPECT_EQ(both->GetSpinCtrl()->GetValue(), c.expected);
+        page->Destroy();
+        both->Destroy();
+    }
+
+    // The count page gets 9 for a range of 0..5: the chain follows the 1 it shows.
+    wizard->count = 9;
+    wxWizardPage* first = wizard->GetPage(bxWizard::FIRST_PAGE_ID, nullptr);
+    EXPECT_EQ(wizard->count, 1);
+    EXPECT_EQ(Kinds(Chain(first)), (std::vector<wxString>{"text", "spin", "checks", "text+spin"}));
+}
+
+TEST_F(WizardTest, CheckListMaskHasOneBitPerItemUpToBit31)
+{
+    unsigned mask = 0;
+    auto* page = new bxWizardPageCheckListBox(wizard, 999, nullptr, &mask, "Groups", wizard->items, "");
+    EXPECT_EQ(page->GetCheckListBox()->GetName(), "listBox");
+    SendCheck(page->GetCheckListBox(), 0, true);
+    SendCheck(page->GetCheckListBox(), 3, true);
+    EXPECT_EQ(mask, 9u);
+    SendCheck(page->GetCheckListBox(), 0, false);
+    EXPECT_EQ(mask, 8u);
+
+    wxArrayString many;
+    for (int i = 0; i < 40; ++i)
+        many.Add(wxString::Format("Group %d", i + 1));
+    unsigned all = 0xFFFFFFFFu;
+    auto* wide = new bxWizardPageCheckListBox(wizard, 999, nullptr, &all, "Groups", many, "");
+    wxCheckListBox* list = wide->GetCheckListBox();
+    EXPECT_TRUE(list->IsChecked(0));
+    EXPECT_TRUE(list->IsChecked(31));
+    EXPECT_FALSE(list->IsChecked(32)) << "items past bit 31 have no bit to tick them";
+
+    SendCheck(list, 31, false);
+    SendCheck(list, 35, true);
+    EXPECT_EQ(all, 0x7FFFFFFFu) << "an item past bit 31 is ignored";
+}
+
+TEST_F(WizardTest, RunWithoutFirstPageShowsNothing)
+{
+    wizard->noPages = true;
+    EXPECT_FALSE(wizard->Run());
+    EXPECT_FALSE(wizard->IsShown());
+    EXPECT_EQ(wizard->asked, std::vector<int>{bxWizard::FIRST_PAGE_ID});
+}
+
+TEST_F(WizardTest, EnterMovesOnAndFinishingReportsOk)
+{
+    wizard->count = 1;
+    std::vector<wxString> visited;
+    bool nextIsDefault = false;
+    bool otherKeyStayed = false;
+    const bool finished = RunDriven([&]() {
+        auto current = [&]() { return wizard->GetCurrentPage(); };
+        auto* next = wxDynamicCast(wizard->FindWindow(wxID_FORWARD), wxButton);
+        nextIsDefault = next && wizard->GetDefaultItem() == next;
+
+        auto* namePage = dynamic_cast<bxWizardPageTextCtrl*>(current());
+        if (!namePage)
+            return;
+        visited.push_back(Kinds({current()})[0]);
+        PressKey(namePage->GetTextCtrl(), 'A');
+        otherKeyStayed = current() == namePage;
+        PressKey(namePage->GetTextCtrl(), WXK_RETURN);
+
+        auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(current());
+        if (!countPage)
+            return;
+        visited.push_back(Kinds({current()})[0]);
+        PressKey(countPage->GetSpinCtrl(), WXK_RETURN);
+
+        auto* groups = dynamic_cast<bxWizardPageCheckListBox*>(current());
+        if (!groups)
+            return;
+        visited.push_back(Kinds({current()})[0]);
+        PressKey(groups, WXK_RETURN); // on the page itself
+
+        auto* closing = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(current());
+        if (!closing)
+            return;
+        visited.push_back(Kinds({current()})[0]);
+        PressKey(closing->GetSpinCtrl(), WXK_RETURN); // the last page: Enter finishes
+    });
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(nextIsDefault);
+    EXPECT_TRUE(otherKeyStayed);
+    EXPECT_EQ(visited, (std::vector<wxString>{"text", "spin", "checks", "text+spin"}));
+}
+
+TEST_F(WizardTest, CancelIsReportedSoNothingIsAdded)
+{
+    const bool finished = RunDriven([&]() {
+        auto* page = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage());
+        if (page)
+            page->PressNext();
+        wxWindow* cancel = wizard->FindWindow(wxID_CANCEL);
+        if (!cancel)
+            return;
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+    });
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_FALSE(finished);
+}
+
+} // namespace
