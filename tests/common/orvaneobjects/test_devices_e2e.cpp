@@ -1,0 +1,268 @@
+// The whole device link over real sockets on loopback, in a private network
+// namespace: the program's connection finds two simulated devices, leads a
+// session with each, mirrors their properties, and moves configuration
+// images to and from them.
+
+#include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneintercom.h"
+#include "library/acn/acnevent.h"
+#include "library/acn/acnsdtoutboundchannel.h"
+#include "library/network/datagramsocket.h"
+#include "library/object/pool.h"
+#include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/common/orvaneobjects/intercomtestdevice.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+
+using namespace bxtest;
+
+namespace
+{
+
+bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
+{
+    wxConsoleEventLoop loop;
+    wxEvtHandler owner;
+    wxTimer check(&owner);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    bool reached = false;
+    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done && done())
+            reached = true;
+        if (reached || std::chrono::steady_clock::now() >= deadline)
+            loop.Exit();
+    });
+    check.Start(20);
+    loop.Run();
+    check.Stop();
+    return reached;
+}
+
+// What the main frame does with the connection's events: a located device
+// of the intercom class that is not yet a member becomes a device object
+// and a session member; session changes set its status. It also keeps every
+// configuration a device hands over.
+class FrameStandIn : public wxEvtHandler
+{
+public:
+    FrameStandIn() { Bind(bxEVT_ACN, &FrameStandIn::OnAcn, this); }
+
+    bool ProcessEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == oxEVT_CONFIG_RECEIVED)
+        {
+            auto& command = static_cast<wxCommandEvent&>(event);
+            const auto* config = static_cast<const oxReceivedConfig*>(command.GetClientData());
+            received.emplace_back(config->data, config->data + config->size);
+            return true;
+        }
+        return wxEvtHandler::ProcessEvent(event);
+    }
+
+    void OnAcn(bxAcnEvent& e)
+    {
+        switch (e.GetCode())
+        {
+        case bxAcnEvent::COMPONENT_LOCATED:
+        {
+            auto* located = dynamic_cast<oxIntercomComponent*>(e.GetComponent());
+            std::uint8_t dcid[16];
+            ParseUuid(oxIntercomConnection::DEVICE_DCID, dcid);
+            if (!located || std::memcmp(located->GetInfo().m_Dcid, dcid, 16) != 0 ||
+                connection->HasComponent(located->GetInfo().m_Cid))
+                return;
+            auto* device = new oxOrvaneDevice(nullptr, &located->GetInfo());
+            connection->AddComponent(device->GetComponent());
+            device->AddEventHandler(this);
+            g_DevicePool->Add(device);
+            return;
+        }
+        case bxAcnEvent::SESSION_CONNECTED:
+        case bxAcnEvent::SESSION_DISCONNECTED:
+        case bxAcnEvent::SESSION_LOST:
+            if (oxOrvaneDevice* device = Find(e.GetComponent()))
+                device->SetStatus(e.GetCode() == bxAcnEvent::SESSION_CONNECTED ? 1
+                                  : e.GetCode() == bxAcnEvent::SESSION_LOST    ? 2
+                                                                               : 0);
+            return;
+        default:
+            return;
+        }
+    }
+
+    static oxOrvaneDevice* Find(bxAcnRemoteComponentSdt* component)
+    {
+        for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+        {
+            auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+            if (device && device->GetComponent() == component)
+                return device;
+        }
+        return nullptr;
+    }
+    // The device object of the simulated device at that address.
+    static oxOrvaneDevice* At(const wxString& ip)
+    {
+        for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+        {
+            auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+            if (device && device->m_IPAddress.GetValue() == ip)
+                return device;
+        }
+        return nullptr;
+    }
+
+    oxIntercomConnection* connection = nullptr;
+    std::vector<Bytes> received;
+};
+
+Bytes Payload(std::size_t n, unsigned seed)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 31 + seed) ^ (i >> 7));
+    return b;
+}
+
+bool Reported(const oxOrvaneDevice* d)
+{
+    return d && d->GetStatus() == 1 && d->m_Type.GetValue() == "TestPack" && d->GetUserCount() == 1 &&
+           d->m_GpioInputs.GetValue() == 2 && oxGetChannel(d->GetChannels(), 3)->m_ID == 4 &&
+           d->m_Gain.GetMaximum() == 80 && d->m_Outputs[0].GetPackedValue() == 0x0201;
+}
+
+} // namespace
+
+TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    {
+        ScopedGlobalPools pools;
+        TestDeviceRunner runner;
+        const std::uint32_t hosts[] = {0x7F000002, 0x7F000003};
+        const char* cids[] = {"21111111-2222-3333-4444-555555555555", "76666666-7777-8888-9999-AAAAAAAAAAAA"};
+        for (int i = 0; i < 2; ++i)
+        {
+            TestDevice::DeviceConfig config;
+            TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+            TestParseUuid(cids[i], config.sdt.cid);
+            config.sdt.address = hosts[i];
+            config.sdt.port = 5569;
+            config.sdt.expirySeconds = 2;
+            config.firstText = "Pack " + std::to_string(i + 1);
+            runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+                return std::make_unique<IntercomTestDevice>(c, std::move(send));
+            });
+        }
+        ASSERT_TRUE(runner.Open());
+        runner.Start(200);
+        auto sim = [&](std::size_t i) -> IntercomTestDevice& {
+            return static_cast<IntercomTestDevice&>(runner.Device(i));
+        };
+
+        FrameStandIn frame;
+        oxIntercomConnection connection(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
+        frame.connection = &connection;
+        // The devices' members leave the session before the connection goes.
+        struct ClearDevices
+        {
+            ~ClearDevices() { g_DevicePool->Clear(false, true); }
+        } clearDevices;
+        ASSERT_TRUE(connection.GetSocket() && connection.GetSocket()->IsOk());
+        ASSERT_TRUE(connection.SetInterface(0x7F000001));
+
+        // Both found, connected and mirrored.
+        ASSERT_TRUE(RunLoopUntil([&] { return Reported(frame.At("127.0.0.2")) && Reported(frame.At("127.0.0.3")); },
+                                 40000))
+            << g_DevicePool->GetCount() << " devices";
+        oxOrvaneDevice* first = frame.At("127.0.0.2");
+        oxOrvaneDevice* second = frame.At("127.0.0.3");
+        EXPECT_EQ(first->m_DeviceName.GetValue(), "Pack 1");
+        EXPECT_EQ(second->m_DeviceName.GetValue(), "Pack 2");
+        EXPECT_EQ(first->m_Firmware.GetValue(), "3.2.1");
+        EXPECT_EQ(first->m_ChannelActiveTime.GetValue(), 2000);
+        EXPECT_FALSE(first->m_LineIn.HasFlag(bxPROPERTY_HIDDEN));
+        EXPECT_EQ(connection.GetLocatedComponents().size(), 2u);
+
+        // A 100 kB image to all devices at once.
+        oxIntercomComponent* all = connection.GetBroadcast();
+        ASSERT_NE(all, nullptr);
+        const Bytes big = IntercomTestDevice::MakeImage(0x4E6B1234, "E2E Show", Payload(100000, 1));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(all->StartUpload(big.data(), static_cast<std::uint32_t>(big.size()), true));
+        ASSERT_TRUE(RunLoopUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
+                                 60000));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double bound = ((big.size() + 511) / 512) * 0.1 + 1.0;
+        std::printf("Upload of %zu bytes took %.2f s (bound %.2f s)\n", big.size(), seconds, bound);
+        EXPECT_LE(seconds, bound);
+        ASSERT_TRUE(RunLoopUntil(
+            [&] {
+                return first->GetReportedConfigName() == "E2E Show" &&
+                       second->GetReportedConfigName() == "E2E Show";
+            },
+            15000));
+        EXPECT_EQ(first->GetReportedTimeStamp(), 0x4E6B1234u);
+        for (std::size_t i = 0; i < 2; ++i)
+            runner.With(i, [&](TestDevice&) {
+                EXPECT_EQ(sim(i).uploadsAccepted, 1) << i;
+                EXPECT_EQ(sim(i).reloads, 1) << i;
+                EXPECT_EQ(sim(i).storedImage, big) << i;
+            });
+
+        // Again with 5% of the datagrams lost both ways.
+        for (std::size_t i = 0; i < 2; ++i)
+            runner.With(i, [&](TestDevice& d) { d.SetDrops(0.05, 7 + static_cast<unsigned>(i)); });
+        const Bytes lossy = IntercomTestDevice::MakeImage(0x4E6B2000, "Lossy", Payload(20000, 2));
+        ASSERT_TRUE(all->StartUpload(lossy.data(), static_cast<std::uint32_t>(lossy.size()), false));
+        auto bothHold = [&] {
+            bool ok = true;
+            for (std::size_t i = 0; i < 2; ++i)
+                runner.With(i, [&](TestDevice&) { ok = ok && sim(i).storedImage == lossy; });
+            return ok;
+        };
+        EXPECT_TRUE(RunLoopUntil(bothHold, 60000));
+        for (std::size_t i = 0; i < 2; ++i)
+            runner.With(i, [&](TestDevice& d) {
+                d.StopDrops();
+                EXPECT_EQ(sim(i).uploadsRejected, 0) << i;
+                EXPECT_GT(d.dropped, 0) << i;
+            });
+
+        // Back from one device: the same image, byte for byte.
+        first->GetComponent()->StartDownload();
+        ASSERT_TRUE(RunLoopUntil([&] { return !frame.received.empty(); }, 60000));
+        ASSERT_EQ(frame.received.size(), 1u);
+        EXPECT_EQ(frame.received[0], lossy);
+
+        // A damaged download from the other ends as failed and hands nothing over.
+        runner.With(1, [&](TestDevice&) { sim(1).downloadFault = IntercomTestDevice::DOWNLOAD_BAD_MAGIC; });
+        second->GetComponent()->StartDownload();
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return second->GetComponent()->GetTransferResult() == oxIntercomComponent::RESULT_FAILED; }, 10000));
+        EXPECT_EQ(frame.received.size(), 1u);
+
+        // A device that goes silent is lost, and rejoins when it answers again.
+        runner.With(0, [](TestDevice& d) { d.SetDrops(1.0, 3); });
+        EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 2; }, 20000));
+        EXPECT_EQ(second->GetStatus(), 1);
+        runner.With(0, [](TestDevice& d) { d.StopDrops(); });
+        EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 1; }, 30000));
+
+        runner.Stop();
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+            EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+        }
+    }
+    wxSocketBase::Shutdown();
+}
