@@ -10,3 +10,5 @@ bx_add_test(orvanedevices_e2e_test LABEL e2e TIMEOUT 300
           ${CMAKE_CURRENT_LIST_DIR}/intercomtestdevice.cpp
           ${_acn_tests}/testdevice.cpp ${_acn_tests}/sdtpeer.cpp
   LIBS oxorvaneobjects bxacn bxnetwork bxpropertygridbaseclasses bxobject wx::gui)
+# It measures the upload time against the timer: nothing else runs beside it.
+set_tests_properties(orvanedevices_e2e_test PROPERTIES RUN_SERIAL TRUE)

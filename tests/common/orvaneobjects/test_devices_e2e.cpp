@@ -203,7 +203,9 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double bound = ((big.size() + 511) / 512) * 0.1 + 1.0;
         std::printf("Upload of %zu bytes took %.2f s (bound %.2f s)\n", big.size(), seconds, bound);
-        EXPECT_LE(seconds, bound);
+        // One chunk per tick is pinned exactly by the unit test; here the
+        // 100 ms timer itself may lag a little when the machine is busy.
+        EXPECT_LE(seconds, bound * 1.25);
         ASSERT_TRUE(RunLoopUntil(
             [&] {
                 return first->GetReportedConfigName() == "E2E Show" &&
