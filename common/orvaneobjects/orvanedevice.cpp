@@ -648,7 +648,7 @@ void oxOrvaneDevice::CopyFrom(bxObjectWithProperties* other)
     // Settings are copied by value, never through their texts, so a value
     // the target's list lacks is not turned into another one. Identity,
     // state, user slots, counts and visibility stay this device's own.
-    bxProperty* const settings[][2] = {
+    bxEnumProperty* const choices[][2] = {
         {&m_ChannelActiveTime, &source->m_ChannelActiveTime},
         {&m_AutoTalk, &source->m_AutoTalk},
         {&m_DirectPriority, &source->m_DirectPriority},
@@ -671,24 +671,31 @@ void oxOrvaneDevice::CopyFrom(bxObjectWithProperties* other)
         {&m_LineInThreshold, &source->m_LineInThreshold},
         {&m_LineOutSource, &source->m_LineOutSource},
     };
-    for (const auto& pair : settings)
-        static_cast<bxEnumProperty*>(pair[0])->SetValue(static_cast<bxEnumProperty*>(pair[1])->GetValue());
-    for (auto [mine, theirs] : {std::pair{&m_Isolate, &source->m_Isolate}, std::pair{&m_ListenOnTalk, &source->m_ListenOnTalk},
-                                std::pair{&m_BuzzerOn, &source->m_BuzzerOn}})
-        mine->SetValue(theirs->GetValue());
-    for (auto [mine, theirs] : {std::pair{&m_BuzzerVolume, &source->m_BuzzerVolume},
-                                std::pair{&m_ToneVolume, &source->m_ToneVolume},
-                                std::pair{&m_DirectVolume, &source->m_DirectVolume},
-                                std::pair{&m_ProgramLevel, &source->m_ProgramLevel},
-                                std::pair{&m_PartyLineOutputVolume, &source->m_PartyLineOutputVolume},
-                                std::pair{&m_MainVolume, &source->m_MainVolume},
-                                std::pair{&m_HeadsetVolume, &source->m_HeadsetVolume},
-                                std::pair{&m_SpeakerVolume, &source->m_SpeakerVolume},
-                                std::pair{&m_SideTone, &source->m_SideTone},
-                                std::pair{&m_Gain, &source->m_Gain},
-                                std::pair{&m_LineInGain, &source->m_LineInGain},
-                                std::pair{&m_LineOutVolume, &source->m_LineOutVolume}})
-        mine->SetRawValue(theirs->GetRawValue());
+    for (const auto& pair : choices)
+        pair[0]->SetValue(pair[1]->GetValue());
+    bxBoolProperty* const switches[][2] = {
+        {&m_Isolate, &source->m_Isolate},
+        {&m_ListenOnTalk, &source->m_ListenOnTalk},
+        {&m_BuzzerOn, &source->m_BuzzerOn},
+    };
+    for (const auto& pair : switches)
+        pair[0]->SetValue(pair[1]->GetValue());
+    oxDBProperty* const levels[][2] = {
+        {&m_BuzzerVolume, &source->m_BuzzerVolume},
+        {&m_ToneVolume, &source->m_ToneVolume},
+        {&m_DirectVolume, &source->m_DirectVolume},
+        {&m_ProgramLevel, &source->m_ProgramLevel},
+        {&m_PartyLineOutputVolume, &source->m_PartyLineOutputVolume},
+        {&m_MainVolume, &source->m_MainVolume},
+        {&m_HeadsetVolume, &source->m_HeadsetVolume},
+        {&m_SpeakerVolume, &source->m_SpeakerVolume},
+        {&m_SideTone, &source->m_SideTone},
+        {&m_Gain, &source->m_Gain},
+        {&m_LineInGain, &source->m_LineInGain},
+        {&m_LineOutVolume, &source->m_LineOutVolume},
+    };
+    for (const auto& pair : levels)
+        pair[0]->SetRawValue(pair[1]->GetRawValue());
 
     // Channels: settings only; the mic state and the block flag are live.
     auto mine = m_Channels.begin();
