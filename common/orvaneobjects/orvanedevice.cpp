@@ -550,19 +550,24 @@ void oxOrvaneDevice::LinkUsers(int slot)
     const int last = slot < 0 ? m_UserCount - 1 : slot;
     for (int s = first; s <= last && s < m_UserCount; ++s)
     {
-        // The slot's previous user lets go before the reported one links.
-        UnlinkUsers(s);
         const uint32_t code = GetComponent()->GetUserSlotValue(s);
+        // The slot's previous user lets go first; a user reported again
+        // keeps its entry. Only this device's entry for this slot changes:
+        // a user running on several devices keeps them all.
+        const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
+        for (bxObjectWithProperties* object : users)
+        {
+            auto* user = dynamic_cast<oxOrvaneUser*>(object);
+            if (user && user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
+                oxRemoveUserDeviceEntries(user, this, s);
+        }
         if (code <= oxDeviceUserProperty::USER_CODE_OFFSET)
             continue;
-        for (bxObjectWithProperties* object : *g_UserPool->GetList())
+        for (bxObjectWithProperties* object : users)
         {
             auto* user = dynamic_cast<oxOrvaneUser*>(object);
             if (!user || user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
                 continue;
-            // Only this device's entry for this slot is replaced: a user
-            // running on several devices keeps them all.
-            oxRemoveUserDeviceEntries(user, this, s);
             auto* entry = new oxOrvaneDeviceWithIndex(this, s);
             if (!user->AddDevice(entry))
                 delete entry;

@@ -893,3 +893,26 @@ TEST_F(DeviceLinkTest, SameTimeStampTwiceIsOneChangeButTwoTexts)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DeviceLinkTest, SameUserReportedAgainKeepsItsEntryWithoutStatusChurn)
+{
+    oxOrvaneUser* five = AddUser(5);
+    LinkedDevice d;
+    d.ReportOneSlot();
+    d.device->SetStatus(1);
+    d.Reply(0x2000, U16(256 + 5));
+    ASSERT_EQ(Entries(five), 1);
+    const bxObjectWithProperties* entry = five->GetDeviceList()->GetList()->at(0);
+    EventRecorder events;
+    five->AddEventHandler(&events);
+    d.Reply(0x2000, U16(256 + 5));
+    EXPECT_EQ(events.Count(bxEVT_PROPERTY_CHANGED), 0u);
+    ASSERT_EQ(Entries(five), 1);
+    EXPECT_EQ(five->GetDeviceList()->GetList()->at(0), entry);
+    five->RemoveEventHandler(&events);
+}
+
+} // namespace
