@@ -200,6 +200,8 @@ public:
     void SetReportedTimeStamp(uint32_t stamp) { m_ReportedTimeStamp = stamp; }
     const wxString& GetReportedConfigName() const { return m_ReportedConfigName; }
     void SetReportedConfigName(const wxString& name) { m_ReportedConfigName = name; }
+    // False for the empty device made by name, which mirrors nothing.
+    bool HasProperties() const { return m_HasProperties; }
     oxChannelPool& GetChannels() { return m_Channels; }
     const oxChannelPool& GetChannels() const { return m_Channels; }
     // The property of an input or output 0 to 31; null outside.

@@ -80,7 +80,8 @@ oxIntercomComponent::~oxIntercomComponent() = default;
 
 oxOrvaneDevice* oxIntercomComponent::Device() const
 {
-    return dynamic_cast<oxOrvaneDevice*>(m_Device);
+    auto* device = dynamic_cast<oxOrvaneDevice*>(m_Device);
+    return device && device->HasProperties() ? device : nullptr;
 }
 
 void oxIntercomComponent::Detach()

@@ -111,6 +111,10 @@ TEST_F(DeviceTest, PropertiesCarryTheirAddressesWidthsAndStartingState)
     oxOrvaneDevice empty;
     EXPECT_TRUE(empty.GetProperties()->empty());
     EXPECT_EQ(empty.GetComponent()->GetDevice(), &empty);
+    // It mirrors nothing: replies and writes find no device to act on.
+    const Bytes slots = U8(1);
+    empty.GetComponent()->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, slots.data(), 1);
+    EXPECT_EQ(empty.GetUserCount(), 0);
 }
 
 TEST_F(DeviceTest, NewDeviceAdoptsTopLevelDevicesWithItsAddressAndTheirChildren)
