@@ -5,6 +5,7 @@
 
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneintercom.h"
+#include "common/orvaneobjects/orvaneuser.h"
 #include "library/acn/acnevent.h"
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/datagramsocket.h"
@@ -162,6 +163,11 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
                 return std::make_unique<IntercomTestDevice>(c, std::move(send));
             });
         }
+        // The first device runs user 5 in its slot.
+        runner.Device(0).SetProperty(0x2000, {0x01, 0x05});
+        auto* user = new oxOrvaneUser();
+        user->SetID(5);
+        g_UserPool->Add(user);
         ASSERT_TRUE(runner.Open());
         runner.Start(200);
         auto sim = [&](std::size_t i) -> IntercomTestDevice& {
@@ -191,6 +197,10 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         EXPECT_EQ(first->m_ChannelActiveTime.GetValue(), 2000);
         EXPECT_FALSE(first->m_LineIn.HasFlag(bxPROPERTY_HIDDEN));
         EXPECT_EQ(connection.GetLocatedComponents().size(), 2u);
+        ASSERT_EQ(user->GetDeviceList()->GetCount(), 1u);
+        EXPECT_EQ(static_cast<oxOrvaneDeviceWithIndex*>(user->GetDeviceList()->GetList()->at(0))->m_Device, first);
+        EXPECT_EQ(user->GetStatus(), oxOrvaneUser::CONNECTED);
+        EXPECT_EQ(first->m_User.GetUser(0), 256 + 5);
 
         // A 100 kB image to all devices at once.
         oxIntercomComponent* all = connection.GetBroadcast();
@@ -256,8 +266,10 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         runner.With(0, [](TestDevice& d) { d.SetDrops(1.0, 3); });
         EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 2; }, 20000));
         EXPECT_EQ(second->GetStatus(), 1);
+        EXPECT_EQ(user->GetStatus(), oxOrvaneUser::LOST);
         runner.With(0, [](TestDevice& d) { d.StopDrops(); });
-        EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 1; }, 30000));
+        EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 1 && user->GetStatus() == oxOrvaneUser::CONNECTED; },
+                                 30000));
 
         runner.Stop();
         for (std::size_t i = 0; i < 2; ++i)
