@@ -17,8 +17,11 @@
 #include "tests/support/eventrecorder.h"
 
 #include <wx/dataview.h>
+#include <wx/propgrid/property.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace bxtest;
 
@@ -580,6 +583,37 @@ TEST_F(DeviceTest, UserStatusFollowsItsDeviceList)
     EXPECT_TRUE(user->UpdateMicActive());
     EXPECT_TRUE(user->GetMicActive());
     user->RemoveEventHandler(&events);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DeviceTest, LoadAudioSettingsButtonWritesThePresetToEverySelectedDevice)
+{
+    auto* podium = new oxOrvaneAudioSetting();
+    podium->m_Source.SetValue(1); // Mic
+    podium->m_Gain.SetRawValue(150);
+    g_AudioSettingPool->Add(podium);
+    LinkedDevice a(0x0A000001), b(0x0A000002);
+    g_DevicePool->Add(a.device);
+    g_DevicePool->Add(b.device);
+    a.device->SetSelected(true, false);
+
+    std::unique_ptr<wxPGProperty> row(a.device->m_LoadAudioSettings.AddPropertyToPropertyGrid(nullptr));
+    row->SetValue(wxVariant(0L)); // the first preset
+    a.device->m_LoadAudioSettings.SetValueFromGridProperty(row.get(), nullptr);
+    wxCommandEvent press(wxEVT_BUTTON);
+    a.device->m_LoadAudioSettings.OnEvent(nullptr, nullptr, press);
+
+    EXPECT_EQ(a.device->m_AudioSource.GetValue(), 2);
+    EXPECT_EQ(a.device->m_Gain.GetRawValue(), 150);
+    ASSERT_EQ(a.Sets().size(), 6u);
+    EXPECT_EQ(a.Sets()[4].data, U16(2));
+    EXPECT_TRUE(b.Sets().empty());
+    // The pool does not own the test's devices.
+    g_DevicePool->Clear(false, false);
 }
 
 } // namespace
