@@ -122,7 +122,13 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     m_Members.erase(it);
     if (member == m_JoiningMember)
         JoinNext(member);
+    // Leaving tells the member's owner, who may delete it there and then; a
+    // deleted member is neither added again nor touched.
+    const std::weak_ptr<const void> alive = member->GetLiveness();
+    const bool watched = !alive.expired();
     const unsigned delay = member->Leave(reason);
+    if (watched && alive.expired())
+        return;
     if (delay != 0)
         AddToChannel(member, delay);
     else

@@ -1260,3 +1260,76 @@ TEST_F(SdtTest, JoinPassesOnAfterTheWaitsOfTheJoin)
         sink.Take();
     }
 }
+
+namespace
+{
+// A member whose owner deletes it from inside one of its notifications, as an
+// application may when a device's session ends.
+class SelfDeletingMember : public RecordingMember
+{
+public:
+    enum When
+    {
+        ON_LOST_REMOVAL,     // the channel's report of the removal of a lost member
+        ON_DISCONNECTED,     // the protocol closed while leaving
+        ON_LEFT,             // the report of a member removed for good
+    };
+    SelfDeletingMember(When when, bool* deleted) : RecordingMember(DeviceInfo()), m_When(when), m_Deleted(deleted) {}
+    ~SelfDeletingMember() override { *m_Deleted = true; }
+    unsigned OnSessionStatus(int status) override
+    {
+        const unsigned delay = RecordingMember::OnSessionStatus(status);
+        const bool lostTwice = status == -1 && std::count(statuses.begin(), statuses.end(), -1) == 2;
+        if ((m_When == ON_LOST_REMOVAL && lostTwice) || (m_When == ON_LEFT && status == 0))
+            delete this;
+        return delay;
+    }
+    void OnProtocolStatus(std::uint32_t protocol, int status) override
+    {
+        RecordingMember::OnProtocolStatus(protocol, status);
+        if (m_When == ON_DISCONNECTED && status == 0)
+            delete this;
+    }
+
+private:
+    When m_When;
+    bool* m_Deleted;
+};
+} // namespace
+
+TEST_F(SdtTest, MemberDeletedFromItsOwnNotificationWhileLeaving)
+{
+    struct Case
+    {
+        const char* what;
+        SelfDeletingMember::When when;
+        bool removedByOwner; // otherwise lost by expiry and removed by the tick
+    };
+    const Case cases[] = {
+        {"deleted when the lost member is removed", SelfDeletingMember::ON_LOST_REMOVAL, false},
+        {"deleted when DMP closes on the way out", SelfDeletingMember::ON_DISCONNECTED, false},
+        {"deleted when told it left", SelfDeletingMember::ON_LEFT, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool deleted = false;
+        auto* member = new SelfDeletingMember(c.when, &deleted);
+        Connect(*member, 5000, 700, 1);
+        WrapperFields w;
+        w.total = 5002;
+        w.reliableSeq = 700;
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
+        ASSERT_EQ(member->GetConnectedProtocol(), 2u);
+        if (c.removedByOwner)
+            local->RemoveComponent(member);
+        else
+            Tick(10); // silent for its expiry: lost, then removed by the tick
+        ASSERT_TRUE(deleted);
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty()) << "no dangling member is kept or added again";
+        EXPECT_EQ(local->GetChannel()->GetJoiningMember(), nullptr);
+        Tick(60); // nothing reaches back into the deleted member
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty());
+        sink.Take();
+    }
+}
