@@ -1264,30 +1264,41 @@ TEST_F(SdtTest, JoinPassesOnAfterTheWaitsOfTheJoin)
 namespace
 {
 // A member whose owner deletes it from inside one of its notifications, as an
-// application may when a device's session ends.
+// application may when a device's session ends or a device reports.
 class SelfDeletingMember : public RecordingMember
 {
 public:
     enum When
     {
-        ON_LOST_REMOVAL,     // the channel's report of the removal of a lost member
-        ON_DISCONNECTED,     // the protocol closed while leaving
-        ON_LEFT,             // the report of a member removed for good
+        ON_LOST,         // the first report of a lost session, from the tick
+        ON_LOST_REMOVAL, // the channel's report of the removal of a lost member
+        ON_DISCONNECTED, // the protocol closed while leaving
+        ON_LEFT,         // the report of a member removed for good
+        ON_DATA,         // the first client block of a wrapper
+        ON_PROTOCOL_UP,  // the device's CONNECT_ACCEPT
     };
     SelfDeletingMember(When when, bool* deleted) : RecordingMember(DeviceInfo()), m_When(when), m_Deleted(deleted) {}
     ~SelfDeletingMember() override { *m_Deleted = true; }
     unsigned OnSessionStatus(int status) override
     {
         const unsigned delay = RecordingMember::OnSessionStatus(status);
-        const bool lostTwice = status == -1 && std::count(statuses.begin(), statuses.end(), -1) == 2;
-        if ((m_When == ON_LOST_REMOVAL && lostTwice) || (m_When == ON_LEFT && status == 0))
+        const auto lost = std::count(statuses.begin(), statuses.end(), -1);
+        if ((m_When == ON_LOST && status == -1 && lost == 1) ||
+            (m_When == ON_LOST_REMOVAL && status == -1 && lost == 2) || (m_When == ON_LEFT && status == 0))
             delete this;
         return delay;
     }
     void OnProtocolStatus(std::uint32_t protocol, int status) override
     {
         RecordingMember::OnProtocolStatus(protocol, status);
-        if (m_When == ON_DISCONNECTED && status == 0)
+        if ((m_When == ON_DISCONNECTED && status == 0) || (m_When == ON_PROTOCOL_UP && status == 1))
+            delete this;
+    }
+    void HandleSessionData(std::uint32_t protocol, const std::uint8_t* data, std::size_t length,
+                           std::uint16_t association) override
+    {
+        RecordingMember::HandleSessionData(protocol, data, length, association);
+        if (m_When == ON_DATA)
             delete this;
     }
 
@@ -1297,18 +1308,35 @@ private:
 };
 } // namespace
 
-TEST_F(SdtTest, MemberDeletedFromItsOwnNotificationWhileLeaving)
+TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
 {
+    using W = SelfDeletingMember;
+    WrapperFields next;
+    next.total = 5003;
+    next.reliableSeq = 700;
+    auto twice = [](const Bytes& block) {
+        Bytes b = block;
+        b.insert(b.end(), block.begin(), block.end());
+        return b;
+    };
     struct Case
     {
         const char* what;
-        SelfDeletingMember::When when;
-        bool removedByOwner; // otherwise lost by expiry and removed by the tick
+        W::When when;
+        std::function<void(bxAcnRemoteComponentSdt*)> trigger;
     };
     const Case cases[] = {
-        {"deleted when the lost member is removed", SelfDeletingMember::ON_LOST_REMOVAL, false},
-        {"deleted when DMP closes on the way out", SelfDeletingMember::ON_DISCONNECTED, false},
-        {"deleted when told it left", SelfDeletingMember::ON_LEFT, true},
+        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when told it left", W::ON_LEFT, [&](bxAcnRemoteComponentSdt* m) { local->RemoveComponent(m); }},
+        {"by the first of two client blocks", W::ON_DATA,
+         [&](bxAcnRemoteComponentSdt*) { Deliver(WrapperPdu(next, twice(ClientBlock(OUR_MID_THERE, 2, 0, {1})))); }},
+        {"by the first of two CONNECT_ACCEPTs", W::ON_PROTOCOL_UP,
+         [&](bxAcnRemoteComponentSdt*) {
+             Deliver(WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 1,
+                                                  twice(SdtMessage(10, true, 2)))));
+         }},
     };
     for (const Case& c : cases)
     {
@@ -1316,20 +1344,21 @@ TEST_F(SdtTest, MemberDeletedFromItsOwnNotificationWhileLeaving)
         bool deleted = false;
         auto* member = new SelfDeletingMember(c.when, &deleted);
         Connect(*member, 5000, 700, 1);
-        WrapperFields w;
-        w.total = 5002;
-        w.reliableSeq = 700;
-        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
-        ASSERT_EQ(member->GetConnectedProtocol(), 2u);
-        if (c.removedByOwner)
-            local->RemoveComponent(member);
-        else
-            Tick(10); // silent for its expiry: lost, then removed by the tick
+        if (c.when != W::ON_PROTOCOL_UP)
+        {
+            WrapperFields w;
+            w.total = 5002;
+            w.reliableSeq = 700;
+            Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
+            ASSERT_EQ(member->GetConnectedProtocol(), 2u);
+        }
+        c.trigger(member);
         ASSERT_TRUE(deleted);
         EXPECT_TRUE(local->GetChannel()->GetMembers().empty()) << "no dangling member is kept or added again";
         EXPECT_EQ(local->GetChannel()->GetJoiningMember(), nullptr);
         Tick(60); // nothing reaches back into the deleted member
         EXPECT_TRUE(local->GetChannel()->GetMembers().empty());
         sink.Take();
+        FlushPendingEvents();
     }
 }
