@@ -517,3 +517,55 @@ TEST(DmpDecodeString, ReadsAtMostItsAreaAndTheGivenBytes)
     }
     EXPECT_EQ(DmpDecodeString(nullptr, 10), "");
 }
+
+TEST_F(DmpTest, MemberDeletedFromItsOwnNotificationStopsThere)
+{
+    // The application may delete a device's member when it reports or when
+    // its session ends; the rest of the block and of the tick leave it be.
+    class Deleting : public DmpMember
+    {
+    public:
+        Deleting(bool onMessage, bool* deleted) : DmpMember(DeviceInfo()), m_OnMessage(onMessage), m_Deleted(deleted)
+        {
+        }
+        ~Deleting() override { *m_Deleted = true; }
+        void OnDmpMessage(std::uint8_t vector, std::uint8_t range, std::uint32_t address, std::uint32_t increment,
+                          std::uint32_t count, const std::uint8_t* data, std::uint16_t length) override
+        {
+            DmpMember::OnDmpMessage(vector, range, address, increment, count, data, length);
+            if (m_OnMessage)
+                delete this;
+        }
+        unsigned OnSessionStatus(int status) override
+        {
+            const unsigned delay = DmpMember::OnSessionStatus(status);
+            if (!m_OnMessage && status == -1)
+                delete this;
+            return delay;
+        }
+
+    private:
+        bool m_OnMessage;
+        bool* m_Deleted;
+    };
+    for (const bool onMessage : {false, true})
+    {
+        SCOPED_TRACE(onMessage ? "deleted by its first DMP message" : "deleted when lost, mid-tick");
+        bool deleted = false;
+        auto* member = new Deleting(onMessage, &deleted);
+        Open(*member);
+        member->GetProperty(4); // waiting in the buffer
+        if (onMessage)
+            DeliverFromDevice(ClientBlock(OUR_MID_THERE, 2, 0, {0x70, 0x06, 0x03, 0x00, 0x04, 0x01, //
+                                                                0x10, 0x04, 0x05, 0x02}));
+        else
+            Tick(300); // silent for its expiry
+        ASSERT_TRUE(deleted);
+        FlushPendingEvents();
+        EXPECT_LE(codes.size(), 1u) << "nothing is reported for a deleted member";
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty());
+        Tick(60);
+        sink.Take();
+        codes.clear();
+    }
+}
