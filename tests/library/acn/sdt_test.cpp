@@ -1362,3 +1362,36 @@ TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
         FlushPendingEvents();
     }
 }
+
+TEST_F(SdtTest, OldestAvailableOfAFullRingCanBeAskedForAgain)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 3; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    for (const bool reliable : {true, false})
+    {
+        SCOPED_TRACE(reliable ? "reliable wrapper" : "unreliable wrapper");
+        sink.Take();
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, reliable));
+        channel->PurgeCurrentBuffer();
+        const auto sent = sink.Take();
+        ASSERT_EQ(sent.size(), 1u);
+        const std::uint32_t oldest = sent[0].U32At(51);
+        EXPECT_EQ(channel->GetReliableSeq() - oldest, ring - 2) << "the ring holds all but one entry";
+        // What a wrapper announces as the oldest available is still there
+        // when the member asks for it.
+        Deliver(NakPdu(ownCid, 1, member.GetMid(), oldest, oldest));
+        Tick();
+        const auto resent = OfVector(sink.Take(), 1);
+        ASSERT_EQ(resent.size(), 1u);
+        EXPECT_EQ(resent[0].U32At(47), oldest);
+    }
+    local->RemoveComponent(&member);
+}
