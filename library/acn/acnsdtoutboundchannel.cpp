@@ -129,6 +129,9 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     const unsigned delay = member->Leave(reason);
     if (watched && alive.expired())
         return;
+    // The owner may also have added it again while it was told.
+    if (HasMember(member))
+        return;
     if (delay != 0)
         AddToChannel(member, delay);
     else

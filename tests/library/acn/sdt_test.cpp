@@ -1395,3 +1395,53 @@ TEST_F(SdtTest, OldestAvailableOfAFullRingCanBeAskedForAgain)
     }
     local->RemoveComponent(&member);
 }
+
+TEST_F(SdtTest, MemberAddedAgainFromItsOwnNotificationJoinsNormally)
+{
+    // An owner that adds the member again as soon as it is told it left (or
+    // was lost): the member must stay usable and must not hold the join.
+    class Readding : public RecordingMember
+    {
+    public:
+        Readding(bxAcnLocalComponent* local) : RecordingMember(DeviceInfo()), m_Local(local) {}
+        unsigned OnSessionStatus(int status) override
+        {
+            RecordingMember::OnSessionStatus(status);
+            if (status == 0 && readd)
+            {
+                readd = false;
+                m_Local->AddComponent(this);
+            }
+            return 0;
+        }
+        bool readd = false;
+
+    private:
+        bxAcnLocalComponent* m_Local;
+    };
+    Readding member(local.get());
+    RecordingMember other(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(member);
+    member.readd = true;
+    local->RemoveComponent(&member);
+    ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
+    EXPECT_EQ(member.GetChannel(), local->GetChannel());
+    sink.Take();
+    Tick();
+    const auto joins = OfVector(sink.Take(), 4);
+    ASSERT_EQ(joins.size(), 1u) << "the member added again sends its JOIN";
+    EXPECT_EQ(joins[0].address, DEVICE_ADDRESS);
+
+    // It never answers; the join then passes on to the next member.
+    local->AddComponent(&other);
+    bool otherJoined = false;
+    for (int tick = 0; tick < 10 && !otherJoined; ++tick)
+    {
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 4))
+            otherJoined |= d.address == DEVICE_ADDRESS + 1;
+    }
+    EXPECT_TRUE(otherJoined);
+    local->RemoveComponent(&other);
+    local->RemoveComponent(&member);
+}
