@@ -259,6 +259,7 @@ TEST_F(SdtTest, SequenceCheckTable)
         {"older total: duplicate", 5000, 700, 4990, 700, 701, false, false, false, false},
         {"only unreliable wrappers missed", 5000, 700, 5003, 700, 701, false, true, false, false},
         {"next reliable after a gap", 5000, 700, 5003, 701, 690, true, true, false, false},
+        {"unreliable after a gap that hid a reliable one", 5000, 700, 5003, 701, 701, false, false, true, false},
         {"reliable missed, still held", 5000, 700, 5003, 702, 701, true, false, true, false},
         {"reliable missed, no longer held", 5000, 700, 5003, 702, 702, true, false, false, true},
         {"total wraps", 0xFFFFFFFF, 700, 0, 700, 701, false, true, false, false},
@@ -338,6 +339,7 @@ TEST_F(SdtTest, AckRulesForReceivedWrappers)
     const Case cases[] = {
         {"asked, accepted", 5001, 700, false, 1, 0xFFF0, true},
         {"asked exactly", 5001, 700, false, 3, 3, true},
+        {"range below our MID", 5001, 700, false, 1, 2, false},
         {"not asked", 5001, 700, false, 4, 10, false},
         {"nobody asked", 5001, 700, false, 0xFFFF, 0xFFFF, false},
         {"asked, duplicate", 5000, 700, false, 1, 0xFFF0, true},
@@ -1444,4 +1446,55 @@ TEST_F(SdtTest, MemberAddedAgainFromItsOwnNotificationJoinsNormally)
     EXPECT_TRUE(otherJoined);
     local->RemoveComponent(&other);
     local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, SessionMessagesWeSendTheirReliabilityAndAssociation)
+{
+    struct Sent
+    {
+        std::uint8_t vector;
+        bool reliableWrapper;
+        std::uint16_t association;
+        std::uint32_t value;
+        bool operator==(const Sent& o) const
+        {
+            return vector == o.vector && reliableWrapper == o.reliableWrapper && association == o.association &&
+                   value == o.value;
+        }
+    };
+    auto collect = [this](const std::vector<SentDatagram>& list) {
+        std::vector<Sent> out;
+        for (const auto& d : list)
+        {
+            if (d.SdtVector() == 8)
+                out.push_back({8, false, 0, 0}); // LEAVING, on its own
+            if (!IsWrapper(d))
+                continue;
+            for (const auto& b : Blocks(d))
+                if (b.protocol == 1)
+                    out.push_back({b.MessageVector(), d.SdtVector() == 1, b.association,
+                                   b.MessageVector() == 7 ? 0 : b.MessageValue()});
+        }
+        return out;
+    };
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    ASSERT_TRUE(member.Connect(2));
+    EXPECT_EQ(collect(sink.Take()), (std::vector<Sent>{{9, true, 0, 2}})) << "CONNECT";
+
+    WrapperFields w;
+    w.total = 5002;
+    w.reliableSeq = 701;
+    w.reliable = true;
+    w.oldest = 690;
+    w.firstMak = 1;
+    w.lastMak = 0xFFF0;
+    Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
+    Tick();
+    EXPECT_EQ(collect(sink.Take()), (std::vector<Sent>{{14, false, DEVICE_CHANNEL, 701}})) << "ACK";
+
+    local->RemoveComponent(&member);
+    EXPECT_EQ(collect(sink.Take()),
+              (std::vector<Sent>{{12, false, DEVICE_CHANNEL, 2}, {7, true, 0, 0}, {8, false, 0, 0}}))
+        << "DISCONNECT, LEAVE, then LEAVING";
 }
