@@ -297,6 +297,10 @@ TEST_F(DmpTest, LongTextsAreCutAtACharacterBoundary)
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_EQ(blocks[0].size(), 5u + 2 + 510);
     EXPECT_EQ((blocks[0][5] << 8) | blocks[0][6], 512) << "the prefix counts itself";
+    ASSERT_TRUE(member.SetPropertyString(0x10, wxString('a', 600), true));
+    const auto ascii = SendAndCollect(member);
+    ASSERT_EQ(ascii.size(), 1u);
+    EXPECT_EQ(ascii[0].size(), 5u + 2 + 511) << "at most 511 bytes of text";
     local->RemoveComponent(&member);
 }
 
@@ -361,7 +365,12 @@ TEST_F(DmpTest, ExpiredSessionReportsLostTwiceAndRejoinsAfterFiveSeconds)
     FlushPendingEvents();
     codes.clear();
     sink.Take();
-    Tick(10); // a second of silence: lost, then removed by the channel
+    Tick(9);
+    member.GetProperty(4); // queued just before the session is lost
+    sink.Take();
+    Tick(); // a second of silence: lost, then removed by the channel
+    EXPECT_TRUE(DmpBlocks(sink.Take()).empty()) << "nothing is flushed for a lost session";
+    EXPECT_EQ(member.GetBufferUsed(), 5u);
     FlushPendingEvents();
     EXPECT_EQ(codes, (std::vector<int>{bxAcnEvent::SESSION_LOST, bxAcnEvent::SESSION_LOST}));
     EXPECT_FALSE(member.IsDmpOpen());

@@ -1498,3 +1498,20 @@ TEST_F(SdtTest, SessionMessagesWeSendTheirReliabilityAndAssociation)
               (std::vector<Sent>{{12, false, DEVICE_CHANNEL, 2}, {7, true, 0, 0}, {8, false, 0, 0}}))
         << "DISCONNECT, LEAVE, then LEAVING";
 }
+
+TEST_F(SdtTest, LeaveIsHonouredBeforeTheSessionIsUp)
+{
+    RecordingMember member(DeviceInfo());
+    local->AddComponent(&member);
+    Tick();
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+    Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 30));
+    ASSERT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK);
+    WrapperFields w;
+    w.total = 5001;
+    w.reliableSeq = 700;
+    Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 9, SdtMessage(7))));
+    EXPECT_EQ(member.statuses, std::vector<int>{0});
+    EXPECT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK) << "the state is not changed";
+    local->RemoveComponent(&member);
+}
