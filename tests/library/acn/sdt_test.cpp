@@ -1515,3 +1515,87 @@ TEST_F(SdtTest, LeaveIsHonouredBeforeTheSessionIsUp)
     EXPECT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK) << "the state is not changed";
     local->RemoveComponent(&member);
 }
+
+TEST_F(SdtTest, StrayMessagesOutsideTheirStateChangeNothing)
+{
+    enum Start
+    {
+        WAITING_FOR_FIRST_ACK,
+        CONNECTED,
+    };
+    WrapperFields next;
+    next.total = 5001;
+    next.reliableSeq = 700;
+    struct Case
+    {
+        const char* what;
+        Start start;
+        std::function<Bytes(std::uint16_t mid)> pdu;
+        Status expected;
+    };
+    const std::uint8_t* own = ownCid;
+    const Case cases[] = {
+        {"JOIN_ACCEPT again while connected", CONNECTED,
+         [&](std::uint16_t mid) { return JoinAcceptPdu(own, 1, mid, 101, DEVICE_CHANNEL); }, Status::CONNECTED},
+        {"JOIN again while connected", CONNECTED,
+         [&](std::uint16_t) { return JoinPdu(own, OUR_MID_THERE, DEVICE_CHANNEL, 1, 9000, 900, 30); },
+         Status::CONNECTED},
+        {"CONNECT_ACCEPT before the session is up", WAITING_FOR_FIRST_ACK,
+         [&](std::uint16_t) { return WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2))); },
+         Status::WAIT_FIRST_ACK},
+        {"ACK for another channel", WAITING_FOR_FIRST_ACK,
+         [&](std::uint16_t) { return WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 2, SdtMessage(14, true, 101))); },
+         Status::WAIT_FIRST_ACK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        if (c.start == CONNECTED)
+            Connect(member, 5000, 700, 30);
+        else
+        {
+            local->AddComponent(&member);
+            Tick();
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+            Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 30));
+            ASSERT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK);
+        }
+        const std::uint32_t total = member.GetLastTotalSeq();
+        member.statuses.clear();
+        sink.Take();
+        Deliver(c.pdu(member.GetMid()));
+        EXPECT_EQ(member.GetStatus(), c.expected);
+        EXPECT_TRUE(member.statuses.empty());
+        EXPECT_TRUE(member.protocolStatuses.empty());
+        EXPECT_EQ(member.GetConnectedProtocol(), 0u);
+        EXPECT_TRUE(OfVector(sink.Take(), 6).empty()) << "no JOIN_ACCEPT";
+        if (c.start == CONNECTED)
+        {
+            EXPECT_EQ(member.GetLastTotalSeq(), total) << "the session's numbers stay";
+        }
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
+}
+
+TEST_F(SdtTest, SessionPdusLongerThan1200BytesAreNotTaken)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    // Wrapper PDU: 3 bytes of flags, length and vector, 20 of header, then
+    // one client block of 10 bytes plus its data.
+    for (const std::size_t pduLength : {std::size_t(1200), std::size_t(1201)})
+    {
+        SCOPED_TRACE(pduLength);
+        member.sessionData.clear();
+        WrapperFields w;
+        w.total = member.GetLastTotalSeq() + 1;
+        w.reliableSeq = 700;
+        const Bytes pdu = WrapperPdu(w, ClientBlock(OUR_MID_THERE, 2, 0, Bytes(pduLength - 3 - 20 - 10, 0x42)));
+        ASSERT_EQ(pdu.size(), pduLength);
+        Deliver(pdu);
+        EXPECT_EQ(member.sessionData.size(), pduLength <= 1200 ? 1u : 0u);
+    }
+    local->RemoveComponent(&member);
+}
