@@ -1,0 +1,71 @@
+#include "common/orvaneobjects/orvanegenericsetting.h"
+
+#include "common/orvaneobjects/orvaneglobals.h"
+
+#include <wx/xml/xml.h>
+
+namespace
+{
+const char* const GENERIC_ELEMENT = "GenericSetting";
+const char* const GENERIC_NAME = "Generic";
+}
+
+oxOrvaneGenericSetting::oxOrvaneGenericSetting(const wxString& name, bxSelectionContainer* grid)
+    : bxObjectWithProperties(grid)
+{
+    SetXmlElementName(GENERIC_ELEMENT);
+
+    m_GenericCategory.InitNameless(this, "Generic");
+    AddProperty(&m_GenericCategory);
+    m_Name.Init(this, "Name", bxPG_LABEL, bxPROPERTY_HIDDEN, name);
+    AddProperty(&m_Name);
+    m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane Generic Setting");
+    AddProperty(&m_Description);
+    m_UseCustomMulticast.Init(this, "Use Custom Multicast Address", bxPG_LABEL, 0, false);
+    AddProperty(&m_UseCustomMulticast);
+    m_CustomMulticastAddress.Init(this, "Custom Multicast Address", bxPG_LABEL, 0, "239.1.1.1");
+    AddProperty(&m_CustomMulticastAddress);
+    m_ReadOutBlocked.Init(this, "Read Out Blocked", bxPG_LABEL, 0, false);
+    AddProperty(&m_ReadOutBlocked);
+    m_TechPincode.Init(this, "Tech Pincode", bxPG_LABEL, 0, 0);
+    m_TechPincode.SetRange(0, 9999);
+    AddProperty(&m_TechPincode);
+}
+
+oxOrvaneGenericSetting::~oxOrvaneGenericSetting() = default;
+
+uint32_t oxOrvaneGenericSetting::GetEffectiveMulticastAddress() const
+{
+    return m_UseCustomMulticast.GetValue() ? m_CustomMulticastAddress.GetAddress() : 0;
+}
+
+oxOrvaneGenericSetting* oxOrvaneGenericSetting::CreateDefault()
+{
+    return new oxOrvaneGenericSetting(GENERIC_NAME, nullptr);
+}
+
+bxObjectWithProperties* oxOrvaneGenericSetting::Clone(bxObjectWithProperties* source)
+{
+    auto* copy = new oxOrvaneGenericSetting(GENERIC_NAME, nullptr);
+    if (source)
+        copy->bxObjectWithProperties::CopyFrom(source);
+    return copy;
+}
+
+oxOrvaneGenericSetting* oxOrvaneGenericSetting::LoadXml(wxXmlNode* element)
+{
+    oxOrvaneGenericSetting* loaded = nullptr;
+    for (wxXmlNode* child = element ? element->GetChildren() : nullptr; child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != GENERIC_ELEMENT)
+            continue;
+        // A later element replaces an earlier one of the same call, which is
+        // not left behind. The instance from before the call is the
+        // caller's to delete.
+        delete loaded;
+        loaded = new oxOrvaneGenericSetting(GENERIC_NAME, nullptr);
+        loaded->LoadFromXml(child);
+        g_GenericSetting = loaded;
+    }
+    return loaded;
+}

@@ -1,0 +1,399 @@
+#include "common/orvaneobjects/orvaneuser.h"
+
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "library/object/pool.h"
+#include "library/propertygridbaseclasses/numbertext.h"
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include <climits>
+#include <cstdio>
+#include <iterator>
+#include <unordered_set>
+
+namespace
+{
+const char* const USER_ELEMENT = "Orvane_User";
+const char* const CHANNELS_ELEMENT = "Channels";
+const char* const CHANNEL_ELEMENT = "Channel";
+const char* const REMOTE_ENABLE = "Remote_Enable";
+const char* const REMOTE_DISABLE = "Remote_Disable";
+
+wxPGChoices MakeChoices(std::initializer_list<std::pair<const char*, int>> entries)
+{
+    wxPGChoices choices;
+    for (const auto& e : entries)
+        choices.Add(wxGetTranslation(e.first), e.second);
+    return choices;
+}
+
+// One entry of a choice list that follows a pool. The label points into the
+// pool's object, so comparing the current list costs no copy.
+struct ChoiceEntry
+{
+    const wxString* label;
+    int value;
+};
+
+// Makes the list hold exactly the entries. The lists are consulted every
+// time a value is set (thousands of times while a file is read), so the
+// list is replaced only when it differs.
+void Refill(wxPGChoices& choices, const std::vector<ChoiceEntry>& entries)
+{
+    bool same = choices.GetCount() == entries.size();
+    for (unsigned int i = 0; same && i < entries.size(); ++i)
+        same = choices.GetValue(i) == entries[i].value && choices.GetLabel(i) == *entries[i].label;
+    if (same)
+        return;
+    wxPGChoices fresh;
+    for (const ChoiceEntry& e : entries)
+        fresh.Add(*e.label, e.value);
+    choices = fresh;
+}
+
+const wxString& NoneLabel()
+{
+    static const wxString none = wxGetTranslation("None");
+    return none;
+}
+
+// "None" = 0, optionally "Local IFB" = 251, then each group, Name = ID.
+void GroupChoices(wxPGChoices& choices, bool withLocalIfb)
+{
+    static const wxString localIfb = wxGetTranslation("Local IFB");
+    std::vector<ChoiceEntry> entries;
+    entries.push_back({&NoneLabel(), 0});
+    if (withLocalIfb)
+        entries.push_back({&localIfb, oxLOCAL_IFB});
+    if (g_GroupPool)
+    {
+        entries.reserve(entries.size() + g_GroupPool->GetCount());
+        for (bxObjectWithProperties* o : *g_GroupPool->GetList())
+        {
+            const auto* group = static_cast<const oxOrvaneGroup*>(o);
+            entries.push_back({&group->GetGroupName(), static_cast<int>(group->GetID())});
+        }
+    }
+    Refill(choices, entries);
+}
+
+const wxString& PresetName(bxObjectWithProperties* preset)
+{
+    static const wxString empty;
+    const auto* name = dynamic_cast<const bxStringProperty*>(preset->FindPropertyByLabel("Name"));
+    return name ? name->GetValue() : empty;
+}
+
+// Optionally "None" = -1, then each preset of the pool, Name = position;
+// when the pool is empty and 'emptyLabel' is given, that entry = 0.
+void PresetChoices(wxPGChoices& choices, bxPool* pool, bool withNone, const wxString* emptyLabel)
+{
+    std::vector<ChoiceEntry> entries;
+    if (withNone)
+        entries.push_back({&NoneLabel(), -1});
+    int position = 0;
+    if (pool)
+        for (bxObjectWithProperties* preset : *pool->GetList())
+            entries.push_back({&PresetName(preset), position++});
+    if (position == 0 && emptyLabel)
+        entries.push_back({emptyLabel, 0});
+    Refill(choices, entries);
+}
+
+const wxString& NoSecurityLabel()
+{
+    static const wxString dash = "-";
+    return dash;
+}
+
+// A channel field as the file holds it.
+wxString Decimal(int value)
+{
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%d", value);
+    return wxString::FromAscii(text, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+bool ReadFlag(wxXmlNode* element, const char* name)
+{
+    wxString text;
+    if (!element->GetAttribute(name, &text))
+        return false;
+    return text.CmpNoCase("True") == 0 || text == "1";
+}
+}
+
+oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
+    : bxObjectWithProperties(grid), m_DeviceList(new bxPool(INT_MAX))
+{
+    SetXmlElementName(USER_ELEMENT);
+
+    m_GenericCategory.InitNameless(this, "Generic");
+    AddProperty(&m_GenericCategory);
+    m_ID.Init(this, "ID", bxPG_LABEL, bxPROPERTY_UNIQUE, 1);
+    m_ID.SetRange(1, oxMAX_USER_ID);
+    m_ID.SetPool(g_UserPool);
+    AddProperty(&m_ID);
+    m_Name.Init(this, "Name", bxPG_LABEL, 0, "Orvane User");
+    AddProperty(&m_Name);
+    m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_DISABLED, "Orvane User");
+    AddProperty(&m_Description);
+    m_Status = bxEnumProperty(this, "Status",
+                              MakeChoices({{"Disconnected", DISCONNECTED},
+                                           {"Connected", CONNECTED},
+                                           {"Lost", LOST},
+                                           {"Multiple", MULTIPLE},
+                                           {"MultipleOnline", MULTIPLE_ONLINE}}),
+                              bxPG_LABEL, bxPROPERTY_DISABLED | bxPROPERTY_HIDDEN | bxPROPERTY_NOT_SAVED,
+                              DISCONNECTED);
+    AddProperty(&m_Status);
+
+    wxPGChoices groups;
+    GroupChoices(groups, false);
+    m_Announcement = bxEditEnumProperty(this, "Announcement", groups, bxPG_LABEL, 0, 0);
+    AddProperty(&m_Announcement);
+    m_Emergency = bxEditEnumProperty(this, "Emergency", groups, bxPG_LABEL, 0, 0);
+    AddProperty(&m_Emergency);
+    m_CueMode = bxEnumProperty(this, "Cue Mode", MakeChoices({{"Normal", 0}, {"Auto-Answer", 1}, {"Ignore", 2}}),
+                               bxPG_LABEL, 0, 0);
+    AddProperty(&m_CueMode);
+    m_Isolate.Init(this, "Isolate", bxPG_LABEL, 0, false);
+    AddProperty(&m_Isolate);
+    m_DefaultPriority = bxEnumProperty(
+        this, "Default Priority",
+        MakeChoices({{"Low Priority", 0}, {"Normal Priority", 1}, {"High Priority", 2}}), bxPG_LABEL, 0, 1);
+    AddProperty(&m_DefaultPriority);
+    wxPGChoices presets;
+    PresetChoices(presets, g_UISettingPool, true, nullptr);
+    m_UISettings = bxEnumProperty(this, "User Interface Settings", presets, bxPG_LABEL, 0, -1);
+    AddProperty(&m_UISettings);
+    PresetChoices(presets, g_AudioSettingPool, true, nullptr);
+    m_AudioSettings = bxEnumProperty(this, "Audio Settings", presets, bxPG_LABEL, 0, -1);
+    AddProperty(&m_AudioSettings);
+
+    m_ProgramAudioCategory.InitNameless(this, "Program Audio");
+    AddProperty(&m_ProgramAudioCategory);
+    wxPGChoices programGroups;
+    GroupChoices(programGroups, true);
+    m_Group = bxEditEnumProperty(this, "Group", programGroups, bxPG_LABEL, 0, 0);
+    AddProperty(&m_Group);
+    m_Volume.Init(this, "Volume", bxPG_LABEL, 0, -6);
+    m_Volume.SetRange(-30, 6);
+    AddProperty(&m_Volume);
+    m_Dim = bxEnumProperty(this, "Dim", MakeChoices({{"Mute", -255}, {"-24", -24}, {"-12", -12}, {"-6", -6}, {"0", 0}}),
+                           bxPG_LABEL, 0, 0);
+    AddProperty(&m_Dim);
+
+    m_SecurityCategory.InitNameless(this, "Security");
+    AddProperty(&m_SecurityCategory);
+    m_Pincode = bxEditEnumProperty(this, "Pincode", MakeChoices({{"No Pincode", 0}}), bxPG_LABEL, 0, 0);
+    m_Pincode.SetRange(0, 9999);
+    AddProperty(&m_Pincode);
+    wxPGChoices security;
+    PresetChoices(security, g_SecuritySettingPool, false, &NoSecurityLabel());
+    m_SecuritySetting = bxEnumProperty(this, "Security Setting", security, bxPG_LABEL, 0, 0);
+    AddProperty(&m_SecuritySetting);
+
+    oxCreateChannels(m_ChannelPool, 1, 0);
+
+    // Last, so the temporaries above are gone before edits are recorded.
+    SetUndoController(g_UndoController);
+}
+
+oxOrvaneUser::~oxOrvaneUser()
+{
+    m_DeviceList->Clear(false, true);
+    delete m_DeviceList;
+    oxDeleteChannels(m_ChannelPool);
+}
+
+void oxOrvaneUser::CopyFrom(bxObjectWithProperties* other)
+{
+    if (!other || other == this)
+        return;
+    bxObjectWithProperties::CopyFrom(other);
+    auto* source = dynamic_cast<oxOrvaneUser*>(other);
+    if (!source)
+        return;
+    auto mine = m_ChannelPool.begin();
+    auto theirs = source->m_ChannelPool.begin();
+    for (; mine != m_ChannelPool.end() && theirs != source->m_ChannelPool.end(); ++mine, ++theirs)
+        (*mine)->CopyValues(**theirs);
+}
+
+void oxOrvaneUser::SaveToXml(wxXmlNode* parent)
+{
+    if (!parent)
+        return;
+    bxObjectWithProperties::SaveToXml(parent);
+    // The element was put in front of the parent's children; its channels
+    // go in front of its categories.
+    wxXmlNode* element = parent->GetChildren();
+    wxXmlNode* channels = FindChildElement(element, CHANNELS_ELEMENT);
+    if (!channels || element->GetChildren() == channels)
+        return;
+    element->RemoveChild(channels);
+    element->InsertChild(channels, element->GetChildren());
+}
+
+void oxOrvaneUser::SaveExtraXml(wxXmlNode* element)
+{
+    if (!element)
+        return;
+    element->AddAttribute(REMOTE_ENABLE, m_RemoteEnable ? "True" : "False");
+    element->AddAttribute(REMOTE_DISABLE, m_RemoteDisable ? "True" : "False");
+
+    auto* channels = new wxXmlNode(wxXML_ELEMENT_NODE, CHANNELS_ELEMENT);
+    element->AddChild(channels);
+    wxXmlNode* last = nullptr;
+    // Converted once: a file holds 32 of each per user.
+    static const wxString names[] = {"ChannelNr",       "ID",       "Is_User",          "Talk_Enable",
+                                     "Call_Send",       "Call_Receive", "Channel_Enabled", "Priority",
+                                     "Channel_Enhanced", "Alternative_ID"};
+    static const wxString channelElement = CHANNEL_ELEMENT;
+    for (oxOrvaneChannel* c : m_ChannelPool)
+    {
+        const int fields[] = {c->ChannelNr,
+                              c->m_ID,
+                              c->Is_User ? 1 : 0,
+                              c->Talk_Enable,
+                              c->Call_Send ? 1 : 0,
+                              c->Call_Receive ? 1 : 0,
+                              c->Channel_Enabled ? 1 : 0,
+                              c->Priority,
+                              c->Channel_Enhanced ? 1 : 0,
+                              c->Alternative_ID};
+        static_assert(std::size(fields) == std::size(names), "one name per field");
+        // Attributes are chained from the last to the first, so each is
+        // put in place without walking the chain.
+        wxXmlAttribute* chain = nullptr;
+        for (int i = static_cast<int>(std::size(fields)) - 1; i >= 0; --i)
+            chain = new wxXmlAttribute(names[i], Decimal(fields[i]), chain);
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, channelElement);
+        node->SetAttributes(chain);
+        if (last)
+            channels->InsertChildAfter(node, last);
+        else
+            channels->AddChild(node);
+        last = node;
+    }
+}
+
+void oxOrvaneUser::AfterLoad(wxXmlNode* element)
+{
+    if (!element)
+        return;
+    m_RemoteEnable = ReadFlag(element, REMOTE_ENABLE);
+    m_RemoteDisable = ReadFlag(element, REMOTE_DISABLE);
+
+    wxXmlNode* channels = FindChildElement(element, CHANNELS_ELEMENT);
+    for (wxXmlNode* child = channels ? channels->GetChildren() : nullptr; child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        const int64_t number = bxReadLeadingInteger(child->GetAttribute("ChannelNr", wxString()));
+        if (number < 1 || number > oxCHANNEL_COUNT)
+            continue;
+        if (oxOrvaneChannel* channel = FindChannel(static_cast<int>(number) - 1))
+            channel->LoadFromXml(child);
+    }
+}
+
+void oxOrvaneUser::UpdateChoices(bxProperty* property, wxPGChoices& choices)
+{
+    if (property == &m_Group)
+        GroupChoices(choices, true);
+    else if (property == &m_Announcement || property == &m_Emergency)
+        GroupChoices(choices, false);
+    else if (property == &m_SecuritySetting)
+        PresetChoices(choices, g_SecuritySettingPool, false, &NoSecurityLabel());
+    else if (property == &m_UISettings)
+        PresetChoices(choices, g_UISettingPool, true, nullptr);
+    else if (property == &m_AudioSettings)
+        PresetChoices(choices, g_AudioSettingPool, true, nullptr);
+}
+
+oxOrvaneChannel* oxOrvaneUser::FindChannel(int index) const
+{
+    // The channels are numbered in list order, so the position is tried
+    // first.
+    oxOrvaneChannel* atPosition = oxGetChannel(m_ChannelPool, index);
+    if (atPosition && atPosition->ChannelNr == index + 1)
+        return atPosition;
+    for (oxOrvaneChannel* c : m_ChannelPool)
+        if (c->ChannelNr == index + 1)
+            return c;
+    return nullptr;
+}
+
+void oxOrvaneUser::SetChannelMicState(int index, bool on)
+{
+    const int chnlNr = index;
+    if (chnlNr < 0 || chnlNr >= oxCHANNEL_COUNT)
+    {
+        wxFAIL_COND_MSG_AT("chnlNr < 32", static_cast<const char*>(nullptr), "common/orvaneobjects/orvaneuser", __LINE__,
+                           "oxOrvaneUser::SetChannelMicState");
+        return;
+    }
+    oxSetChannelMicState(m_ChannelPool, chnlNr, on ? 1 : 0);
+}
+
+bool oxOrvaneUser::IsTalkingToGroup(int groupId) const
+{
+    for (const oxOrvaneChannel* c : m_ChannelPool)
+        if (c->m_ID == groupId && !c->Is_User && c->IsMicOn())
+            return true;
+    return false;
+}
+
+int oxOrvaneUser::LoadListXml(wxXmlNode* element, bxPool* pool, bxSelectionContainer* grid)
+{
+    if (!element || !pool)
+        return 0;
+    // The IDs taken so far, read once; each new user then costs one look-up
+    // instead of a pass over the pool.
+    std::unordered_set<unsigned int> taken;
+    for (bxObjectWithProperties* o : *pool->GetList())
+        if (auto* user = dynamic_cast<oxOrvaneUser*>(o))
+            taken.insert(user->GetID());
+
+    int added = 0;
+    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != USER_ELEMENT)
+            continue;
+        if (static_cast<int64_t>(pool->GetCount()) >= pool->GetMaxCount())
+            break;
+        auto* user = new oxOrvaneUser(grid);
+        user->m_ID.SetFlag(bxPROPERTY_UNIQUE, false);
+        user->LoadFromXml(child);
+        // A taken ID moves on upward to the next free one, wrapping round,
+        // as the property does when a value is typed.
+        unsigned int id = user->GetID();
+        for (unsigned int tries = 1; tries < oxMAX_USER_ID && taken.count(id); ++tries)
+            id = id >= oxMAX_USER_ID ? 1 : id + 1;
+        user->m_ID.SetValue(id);
+        user->m_ID.SetFlag(bxPROPERTY_UNIQUE, true);
+        if (!pool->Add(user, true))
+        {
+            delete user;
+            break;
+        }
+        taken.insert(id);
+        ++added;
+    }
+    return added;
+}
+
+wxString GetUserNameById(int id, const bxObjectWithPropertiesPool& list)
+{
+    for (bxObjectWithProperties* o : list)
+    {
+        auto* user = dynamic_cast<oxOrvaneUser*>(o);
+        if (user && static_cast<int>(user->GetID()) == id)
+            return user->GetUserName();
+    }
+    return wxString();
+}

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Draws the 64 x 64 dialog picture (a headset on a dark tile) and writes it
+as XPM data in C++ form: 190 colours (transparent corners and 189 shades),
+2 characters per pixel. Run: python3 scripts/art/dialogicon.py > out.cpp"""
+import math
+
+SIZE, SS, COLOURS = 64, 4, 190
+DARK_TOP, DARK_BOTTOM = (48, 48, 48), (24, 24, 24)
+ACCENT, ACCENT_LIGHT = (20, 140, 40), (110, 215, 120)
+GREY = (150, 150, 150)
+
+
+def mix(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+
+
+def rounded_square(x, y, inset, radius):
+    lo, hi = inset, SIZE - inset
+    cx = min(max(x, lo + radius), hi - radius)
+    cy = min(max(y, lo + radius), hi - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2 and lo <= x <= hi and lo <= y <= hi
+
+
+def sample(x, y):
+    """Colour at a point, or None outside the tile."""
+    if not rounded_square(x, y, 1, 10):
+        return None
+    c = mix(DARK_TOP, DARK_BOTTOM, y / SIZE)
+    if not rounded_square(x, y, 2.5, 8.5):  # a thin lighter rim
+        c = mix(c, GREY, 0.35)
+    # Headband: the upper part of a ring.
+    d = math.hypot(x - 32, y - 36)
+    if 18 <= d <= 22.5 and y <= 38:
+        c = mix(ACCENT_LIGHT, ACCENT, (d - 18) / 4.5 * 0.6 + (y - 14) / 40)
+    # Ear cups.
+    for left in (9, 45):
+        if left <= x <= left + 10 and 32 <= y <= 50:
+            if rounded_square(x - left + 27, y - 32 + 23, 27, 4):
+                shade = (x - left) / 10
+                c = mix(ACCENT_LIGHT, ACCENT, 0.25 + 0.75 * shade)
+    # Microphone boom from the left cup to the mouth, and the capsule.
+    bx0, by0, bx1, by1 = 14, 49, 30, 56
+    t = max(0.0, min(1.0, ((x - bx0) * (bx1 - bx0) + (y - by0) * (by1 - by0)) /
+                     ((bx1 - bx0) ** 2 + (by1 - by0) ** 2)))
+    px, py = bx0 + t * (bx1 - bx0), by0 + t * (by1 - by0)
+    if math.hypot(x - px, y - py) <= 1.3:
+        c = mix(GREY, (200, 200, 200), t)
+    m = math.hypot(x - 32, y - 56)
+    if m <= 3.2:
+        c = mix((210, 210, 210), GREY, m / 3.2)
+    # Sound waves to the right of the capsule.
+    for r in (6.5, 10.0):
+        w = math.hypot(x - 32, y - 56)
+        ang = math.atan2(y - 56, x - 32)
+        if abs(w - r) <= 0.8 and -1.0 <= ang <= 0.2:
+            c = mix(c, ACCENT_LIGHT, 0.8)
+    return c
+
+
+def render():
+    pixels = []
+    for j in range(SIZE):
+        row = []
+        for i in range(SIZE):
+            acc, n = [0.0, 0.0, 0.0], 0
+            for sj in range(SS):
+                for si in range(SS):
+                    s = sample(i + (si + 0.5) / SS, j + (sj + 0.5) / SS)
+                    if s is not None:
+                        for k in range(3):
+                            acc[k] += s[k]
+                        n += 1
+            if n * 2 < SS * SS:
+                row.append(None)
+            else:
+                row.append(tuple(acc[k] / n for k in range(3)))
+        pixels.append(row)
+    return pixels
+
+
+def median_cut(colours, count):
+    boxes = [colours]
+    while len(boxes) < count:
+        best, best_range, best_axis = None, -1, 0
+        for b in boxes:
+            if len(b) < 2:
+                continue
+            for axis in range(3):
+                vals = [c[axis] for c in b]
+                rng = max(vals) - min(vals)
+                if rng > best_range:
+                    best, best_range, best_axis = b, rng, axis
+        if best is None:
+            break
+        boxes.remove(best)
+        best.sort(key=lambda c: c[best_axis])
+        half = len(best) // 2
+        boxes += [best[:half], best[half:]]
+    palette = []
+    for b in boxes:
+        palette.append(tuple(round(sum(c[k] for c in b) / len(b)) for k in range(3)))
+    return palette
+
+
+def main():
+    pixels = render()
+    colours = sorted({p for row in pixels for p in row if p is not None})
+    # Rounding merges a few boxes; cut finer until enough distinct shades
+    # remain, then keep the first ones (the rest map to their nearest).
+    target = COLOURS - 1
+    while len(set(median_cut(list(colours), target))) < COLOURS - 1:
+        target += 1
+    palette = sorted(set(median_cut(list(colours), target)))[:COLOURS - 1]
+    alphabet = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    codes = [alphabet[k // len(alphabet)] + alphabet[k % len(alphabet)] for k in range(COLOURS)]
+    nearest = {}
+
+    def code_of(p):
+        if p is None:
+            return codes[0]
+        if p not in nearest:
+            k = min(range(len(palette)),
+                    key=lambda i: sum((palette[i][c] - p[c]) ** 2 for c in range(3)))
+            nearest[p] = codes[k + 1]
+        return nearest[p]
+
+    lines = ['"%d %d %d 2"' % (SIZE, SIZE, COLOURS), '"%s c None"' % codes[0]]
+    for k, (r, g, b) in enumerate(palette):
+        lines.append('"%s c #%02X%02X%02X"' % (codes[k + 1], r, g, b))
+    for row in pixels:
+        lines.append('"' + "".join(code_of(p) for p in row) + '"')
+    print("// Generated by scripts/art/dialogicon.py; edit the script, not this file.")
+    print('#include "common/orvaneobjects/orvaneinterface.h"\n')
+    print("namespace\n{")
+    print("const char* const DIALOG_ICON_XPM[] = {")
+    print(",\n".join("    " + l for l in lines))
+    print("};\n}\n")
+    print("const char* const* GetDialogIconXpm()\n{\n    return DIALOG_ICON_XPM;\n}")
+
+
+main()

@@ -1,0 +1,19 @@
+# The security, colour, generic and user-interface presets.
+bx_add_test(presets_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_securitysetting.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_colorsetting.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_uisetting.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject bxnetwork)
+# The user, and a whole configuration of users and groups in XML.
+bx_add_test(users_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
+# The interface colours applied to windows, and the dialog picture.
+bx_add_test(interface_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_interface.cpp
+  LIBS oxorvaneobjects wx::gui)
+# Timing guard: kept in its own program so that it runs on its own.
+bx_add_test(users_scaling_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user_scaling.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
+set_tests_properties(users_scaling_test PROPERTIES RUN_SERIAL TRUE)
