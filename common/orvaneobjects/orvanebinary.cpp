@@ -179,7 +179,6 @@ struct GenericRecord
 struct UIRecord
 {
     std::vector<std::uint8_t> bytes;
-    bool noEntries;
     wxString name;
 };
 
@@ -1012,7 +1011,6 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             if (!oxOrvaneBinaryHelper::ReadString(name, ui.name))
                 return Fail(wxString::Format("The name of the user-interface preset at %zu has no end.", at));
             ui.bytes.assign(image + at, image + at + recordLength);
-            ui.noEntries = nameOffset == UI_RECORD_HEADER;
             c.ui.push_back(std::move(ui));
             at += recordLength;
         }
@@ -1285,9 +1283,9 @@ void oxOrvaneBinary::Commit(const Contents& c, bxSelectionContainer* userGrid, b
         auto* preset = new oxOrvaneUISetting(wxString(), nullptr);
         bxByteReader in(record.bytes.data(), record.bytes.size());
         preset->DecodeBinary(in);
-        // A preset with no button in use still has its name.
-        if (record.noEntries)
-            preset->SetName(record.name);
+        // The name as every other text of the image is read; this also
+        // keeps the name of a preset with no button in use.
+        preset->SetName(record.name);
         AddOrDiscard(*g_UISettingPool, preset);
         ++position;
     }
