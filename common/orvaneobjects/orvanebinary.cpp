@@ -307,18 +307,18 @@ bool oxOrvaneBinary::SaveGroup(bxByteWriter& out, const oxOrvaneGroup& group, in
 
 bool oxOrvaneBinary::SaveChannel(bxByteWriter& out, const oxOrvaneChannel& channel, const oxOrvaneUser* owner)
 {
-    const wxString who = owner ? UserLabel(*owner) : wxString("A user");
+    auto who = [owner]() { return owner ? UserLabel(*owner) : wxString("A user"); };
     std::uint32_t code = 0;
     if (channel.m_ID >= 0)
     {
         code = static_cast<std::uint32_t>(channel.m_ID) + (channel.Is_User ? 256u : 0u);
         if (code > TARGET_MASK)
-            return Fail(wxString::Format("%s: channel %d targets %s %d, which the image cannot carry.", who,
+            return Fail(wxString::Format("%s: channel %d targets %s %d, which the image cannot carry.", who(),
                                          channel.ChannelNr, channel.Is_User ? "user" : "group", channel.m_ID));
     }
     const bool hasDisplay = channel.Alternative_ID != -1;
     if (hasDisplay && (channel.Alternative_ID < 0 || channel.Alternative_ID > TARGET_MASK))
-        return Fail(wxString::Format("%s: channel %d has the display target %d, which the image cannot carry.", who,
+        return Fail(wxString::Format("%s: channel %d has the display target %d, which the image cannot carry.", who(),
                                      channel.ChannelNr, channel.Alternative_ID));
     const unsigned int extra = hasDisplay ? 2 : (channel.IsDefault() ? 0 : 1);
     if (!out.WriteU16LE(static_cast<std::uint16_t>(code | (extra << 12))))
@@ -351,13 +351,13 @@ bool oxOrvaneBinary::SaveUser(bxByteWriter& out, oxOrvaneUser& user, int align)
     const unsigned int id = user.GetID();
     if (id < 1 || id > oxMAX_USER_ID)
         return Fail(wxString::Format("%s: the image takes identifiers 1 to %u.", UserLabel(user), oxMAX_USER_ID));
-    const wxString who = UserLabel(user);
 
     // Checks a value against the field it travels in.
     wxString problem;
     auto byteField = [&](int value, const char* what, int low, int high) -> std::uint8_t {
         if (problem.empty() && (value < low || value > high))
-            problem = wxString::Format("%s: %s %d does not fit the image (%d to %d).", who, what, value, low, high);
+            problem = wxString::Format("%s: %s %d does not fit the image (%d to %d).", UserLabel(user), what, value,
+                                       low, high);
         return static_cast<std::uint8_t>(value & 0xFF);
     };
 
@@ -429,7 +429,7 @@ bool oxOrvaneBinary::SaveUser(bxByteWriter& out, oxOrvaneUser& user, int align)
     oxOrvaneBinaryHelper::SaveString(rec, name, -1, room > 0 ? room : 0);
     const std::size_t length = RoundUp(rec.Position(), align > 0 ? static_cast<std::size_t>(align) : 1);
     if (!rec.Ok() || length > MAX_RECORD_BYTES)
-        return Fail(wxString::Format("%s: the record does not fit its 254 bytes.", who));
+        return Fail(wxString::Format("%s: the record does not fit its 254 bytes.", UserLabel(user)));
     record[1] = static_cast<std::uint8_t>(length);
     record[countAt + 1] = static_cast<std::uint8_t>(nameOffset);
     return out.WriteBytes(record, length);
@@ -517,8 +517,10 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     unsigned int lastId = 0;
     for (oxOrvaneGroup* group : SortedById<oxOrvaneGroup>(*g_GroupPool))
     {
-        if (lastId != 0 && group->GetID() == lastId)
-            continue; // one record per identifier
+        // A group whose identifier was never set is not part of the
+        // configuration yet; one record per identifier.
+        if (group->GetID() == 0 || group->GetID() == lastId)
+            continue;
         lastId = group->GetID();
         if (!SaveGroup(out, *group, 2))
             return failed();

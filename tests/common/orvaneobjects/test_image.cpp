@@ -321,6 +321,19 @@ TEST_F(ImageTest, NamesAreCutAtTheirByteLimitOnACharacterBoundary)
     EXPECT_EQ(group->GetGroupName(), wxString(wxUniChar(0xE9), 125));
 }
 
+TEST_F(ImageTest, GroupWithoutIdentifierIsLeftOutAndDuplicatesWrittenOnce)
+{
+    g_GroupPool->Add(new oxOrvaneGroup("Unset", nullptr));
+    AddGroup(4, "Four");
+    auto* twin = new oxOrvaneGroup("Twin", nullptr);
+    g_GroupPool->Add(twin);
+    twin->m_ID.SetValueFromCopy(std::unique_ptr<bxValueCopy>(AddGroup(5, "Five")->m_ID.CopyValue()).get());
+    const Bytes image = EncodePools();
+    // Name "Show" fills 32 to 39; the list starts at 40.
+    const Bytes groups(image.begin() + 40, image.begin() + 40 + 8 + 8 + 2);
+    EXPECT_EQ(groups, (Bytes{4, 8, 'F', 'o', 'u', 'r', 0, 0, 5, 8, 'T', 'w', 'i', 'n', 0, 0, 0, 0}));
+}
+
 TEST_F(ImageTest, TimeStampPacksTheClockWithJanuaryAsZero)
 {
     struct Case
