@@ -37,20 +37,34 @@ struct ChoiceEntry
     int value;
 };
 
+bool Holds(const wxPGChoices& choices, const std::vector<ChoiceEntry>& entries)
+{
+    if (choices.GetCount() != entries.size())
+        return false;
+    for (unsigned int i = 0; i < entries.size(); ++i)
+        if (choices.GetValue(i) != entries[i].value || choices.GetLabel(i) != *entries[i].label)
+            return false;
+    return true;
+}
+
 // Makes the list hold exactly the entries. The lists are consulted every
 // time a value is set (thousands of times while a file is read), so the
-// list is replaced only when it differs.
-void Refill(wxPGChoices& choices, const std::vector<ChoiceEntry>& entries)
+// list is replaced only when it differs, and then by the last list built
+// for the same pool when that one still fits: every user then shares one
+// list instead of building its own. Lists are only ever replaced whole,
+// never changed in place, so sharing them is safe.
+void Refill(wxPGChoices& choices, const std::vector<ChoiceEntry>& entries, wxPGChoices& last)
 {
-    bool same = choices.GetCount() == entries.size();
-    for (unsigned int i = 0; same && i < entries.size(); ++i)
-        same = choices.GetValue(i) == entries[i].value && choices.GetLabel(i) == *entries[i].label;
-    if (same)
+    if (Holds(choices, entries))
         return;
-    wxPGChoices fresh;
-    for (const ChoiceEntry& e : entries)
-        fresh.Add(*e.label, e.value);
-    choices = fresh;
+    if (!Holds(last, entries))
+    {
+        wxPGChoices fresh;
+        for (const ChoiceEntry& e : entries)
+            fresh.Add(*e.label, e.value);
+        last = fresh;
+    }
+    choices = last;
 }
 
 const wxString& NoneLabel()
@@ -76,7 +90,8 @@ void GroupChoices(wxPGChoices& choices, bool withLocalIfb)
             entries.push_back({&group->GetGroupName(), static_cast<int>(group->GetID())});
         }
     }
-    Refill(choices, entries);
+    static wxPGChoices last[2];
+    Refill(choices, entries, last[withLocalIfb ? 1 : 0]);
 }
 
 const wxString& PresetName(bxObjectWithProperties* preset)
@@ -88,7 +103,8 @@ const wxString& PresetName(bxObjectWithProperties* preset)
 
 // Optionally "None" = -1, then each preset of the pool, Name = position;
 // when the pool is empty and 'emptyLabel' is given, that entry = 0.
-void PresetChoices(wxPGChoices& choices, bxPool* pool, bool withNone, const wxString* emptyLabel)
+void PresetChoices(wxPGChoices& choices, bxPool* pool, bool withNone, const wxString* emptyLabel,
+                   wxPGChoices& last)
 {
     std::vector<ChoiceEntry> entries;
     if (withNone)
@@ -99,7 +115,26 @@ void PresetChoices(wxPGChoices& choices, bxPool* pool, bool withNone, const wxSt
             entries.push_back({&PresetName(preset), position++});
     if (position == 0 && emptyLabel)
         entries.push_back({emptyLabel, 0});
-    Refill(choices, entries);
+    Refill(choices, entries, last);
+}
+
+// The last lists built for each preset pool.
+wxPGChoices& LastSecurityChoices()
+{
+    static wxPGChoices last;
+    return last;
+}
+
+wxPGChoices& LastUIChoices()
+{
+    static wxPGChoices last;
+    return last;
+}
+
+wxPGChoices& LastAudioChoices()
+{
+    static wxPGChoices last;
+    return last;
 }
 
 const wxString& NoSecurityLabel()
@@ -166,10 +201,10 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
         MakeChoices({{"Low Priority", 0}, {"Normal Priority", 1}, {"High Priority", 2}}), bxPG_LABEL, 0, 1);
     AddProperty(&m_DefaultPriority);
     wxPGChoices presets;
-    PresetChoices(presets, g_UISettingPool, true, nullptr);
+    PresetChoices(presets, g_UISettingPool, true, nullptr, LastUIChoices());
     m_UISettings = bxEnumProperty(this, "User Interface Settings", presets, bxPG_LABEL, 0, -1);
     AddProperty(&m_UISettings);
-    PresetChoices(presets, g_AudioSettingPool, true, nullptr);
+    PresetChoices(presets, g_AudioSettingPool, true, nullptr, LastAudioChoices());
     m_AudioSettings = bxEnumProperty(this, "Audio Settings", presets, bxPG_LABEL, 0, -1);
     AddProperty(&m_AudioSettings);
 
@@ -192,7 +227,7 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     m_Pincode.SetRange(0, 9999);
     AddProperty(&m_Pincode);
     wxPGChoices security;
-    PresetChoices(security, g_SecuritySettingPool, false, &NoSecurityLabel());
+    PresetChoices(security, g_SecuritySettingPool, false, &NoSecurityLabel(), LastSecurityChoices());
     m_SecuritySetting = bxEnumProperty(this, "Security Setting", security, bxPG_LABEL, 0, 0);
     AddProperty(&m_SecuritySetting);
 
@@ -308,11 +343,11 @@ void oxOrvaneUser::UpdateChoices(bxProperty* property, wxPGChoices& choices)
     else if (property == &m_Announcement || property == &m_Emergency)
         GroupChoices(choices, false);
     else if (property == &m_SecuritySetting)
-        PresetChoices(choices, g_SecuritySettingPool, false, &NoSecurityLabel());
+        PresetChoices(choices, g_SecuritySettingPool, false, &NoSecurityLabel(), LastSecurityChoices());
     else if (property == &m_UISettings)
-        PresetChoices(choices, g_UISettingPool, true, nullptr);
+        PresetChoices(choices, g_UISettingPool, true, nullptr, LastUIChoices());
     else if (property == &m_AudioSettings)
-        PresetChoices(choices, g_AudioSettingPool, true, nullptr);
+        PresetChoices(choices, g_AudioSettingPool, true, nullptr, LastAudioChoices());
 }
 
 oxOrvaneChannel* oxOrvaneUser::FindChannel(int index) const

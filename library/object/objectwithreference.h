@@ -18,6 +18,10 @@ wxDECLARE_EVENT(bxEVT_PROPERTY_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(bxEVT_OBJECT_DESELECTED, wxCommandEvent);
 wxDECLARE_EVENT(bxEVT_OBJECT_SELECTED, wxCommandEvent);
 wxDECLARE_EVENT(bxEVT_OBJECT_CHANGED, wxCommandEvent);
+// A tree node rebuilt its children (sent by device objects); data views
+// take it and do nothing with it.
+wxDECLARE_EVENT(bxEVT_DV_CHILDREN_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(bxEVT_DV_IGNORED, wxCommandEvent);
 
 // The integer of a notification when no specific code applies.
 constexpr int bxNOTIFY_NO_CODE = -1;

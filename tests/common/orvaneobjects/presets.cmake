@@ -4,10 +4,15 @@ bx_add_test(presets_test LABEL unit
           ${CMAKE_CURRENT_LIST_DIR}/test_colorsetting.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_uisetting.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject bxnetwork)
-# The user, and a whole configuration of users and groups in XML.
+# The user.
 bx_add_test(users_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
+# A whole configuration of users and groups in XML; heavy, so it runs alone.
+bx_add_test(config_roundtrip_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_config_roundtrip.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
+set_tests_properties(config_roundtrip_test PROPERTIES RUN_SERIAL TRUE)
 # The interface colours applied to windows, and the dialog picture.
 bx_add_test(interface_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_interface.cpp

@@ -207,6 +207,29 @@ TEST_F(User, GroupChoicesFollowTheGroupPool)
     EXPECT_EQ(cue, ChoicesOf(user, user.m_CueMode));
 }
 
+// Users share lists built from the same pool; a change of the pool gives a
+// user a new list without changing the one another user still holds.
+TEST_F(User, SharedGroupListsAreReplacedNotChanged)
+{
+    using E = std::vector<std::pair<int, wxString>>;
+    oxOrvaneGroup* stage = AddGroup(7, "Stage");
+    oxOrvaneUser first;
+    oxOrvaneUser second;
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), ChoicesOf(first, first.m_Announcement));
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), ChoicesOf(second, second.m_Announcement));
+
+    stage->SetGroupName("Deck");
+    AddGroup(9, "Pit");
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), ChoicesOf(first, first.m_Announcement));
+    // the second user's list is as it was until it is refilled itself
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), Entries(second.m_Announcement.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {7, "Stage"}}), Entries(second.m_Emergency.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), ChoicesOf(second, second.m_Emergency));
+    oxOrvaneUser third;
+    EXPECT_EQ((E{{0, "None"}, {7, "Deck"}, {9, "Pit"}}), Entries(third.m_Announcement.GetChoices()));
+    EXPECT_EQ((E{{0, "None"}, {251, "Local IFB"}, {7, "Deck"}, {9, "Pit"}}), Entries(third.m_Group.GetChoices()));
+}
+
 TEST_F(User, PresetChoicesAreByPosition)
 {
     oxOrvaneUser user;
@@ -432,66 +455,6 @@ TEST_F(User, ListLoaderKeepsIdsUnique)
     // loaded users still keep their IDs unique when edited
     static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->SetID(6);
     EXPECT_EQ(7u, static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetID());
-}
-
-TEST_F(User, FullConfigurationRoundTrip)
-{
-    for (unsigned id = 1; id <= oxMAX_GROUP_ID; ++id)
-        AddGroup(id, wxString::Format("Group %u", id));
-    for (unsigned id = 1; id <= oxMAX_USER_ID; ++id)
-    {
-        auto* user = new oxOrvaneUser;
-        user->m_ID.SetFlag(bxPROPERTY_UNIQUE, false); // IDs are distinct by construction
-        user->SetID(id);
-        user->m_ID.SetFlag(bxPROPERTY_UNIQUE, true);
-        user->SetUserName(wxString::Format("User %u", id));
-        user->m_Group.SetValue(static_cast<int>(id % 250) + 1);
-        user->m_Pincode.SetValue(static_cast<int>(id));
-        user->SetRemoteDisable(id % 2 == 0);
-        FillChannels(*user, static_cast<int>(id));
-        g_UserPool->Add(user, false);
-    }
-    XmlParent groups;
-    bxObjectWithProperties::SaveAllToXml(*g_GroupPool->GetList(), groups.get());
-    XmlParent users;
-    bxObjectWithProperties::SaveAllToXml(*g_UserPool->GetList(), users.get());
-
-    // Keep the originals for comparison; read into fresh pools.
-    bxObjectWithPropertiesPool originalUsers = *g_UserPool->GetList();
-    bxObjectWithPropertiesPool originalGroups = *g_GroupPool->GetList();
-    g_UserPool->Clear(false, false);
-    g_GroupPool->Clear(false, false);
-    for (wxXmlNode* c = groups.get()->GetChildren(); c; c = c->GetNext())
-    {
-        auto* group = new oxOrvaneGroup(wxString(), nullptr);
-        group->LoadFromXml(c);
-        g_GroupPool->Add(group, false);
-    }
-    EXPECT_EQ(static_cast<int>(oxMAX_USER_ID), oxOrvaneUser::LoadListXml(users.get(), g_UserPool, nullptr));
-
-    ASSERT_EQ(originalGroups.size(), g_GroupPool->GetCount());
-    for (size_t i = 0; i < originalGroups.size(); ++i)
-    {
-        auto* a = static_cast<oxOrvaneGroup*>(originalGroups[i]);
-        auto* b = static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(i));
-        ASSERT_EQ(a->GetID(), b->GetID());
-        ASSERT_EQ(a->GetGroupName(), b->GetGroupName());
-    }
-    ASSERT_EQ(originalUsers.size(), g_UserPool->GetCount());
-    for (size_t i = 0; i < originalUsers.size(); ++i)
-    {
-        auto* a = static_cast<oxOrvaneUser*>(originalUsers[i]);
-        auto* b = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(i));
-        ASSERT_EQ(SavedValues(*a), SavedValues(*b)) << i;
-        ASSERT_EQ(a->GetRemoteDisable(), b->GetRemoteDisable()) << i;
-        ExpectSameChannels(*a, *b);
-        if (HasFailure())
-            break;
-    }
-    for (bxObjectWithProperties* o : originalUsers)
-        delete o;
-    for (bxObjectWithProperties* o : originalGroups)
-        delete o;
 }
 
 } // namespace

@@ -6,3 +6,5 @@ bx_add_test(filtercompletion_test LABEL unit
 bx_add_test(filtercombo_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_filtercombo_gui.cpp
   LIBS bxdataview)
+# Sends real key presses through the display server: another test taking the focus would steal them.
+set_tests_properties(filtercombo_gui_test PROPERTIES RUN_SERIAL TRUE)

@@ -6,3 +6,4 @@ bx_add_test(listcompare_test LABEL unit
 bx_add_test(objectlists_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_baselist_gui.cpp
   LIBS bxdataview)
+set_tests_properties(objectlists_gui_test PROPERTIES RUN_SERIAL TRUE)  # clicks for real

@@ -1,0 +1,79 @@
+#ifndef BX_LIBRARY_DATAVIEW_BASEDATAVIEWPROPERTYGRID_H
+#define BX_LIBRARY_DATAVIEW_BASEDATAVIEWPROPERTYGRID_H
+
+#include <wx/dataview.h>
+
+class bxObjectWithPropertiesDVModel;
+class bxRendererNative;
+
+// The data-view control of the object views. It mirrors the rows the user
+// selects into the objects' selected state; selections made by the program
+// (from code, by clearing or by re-reading the model) are not user choices
+// and are never mirrored back.
+class bxBaseDataViewPropertyGrid : public wxDataViewCtrl
+{
+public:
+    bxBaseDataViewPropertyGrid(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                               const wxSize& size = wxDefaultSize, long style = 0);
+    ~bxBaseDataViewPropertyGrid() override;
+
+    virtual void OnObjectChanged(wxCommandEvent& event);
+    virtual void ClearSelection();
+    virtual void ItemAdded(const wxDataViewItem& item);
+    virtual void OnSelectionChanged(wxDataViewEvent& event);
+    virtual void OnItemActivated(wxDataViewEvent& event);
+    virtual void OnColumnHeaderClick(wxDataViewEvent& event);
+    virtual void OnColumnSorted(wxDataViewEvent& event);
+    virtual void OnMouseEvent(wxMouseEvent& event);
+
+    wxDataViewColumn* AppendIconTextColumn(const wxString& label, int width);
+    wxDataViewColumn* AppendTextColumn(const wxString& label, int width);
+
+    unsigned int GetAllItems(wxDataViewItemArray& items) const;
+    wxDataViewItem GetFirstSelectedItem() const;
+    void SetItemSelected(const wxDataViewItem& item, bool select);
+
+    // Makes the row the only selected one, as a click on it would, and
+    // mirrors the change into the objects.
+    void SelectOnly(const wxDataViewItem& item);
+    // Reads the control's selection into the mirror without touching any
+    // object: what the program itself selected is already what the objects say.
+    void AdoptCurrentSelection();
+    // Drops an item from the mirror (its object is gone or about to go).
+    void ForgetItem(const wxDataViewItem& item);
+
+    bxObjectWithPropertiesDVModel* GetDVModel() const;
+    bool InSelectionChange() const { return m_InSelectionChange; }
+    const wxDataViewItemArray& GetMirroredSelection() const { return m_SelectedItems; }
+
+    bxRendererNative* m_Renderer;
+    bool m_InSelectionChange = false;
+    wxDataViewItemArray m_RemovedItems;
+    wxDataViewItemArray m_SelectedItems;
+
+    // Sets the guard for a scope; nests.
+    class SelectionGuard
+    {
+    public:
+        explicit SelectionGuard(bxBaseDataViewPropertyGrid* grid)
+            : m_Grid(grid), m_Previous(grid->m_InSelectionChange)
+        {
+            grid->m_InSelectionChange = true;
+        }
+        ~SelectionGuard() { m_Grid->m_InSelectionChange = m_Previous; }
+        SelectionGuard(const SelectionGuard&) = delete;
+        SelectionGuard& operator=(const SelectionGuard&) = delete;
+
+    private:
+        bxBaseDataViewPropertyGrid* m_Grid;
+        bool m_Previous;
+    };
+
+private:
+    void OnSetFocus(wxFocusEvent& event);
+    void MirrorSelection();
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

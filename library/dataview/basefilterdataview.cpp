@@ -1,0 +1,565 @@
+#include "library/dataview/basefilterdataview.h"
+
+#include "library/dataview/basedataviewpropertygrid.h"
+#include "library/dataview/filtercombo.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
+#include "library/object/filter.h"
+#include "library/object/pool.h"
+#include "library/propertygridbaseclasses/objectwithproperties.h"
+#include "library/widgets/printsheet.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(bxBaseFilterDataView, wxPanel)
+    EVT_COMMAND(wxID_ANY, bxEVT_PROPERTY_CHANGED, bxBaseFilterDataView::OnObjectChanged)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_CHANGED, bxBaseFilterDataView::OnObjectChanged)
+    EVT_COMMAND(wxID_ANY, bxEVT_DV_CHILDREN_CHANGED, bxBaseFilterDataView::OnIgnored)
+    EVT_COMMAND(wxID_ANY, bxEVT_DV_IGNORED, bxBaseFilterDataView::OnIgnored)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DESTROYED, bxBaseFilterDataView::OnObjectDestroyed)
+    EVT_COMMAND(wxID_ANY, bxEVT_POOL_CHANGED, bxBaseFilterDataView::OnPoolNotify)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_SELECTED, bxBaseFilterDataView::OnObjectSelected)
+    EVT_COMMAND(wxID_ANY, bxEVT_OBJECT_DESELECTED, bxBaseFilterDataView::OnObjectDeselected)
+    EVT_COMMAND(wxID_ANY, bxEVT_FILTER_CHANGED, bxBaseFilterDataView::OnFilterChanged)
+    EVT_MENU(bxBaseFilterDataView::ID_ADD, bxBaseFilterDataView::OnAdd)
+    EVT_MENU(bxBaseFilterDataView::ID_REMOVE, bxBaseFilterDataView::OnRemove)
+    EVT_MENU(bxBaseFilterDataView::ID_MENU_6002, bxBaseFilterDataView::OnMenu6002)
+    EVT_MENU(bxBaseFilterDataView::ID_PRINT, bxBaseFilterDataView::OnPrint)
+    EVT_MENU(wxID_ANY, bxBaseFilterDataView::OnMenu)
+    EVT_TIMER(bxBaseFilterDataView::ID_TIMER, bxBaseFilterDataView::OnRefreshTimer)
+    EVT_DATAVIEW_ITEM_CONTEXT_MENU(wxID_ANY, bxBaseFilterDataView::OnItemContextMenu)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace
+{
+bxObjectWithPropertiesDV* ObjectOf(const wxDataViewItem& item)
+{
+    return bxObjectWithPropertiesDVModel::ObjectOf(item);
+}
+
+bxObjectWithPropertiesDV* AsDV(bxObjectWithProperties* object)
+{
+    return static_cast<bxObjectWithPropertiesDV*>(object);
+}
+
+// The live object that sent an event (the panel only observes tree objects).
+bxObjectWithPropertiesDV* SenderOf(wxCommandEvent& event)
+{
+    return dynamic_cast<bxObjectWithPropertiesDV*>(event.GetEventObject());
+}
+}
+
+bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID id, bxPool* pool,
+                                           const wxString& baseFilter, long dataViewStyle,
+                                           const wxString& name, bool refreshButton)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"),
+      m_ObjectPool(pool),
+      m_Timer(this, ID_TIMER)
+{
+    SetId(id);
+    SetName(name);
+    m_FilterCombo = new bxFilterComboCtrl(this, ID_FILTER, pool ? pool->GetList() : nullptr, baseFilter,
+                                          true, refreshButton);
+    m_Grid = new bxBaseDataViewPropertyGrid(this, ID_GRID, wxDefaultPosition, wxSize(200, 150),
+                                            dataViewStyle);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_FilterCombo, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(m_Grid, 1, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+    if (m_ObjectPool)
+        m_ObjectPool->AddEventHandler(this);
+}
+
+bxBaseFilterDataView::~bxBaseFilterDataView()
+{
+    m_Timer.Stop();
+    for (bxObjectWithProperties* object : m_Objects)
+        object->RemoveEventHandler(this);
+    m_Objects.clear();
+    if (!m_ObjectPool || !m_ObjectPool->RemoveEventHandler(this))
+        std::printf("Remove Ref m_ObjectPool failed\n");
+    // The control goes with the panel's children; rows must not outlive
+    // the list they read.
+    if (m_Model)
+    {
+        m_Model->m_Objects = nullptr;
+        m_Model->m_View = nullptr;
+    }
+}
+
+void bxBaseFilterDataView::SetTemplateObject(bxObjectWithPropertiesDV* templateObject, wxImageList* imageList)
+{
+    if (!templateObject)
+        return;
+    auto* model = new bxObjectWithPropertiesDVModel(templateObject);
+    m_Model = model;
+    Refilter();
+    m_Model->m_Objects = &m_Objects;
+    m_Model->m_ImageList = imageList;
+    m_Model->m_View = this;
+    // The control reads the rows as soon as it has the model.
+    m_Grid->AssociateModel(model);
+    // The control holds its own reference now.
+    model->DecRef();
+    BuildColumns();
+}
+
+void bxBaseFilterDataView::BuildColumns()
+{
+    if (!m_Model || !m_Model->m_Template)
+        return;
+    bxObjectWithPropertiesDV* templateObject = m_Model->m_Template;
+    const wxArrayString labels = templateObject->GetColumnLabels();
+    const wxArrayString names = templateObject->GetColumnNames();
+    m_ColumnLabels.Clear();
+    m_ColumnNames.Clear();
+    for (size_t i = 0; i < labels.GetCount(); ++i)
+    {
+        const wxString& label = labels[i];
+        const wxString name = i < names.GetCount() && !names[i].IsEmpty() ? names[i] : label;
+        m_ColumnLabels.Add(label);
+        m_ColumnNames.Add(name);
+        auto* measure = new wxStaticText(this, wxID_ANY, label);
+        const int width = measure->GetTextExtent(label).GetWidth() + 70;
+        measure->Destroy();
+        if (i == 0 && m_Model->m_ImageList)
+            m_Grid->AppendIconTextColumn(label, width);
+        else
+            m_Grid->AppendTextColumn(label, width);
+        m_FilterCombo->AddColumn(label, i < names.GetCount() ? names[i] : label);
+    }
+    m_Grid->AppendTextColumn(wxString(), 0);
+}
+
+void bxBaseFilterDataView::InsertControl(wxWindow* window)
+{
+    // Dropping the old sizer detaches its windows without destroying them,
+    // so they can go into the new one.
+    SetSizer(nullptr, true);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_FilterCombo, 0, wxEXPAND | wxALL, 5);
+    sizer->Add(window, 0, wxEXPAND, 0);
+    sizer->Add(m_Grid, 1, wxEXPAND | wxALL, 0);
+    SetSizer(sizer, true);
+    Layout();
+}
+
+void bxBaseFilterDataView::ClearView()
+{
+    if (m_Model)
+    {
+        bxBaseDataViewPropertyGrid::SelectionGuard guard(m_Grid);
+        m_Model->Cleared();
+    }
+    m_Grid->ClearColumns();
+}
+
+void bxBaseFilterDataView::DeselectAllObjects()
+{
+    if (m_ObjectPool)
+        m_ObjectPool->DeselectAll(true);
+}
+
+void bxBaseFilterDataView::Reload()
+{
+    DeselectAllObjects();
+    Refilter();
+    Resync();
+    if (m_Model)
+        m_Model->Resort();
+}
+
+void bxBaseFilterDataView::Refilter()
+{
+    for (bxObjectWithProperties* object : m_Objects)
+        object->RemoveEventHandler(this);
+    m_Objects.clear();
+    m_FilterCombo->GetFilteredList(m_Objects);
+    for (bxObjectWithProperties* object : m_Objects)
+        object->AddEventHandler(this);
+}
+
+void bxBaseFilterDataView::Resync()
+{
+    if (!m_Model)
+        return;
+    // Re-reading the model drops the control's selection; that is the
+    // program's doing, not the user's, so the objects keep theirs and the
+    // rows of the selected objects are selected again.
+    bxBaseDataViewPropertyGrid::SelectionGuard guard(m_Grid);
+    m_Model->Cleared();
+    wxDataViewItemArray items;
+    m_Model->GetAllItems(items);
+    wxDataViewItemArray selected;
+    for (const wxDataViewItem& item : items)
+        if (ObjectOf(item)->IsSelected())
+            selected.Add(item);
+    if (!selected.IsEmpty())
+    {
+        if (m_Grid->HasFlag(wxDV_MULTIPLE))
+            m_Grid->SetSelections(selected);
+        else
+            m_Grid->Select(selected[0]);
+    }
+    // The mirror now holds exactly what is selected; nothing removed is in it.
+    m_Grid->AdoptCurrentSelection();
+    m_Grid->m_RemovedItems.Clear();
+}
+
+bool bxBaseFilterDataView::IsInFilter(bxObjectWithProperties* object, bxObjectWithPropertiesPool* list)
+{
+    if (list)
+        return std::find(list->begin(), list->end(), object) != list->end();
+    // The answer a freshly filtered list would give, without running the
+    // filter over the whole pool for one object: every property change of
+    // a listed object asks this.
+    if (!m_ObjectPool)
+        return false;
+    const bxObjectWithPropertiesPool& listed = *m_ObjectPool->GetList();
+    if (std::find(listed.begin(), listed.end(), object) == listed.end())
+        return false;
+    const wxString text = m_FilterCombo->GetFilterText();
+    if (text.empty())
+        return true;
+    bxFilter& filter = m_FilterCombo->GetFilter();
+    for (const wxString& term : bxFilter::Split(text, ','))
+    {
+        filter.Parse(term);
+        if (!filter.Evaluate(object))
+            return false;
+    }
+    return true;
+}
+
+void bxBaseFilterDataView::ItemChanged(const wxDataViewItem& item)
+{
+    if (!item.IsOk())
+        return;
+    if (m_HoldUpdates)
+    {
+        if (m_PendingItems.Index(item) == wxNOT_FOUND)
+            m_PendingItems.Add(item);
+    }
+    else if (m_Model)
+    {
+        m_Model->ItemChanged(item);
+    }
+    Refresh();
+}
+
+void bxBaseFilterDataView::Refresh(bool eraseBackground, const wxRect* rect)
+{
+    if (m_HoldUpdates)
+    {
+        if (m_RefreshPending)
+            return;
+        m_RefreshPending = true;
+        m_Timer.StartOnce(100);
+        return;
+    }
+    FlushPending();
+    m_Grid->Refresh(eraseBackground, rect);
+}
+
+void bxBaseFilterDataView::FlushPending()
+{
+    if (!m_Model || m_PendingItems.IsEmpty())
+        return;
+    DropStaleItems();
+    if (!m_PendingItems.IsEmpty())
+        m_Model->ItemsChanged(m_PendingItems);
+    m_PendingItems.Clear();
+}
+
+void bxBaseFilterDataView::OnRefreshTimer(wxTimerEvent&)
+{
+    FlushPending();
+    m_Grid->Refresh();
+    m_RefreshPending = false;
+}
+
+bool bxBaseFilterDataView::SetBackgroundColour(const wxColour& colour)
+{
+    m_BackgroundColour = colour;
+    return wxPanel::SetBackgroundColour(colour);
+}
+
+void bxBaseFilterDataView::DropStaleItems()
+{
+    if (!m_ObjectPool)
+        return;
+    const bxObjectWithPropertiesPool& listed = *m_ObjectPool->GetList();
+    std::unordered_set<const void*> live(listed.begin(), listed.end());
+    auto stale = [&live](const wxDataViewItem& item) { return !live.count(ObjectOf(item)); };
+
+    wxDataViewItemArray kept;
+    for (const wxDataViewItem& item : m_PendingItems)
+        if (!stale(item))
+            kept.Add(item);
+    m_PendingItems = kept;
+
+    const wxDataViewItemArray mirrored = m_Grid->m_SelectedItems;
+    for (const wxDataViewItem& item : mirrored)
+        if (stale(item))
+            m_Grid->ForgetItem(item);
+}
+
+void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
+{
+    if (!m_Model)
+        return;
+    auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    switch (event.GetInt())
+    {
+    case bxPOOL_OBJECT_ADDED:
+    {
+        Refilter();
+        if (!object || !IsInFilter(object, &m_Objects))
+            break;
+        bxObjectWithPropertiesDV* added = AsDV(object);
+        // An object that arrives inside a tree (it adopted others, or was
+        // adopted) changes rows that already exist: read them all again.
+        if (added->GetParentObject() || !added->GetChildren().empty())
+            Resync();
+        else
+            m_Model->ItemAdded(wxDataViewItem(), wxDataViewItem(added));
+        break;
+    }
+    case bxPOOL_OBJECT_REMOVED:
+        if (m_BulkDepth > 0 && object)
+        {
+            // Inside a bulk change the end re-reads everything once; here
+            // only every trace of the object goes, so removing thousands
+            // costs one re-read instead of one per object.
+            object->RemoveEventHandler(this);
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+            ForgetItem(wxDataViewItem(object));
+            break;
+        }
+        DropStaleItems();
+        Refilter();
+        Resync();
+        break;
+    case bxPOOL_OBJECT_CHANGED:
+        Refilter();
+        if (object && IsInFilter(object, &m_Objects) && AsDV(object)->GetItem())
+            ItemChanged(wxDataViewItem(AsDV(object)->GetItem()));
+        break;
+    case bxPOOL_CLEARED:
+    case bxPOOL_END_UPDATE:
+        if (event.GetInt() == bxPOOL_END_UPDATE && m_BulkDepth > 0)
+            --m_BulkDepth;
+        DropStaleItems();
+        m_Objects.clear();
+        Refilter();
+        Resync();
+        break;
+    default:
+        if (event.GetInt() == bxPOOL_BEGIN_UPDATE)
+            ++m_BulkDepth;
+        Resync();
+        break;
+    }
+}
+
+void bxBaseFilterDataView::ForgetItem(const wxDataViewItem& item)
+{
+    const int index = m_PendingItems.Index(item);
+    if (index != wxNOT_FOUND)
+        m_PendingItems.RemoveAt(static_cast<size_t>(index));
+    m_Grid->ForgetItem(item);
+}
+
+void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
+{
+    // An object deleted behind the pool's back (or before the pool says it
+    // is gone) must leave nothing behind that would touch it later. Only its
+    // address is used: the object is half destroyed.
+    const void* sender = event.GetEventObject();
+    m_Objects.erase(std::remove_if(m_Objects.begin(), m_Objects.end(),
+                                   [sender](bxObjectWithProperties* object) {
+                                       return static_cast<const void*>(object) == sender;
+                                   }),
+                    m_Objects.end());
+    ForgetItem(wxDataViewItem(const_cast<void*>(sender)));
+}
+
+void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
+{
+    bxObjectWithPropertiesDV* object = SenderOf(event);
+    if (!object || !object->GetItem())
+        return;
+    const wxDataViewItem item(object->GetItem());
+    if (IsInFilter(object))
+    {
+        ItemChanged(item);
+        return;
+    }
+    m_Grid->SetItemSelected(item, false);
+    object->RemoveEventHandler(this);
+    m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+}
+
+void bxBaseFilterDataView::OnObjectSelected(wxCommandEvent& event)
+{
+    bxObjectWithPropertiesDV* object = SenderOf(event);
+    if (object && object->GetItem())
+        m_Grid->SetItemSelected(wxDataViewItem(object->GetItem()), true);
+}
+
+void bxBaseFilterDataView::OnObjectDeselected(wxCommandEvent& event)
+{
+    bxObjectWithPropertiesDV* object = SenderOf(event);
+    if (object && object->GetItem())
+        m_Grid->SetItemSelected(wxDataViewItem(object->GetItem()), false);
+}
+
+void bxBaseFilterDataView::OnFilterChanged(wxCommandEvent&)
+{
+    Reload();
+}
+
+void bxBaseFilterDataView::OnIgnored(wxCommandEvent&) {}
+
+wxMenu* bxBaseFilterDataView::CreateContextMenu()
+{
+    return new wxMenu();
+}
+
+void bxBaseFilterDataView::AddContextMenuItems(wxMenu*, int) {}
+
+bool bxBaseFilterDataView::HandleMenuCommand(int, int)
+{
+    return false;
+}
+
+bool bxBaseFilterDataView::CanRemove()
+{
+    return true;
+}
+
+wxMenu* bxBaseFilterDataView::BuildContextMenu()
+{
+    wxMenu* menu = CreateContextMenu();
+    const int selected = m_Grid->GetSelectedItemsCount();
+    menu->Append(ID_COUNT, wxString::Format(_("%d Items, %d Selected"), static_cast<int>(m_Objects.size()),
+                                            selected));
+    menu->Enable(ID_COUNT, false);
+    menu->Append(ID_PRINT, _("Print"));
+    AddContextMenuItems(menu, MENU_BASE_ID);
+    if (selected > 0 && CanRemove())
+        menu->Append(ID_REMOVE, _("Remove"));
+    const wxDataViewItem first = m_Grid->GetFirstSelectedItem();
+    if (first.IsOk())
+        ObjectOf(first)->AddContextMenuItems(menu);
+    return menu;
+}
+
+void bxBaseFilterDataView::OnItemContextMenu(wxDataViewEvent& event)
+{
+    // The menu acts on the row under the pointer: a row that is not part of
+    // the selection becomes the selection first.
+    const wxDataViewItem item = event.GetItem();
+    if (item.IsOk() && !m_Grid->IsSelected(item))
+        m_Grid->SelectOnly(item);
+    wxMenu* menu = BuildContextMenu();
+    PopupMenu(menu);
+    delete menu;
+}
+
+void bxBaseFilterDataView::OnMenuEvent(wxCommandEvent&) {}
+
+void bxBaseFilterDataView::OnMenu(wxCommandEvent& event)
+{
+    OnMenuEvent(event);
+    if (HandleMenuCommand(event.GetId(), MENU_BASE_ID))
+        return;
+    const wxDataViewItem first = m_Grid->GetFirstSelectedItem();
+    if (first.IsOk())
+        ObjectOf(first)->OnContextMenuCommand(event, this);
+}
+
+void bxBaseFilterDataView::OnAdd(wxCommandEvent&) {}
+
+void bxBaseFilterDataView::OnMenu6002(wxCommandEvent&) {}
+
+void bxBaseFilterDataView::OnPrint(wxCommandEvent&)
+{
+    if (!m_Model || !m_Model->m_Template)
+        return;
+    bxPropertyList columns;
+    m_Model->m_Template->GetColumnProperties(columns);
+    bxPrintSheet::Print(this, _("Print List"), wxString(), m_Objects, true, &columns);
+}
+
+void bxBaseFilterDataView::OnRemove(wxCommandEvent&)
+{
+    wxDataViewItemArray selected;
+    m_Grid->GetSelections(selected);
+    DeleteItems(selected);
+}
+
+void bxBaseFilterDataView::DeleteItems(const wxDataViewItemArray& items)
+{
+    if (!m_ObjectPool)
+        return;
+    m_ObjectPool->BeginUpdate();
+    m_Grid->m_RemovedItems.Clear();
+
+    // A selected row removes its own object with everything under it; a
+    // child row removes only the child, never the parent that adopted it.
+    std::unordered_set<const void*> chosen;
+    for (const wxDataViewItem& item : items)
+        if (item.IsOk())
+            chosen.insert(item.GetID());
+    std::vector<bxObjectWithPropertiesDV*> doomed;
+    std::unordered_set<const void*> seen;
+    for (const wxDataViewItem& item : items)
+    {
+        if (!item.IsOk() || !seen.insert(item.GetID()).second)
+            continue;
+        bxObjectWithPropertiesDV* object = ObjectOf(item);
+        // Goes anyway with a chosen ancestor.
+        bool underChosen = false;
+        for (bxObjectWithPropertiesDV* up = object->GetParentObject(); up; up = up->GetParentObject())
+            if (chosen.count(up))
+            {
+                underChosen = true;
+                break;
+            }
+        if (!underChosen)
+            doomed.push_back(object);
+    }
+    std::printf("Item to delete: %d\n", static_cast<int>(doomed.size()));
+
+    m_ObjectPool->DeselectAll(true);
+    for (bxObjectWithPropertiesDV* object : doomed)
+        DeleteObjectTree(object);
+    m_ObjectPool->EndUpdate();
+}
+
+void bxBaseFilterDataView::DeleteObjectTree(bxObjectWithPropertiesDV* object)
+{
+    if (bxObjectWithPropertiesDV* parent = object->GetParentObject())
+        parent->RemoveChild(object);
+    while (!object->GetChildren().empty())
+    {
+        auto* child = AsDV(object->GetChildren().front());
+        object->RemoveChild(child);
+        DeleteObjectTree(child);
+    }
+    // Recorded before the object goes, so the selection mirror never
+    // reaches a deleted object.
+    m_Grid->m_RemovedItems.Add(wxDataViewItem(object));
+    object->ClearChildren();
+    m_ObjectPool->Remove(object, true, false, false);
+    delete object;
+}

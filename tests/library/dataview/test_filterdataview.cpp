@@ -1,0 +1,449 @@
+#include "tests/library/dataview/filterviewfixture.h"
+#include "library/dataview/filtercombo.h"
+
+#include <wx/imaglist.h>
+#include "library/dataview/renderernative.h"
+#include <wx/renderer.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+using namespace bxtest;
+
+TEST_F(FilterViewTest, ShiftSelectingFiveSelectsEachOnceAndAPlainClickDeselectsTheOtherFour)
+{
+    UserSelects({At(1), At(2), At(3), At(4), At(5)});
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_SELECTED), 5u);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 0u);
+    for (size_t i = 1; i <= 5; ++i)
+        EXPECT_TRUE(At(i)->IsSelected());
+
+    recorder.Clear();
+    UserSelects({At(3)});
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_SELECTED), 0u);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 4u);
+    EXPECT_TRUE(At(3)->IsSelected());
+    EXPECT_FALSE(At(1)->IsSelected());
+}
+
+TEST_F(FilterViewTest, SelectionFromElsewhereSelectsTheRowWithoutEchoingBack)
+{
+    At(2)->SetSelected(true);
+    EXPECT_EQ(SelectedRows(), "n3");
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_SELECTED), 1u);
+    // Asking for the state a row already has changes nothing.
+    grid->SetItemSelected(Item(At(2)), true);
+    EXPECT_EQ(grid->m_SelectedItems.GetCount(), 1u);
+    // The next user click treats the row as part of the old selection.
+    UserSelects({At(4)});
+    EXPECT_FALSE(At(2)->IsSelected());
+    EXPECT_TRUE(At(4)->IsSelected());
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_SELECTED), 2u);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 1u);
+}
+
+TEST_F(FilterViewTest, ResyncKeepsTheSelectionAndTouchesNoObject)
+{
+    UserSelects({At(0), At(6)});
+    recorder.Clear();
+    const int clearedBefore = counter->cleared;
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    view->Resync();
+    wxTheApp->Yield(true);
+    EXPECT_GT(counter->cleared, clearedBefore);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 0u);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_SELECTED), 0u);
+    EXPECT_TRUE(At(0)->IsSelected());
+    EXPECT_EQ(SelectedRows(), "n1,n7");
+    // The mirror still knows both, so a click elsewhere deselects both.
+    UserSelects({At(3)});
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 2u);
+    EXPECT_FALSE(At(6)->IsSelected());
+}
+
+TEST_F(FilterViewTest, SelectionReportsWhileReReadingTheModelAreIgnored)
+{
+    UserSelects({At(0), At(6)});
+    recorder.Clear();
+    int reports = 0;
+    counter->onCleared = [&] {
+        ++reports;
+        wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, grid, wxDataViewItem());
+        grid->ProcessWindowEvent(event);
+    };
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 0u);
+    EXPECT_TRUE(At(0)->IsSelected());
+    EXPECT_TRUE(At(6)->IsSelected());
+    EXPECT_EQ(SelectedRows(), "n1,n7");
+}
+
+TEST_F(FilterViewTest, ClearingTheSelectionFromCodeIsNotAUserChoice)
+{
+    UserSelects({At(0), At(1)});
+    recorder.Clear();
+    grid->ClearSelection();
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 0u);
+    EXPECT_EQ(SelectedRows(), "");
+}
+
+TEST_F(FilterViewTest, RowsFollowPoolNotifications)
+{
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5,n6,n7,n8");
+    Node* added = AddNode(90, "n9", true);
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5,n6,n7,n8,n9");
+    pool.Remove(At(0), true, false, true);
+    EXPECT_EQ(Rows(), "n2,n3,n4,n5,n6,n7,n8,n9");
+    EXPECT_EQ(view->GetObjects().size(), 8u);
+    // Quiet changes show after a bulk change ends.
+    pool.Remove(added, false, false, true);
+    pool.BeginUpdate();
+    AddNode(100, "n10");
+    pool.EndUpdate();
+    EXPECT_EQ(Rows(), "n10,n2,n3,n4,n5,n6,n7,n8");
+    pool.Clear(true, true);
+    EXPECT_EQ(Rows(), "");
+    EXPECT_TRUE(view->GetObjects().empty());
+}
+
+class FilteredViewTest : public FilterViewTest
+{
+protected:
+    FilteredViewTest() : FilterViewTest("ID<55") {}
+};
+
+TEST_F(FilteredViewTest, OnlyPassingObjectsGetRows)
+{
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    AddNode(1, "low", true);
+    AddNode(99, "high", true);
+    EXPECT_EQ(Rows(), "low,n1,n2,n3,n4,n5");
+    EXPECT_EQ(view->GetObjects().size(), 6u);
+}
+
+TEST_F(FilteredViewTest, AnObjectThatStopsPassingIsUnselectedAndNoLongerObserved)
+{
+    UserSelects({At(1)});
+    At(1)->m_Id.SetValue(70);
+    At(1)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    EXPECT_EQ(SelectedRows(), "");
+    EXPECT_FALSE(At(1)->HasEventHandler(view));
+    EXPECT_EQ(view->GetObjects().size(), 4u);
+    // The row stays until the next resync.
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    view->Resync();
+    EXPECT_EQ(Rows(), "n1,n3,n4,n5");
+    // Selected elsewhere while it has no row: nothing to show here.
+    At(1)->SetSelected(false);
+    At(1)->SetSelected(true);
+    EXPECT_EQ(SelectedRows(), "");
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
+}
+
+TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
+{
+    Node* outside = new MenuNode(5, "outside");
+    for (const char* typed : {"", "n3", "Name==n3+ID>60", "ID<45,ID>15", "ID!=20", "Location=rack n7", "zzz"})
+    {
+        wxCommandEvent pick(wxEVT_COMBOBOX);
+        pick.SetString(typed);
+        if (*typed)
+            view->GetFilterCombo()->OnComboBox(pick);
+        bxObjectWithPropertiesPool fresh;
+        view->GetFilterCombo()->GetFilteredList(fresh);
+        for (auto* object : *pool.GetList())
+            EXPECT_EQ(view->IsInFilter(object), view->IsInFilter(object, &fresh))
+                << typed << " " << static_cast<Node*>(object)->m_Name.GetValue();
+        // Not in the pool: never in a list filtered from it.
+        EXPECT_FALSE(view->IsInFilter(outside)) << typed;
+    }
+    delete outside;
+}
+
+TEST_F(FilteredViewTest, HeldUpdatesOfRowsAFilterChangeHidTouchNothing)
+{
+    view->SetHoldUpdates(true);
+    At(1)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    At(2)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    wxCommandEvent pick(wxEVT_COMBOBOX);
+    pick.SetString("Name=n3");
+    view->GetFilterCombo()->OnComboBox(pick);
+    EXPECT_EQ(Rows(), "n3");
+    RunLoopFor(200);
+    EXPECT_FALSE(view->IsRefreshPending());
+}
+
+TEST_F(FilteredViewTest, AFilterChangeDeselectsEveryObjectOfThePool)
+{
+    At(7)->SetSelected(true); // not shown, selected elsewhere
+    UserSelects({At(0)});
+    // Picking a past filter applies it at once.
+    wxCommandEvent pick(wxEVT_COMBOBOX);
+    pick.SetString("Name=n2");
+    view->GetFilterCombo()->OnComboBox(pick);
+    EXPECT_FALSE(At(7)->IsSelected());
+    EXPECT_FALSE(At(0)->IsSelected());
+    EXPECT_EQ(Rows(), "n2");
+}
+
+TEST_F(FilterViewTest, HeldUpdatesAreFlushedOnceByTheTimer)
+{
+    view->SetHoldUpdates(true);
+    wxTheApp->Yield(true);
+    counter->single = counter->batches = 0;
+    for (int round = 0; round < 10; ++round)
+        At(round % 3)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    EXPECT_TRUE(view->IsRefreshPending());
+    EXPECT_EQ(view->GetPendingItems().GetCount(), 3u);
+    EXPECT_EQ(counter->batches + counter->single, 0);
+    RunLoopFor(250);
+    EXPECT_EQ(counter->batches, 1);
+    EXPECT_EQ(counter->lastBatch, 3u);
+    EXPECT_EQ(counter->single, 0);
+    EXPECT_FALSE(view->IsRefreshPending());
+}
+
+TEST_F(FilterViewTest, RemovedObjectsLeaveNeitherHeldUpdatesNorMirror)
+{
+    view->SetHoldUpdates(true);
+    UserSelects({At(2), At(3)});
+    At(2)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    At(4)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    Node* doomed = At(2);
+    pool.Remove(doomed, true, false, true); // deleted right after the notification
+    EXPECT_EQ(view->GetPendingItems().GetCount(), 1u);
+    EXPECT_EQ(grid->m_SelectedItems.GetCount(), 1u);
+    // A click elsewhere deselects only the survivor; the timer only touches it.
+    UserSelects({At(5)});
+    RunLoopFor(250);
+    EXPECT_EQ(counter->lastBatch, 1u);
+
+    // Cleared with deletion: the objects are gone before the pool says so.
+    At(0)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    pool.Clear(true, true, true);
+    EXPECT_TRUE(view->GetPendingItems().IsEmpty());
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
+    RunLoopFor(150);
+}
+
+TEST_F(FilterViewTest, AnObjectArrivingWithATreeResyncsInsteadOfAddingATopLevelRow)
+{
+    // A new node adopts an existing one before it is added.
+    Node* parent = new MenuNode(5, "parent");
+    parent->AddChild(At(3));
+    pool.Add(parent);
+    EXPECT_EQ(Rows(), "n1,n2,n3,n5,n6,n7,n8,parent");
+    grid->Expand(Item(parent));
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5,n6,n7,n8,parent");
+
+    // And a node that arrives as somebody's child.
+    Node* child = new MenuNode(6, "child");
+    parent->AddChild(child);
+    pool.Add(child);
+    grid->Expand(Item(parent));
+    EXPECT_EQ(Rows(), "child,n1,n2,n3,n4,n5,n6,n7,n8,parent");
+}
+
+TEST_F(FilterViewTest, ContextMenuContents)
+{
+    struct Case
+    {
+        bool select, extra, canRemove;
+        std::vector<int> ids;
+        const char* count;
+    };
+    const Case cases[] = {
+        {false, false, true, {6007, 6008}, "8 Items, 0 Selected"},
+        {false, true, true, {6007, 6008, 6009}, "8 Items, 0 Selected"},
+        {true, false, true, {6007, 6008, 6001, 6039}, "8 Items, 2 Selected"},
+        {true, true, false, {6007, 6008, 6009, 6039}, "8 Items, 2 Selected"},
+    };
+    for (const Case& k : cases)
+    {
+        view->withExtra = k.extra;
+        view->canRemove = k.canRemove;
+        if (k.select)
+            UserSelects({At(4), At(6)});
+        else
+            UserSelects({});
+        std::unique_ptr<wxMenu> menu(view->BuildContextMenu());
+        std::vector<int> ids;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            ids.push_back(item->GetId());
+        EXPECT_EQ(ids, k.ids);
+        EXPECT_EQ(menu->GetLabelText(6007), k.count);
+        EXPECT_FALSE(menu->IsEnabled(6007));
+        if (k.select)
+        {
+            EXPECT_EQ(menu->GetLabelText(6039), "Own n5");
+        }
+    }
+}
+
+TEST_F(FilterViewTest, RightClickOnAnUnselectedRowSelectsItFirst)
+{
+    UserSelects({At(1), At(2)});
+    recorder.Clear();
+    wxDataViewEvent menuEvent(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, grid, Item(At(5)));
+    grid->ProcessWindowEvent(menuEvent);
+    EXPECT_EQ(view->popups, 1);
+    EXPECT_EQ(SelectedRows(), "n6");
+    EXPECT_TRUE(At(5)->IsSelected());
+    EXPECT_FALSE(At(1)->IsSelected());
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 2u);
+
+    // On a selected row the selection stays as it is.
+    UserSelects({At(1), At(2)});
+    wxDataViewEvent again(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, grid, Item(At(2)));
+    grid->ProcessWindowEvent(again);
+    EXPECT_EQ(SelectedRows(), "n2,n3");
+
+    // The object's own command goes to the first selected row's object.
+    wxCommandEvent command(wxEVT_MENU, 6039);
+    view->GetEventHandler()->ProcessEvent(command);
+    EXPECT_EQ(static_cast<MenuNode*>(At(1))->commands, std::vector<int>{6039});
+    wxCommandEvent extra(wxEVT_MENU, 6009);
+    view->GetEventHandler()->ProcessEvent(extra);
+    EXPECT_EQ(static_cast<MenuNode*>(At(1))->commands.size(), 1u);
+}
+
+TEST_F(FilterViewTest, RemovingAParentWithItsChildDeletesEachOnce)
+{
+    Node* parent = At(0);
+    Node* child = At(1);
+    Node* grandchild = At(2);
+    parent->AddChild(child);
+    child->AddChild(grandchild);
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    grid->Expand(Item(parent));
+    grid->Expand(Item(child));
+    UserSelects({parent, child, grandchild, At(4)});
+    wxCommandEvent remove(wxEVT_MENU, bxBaseFilterDataView::ID_REMOVE);
+    view->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(pool.GetCount(), 4u);
+    EXPECT_EQ(Rows(), "n4,n6,n7,n8");
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
+    // Whatever the user does next touches only live objects.
+    UserSelects({At(0)});
+    EXPECT_TRUE(At(0)->IsSelected());
+}
+
+TEST_F(FilterViewTest, RemovingAChildRowRemovesOnlyTheChild)
+{
+    Node* parent = At(0);
+    Node* stale = At(1);
+    Node* other = At(2);
+    parent->AddChild(stale);
+    parent->AddChild(other);
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    grid->Expand(Item(parent));
+    UserSelects({stale});
+    wxCommandEvent remove(wxEVT_MENU, bxBaseFilterDataView::ID_REMOVE);
+    view->GetEventHandler()->ProcessEvent(remove);
+    EXPECT_EQ(pool.GetCount(), 7u);
+    ASSERT_EQ(parent->GetChildren().size(), 1u);
+    EXPECT_EQ(parent->GetChildren()[0], other);
+    grid->Expand(Item(parent));
+    EXPECT_EQ(Rows(), "n1,n3,n4,n5,n6,n7,n8");
+}
+
+TEST_F(FilterViewTest, ColumnsComeFromTheTemplate)
+{
+    EXPECT_EQ(view->GetColumnLabels().GetCount(), 2u);
+    EXPECT_EQ(view->GetColumnNames()[1], "Name");
+    // Two property columns and the empty trailing one.
+    ASSERT_EQ(grid->GetColumnCount(), 3u);
+    EXPECT_EQ(grid->GetColumn(2)->GetTitle(), "");
+    EXPECT_EQ(grid->GetColumn(1)->GetModelColumn(), 1u);
+    // Sorting asks the model with the view's names.
+    auto* model = view->GetDVModel();
+    EXPECT_EQ(model->Compare(Item(At(7)), Item(At(0)), 0, true), 1);
+    EXPECT_EQ(model->Compare(Item(At(7)), Item(At(0)), 0, false), -1);
+}
+
+TEST_F(FilterViewTest, DoubleClickActivatesAndAHeaderClickOnlyClearsTheRows)
+{
+    wxDataViewEvent activated(wxEVT_DATAVIEW_ITEM_ACTIVATED, grid, Item(At(4)));
+    grid->ProcessWindowEvent(activated);
+    EXPECT_EQ(At(4)->m_Activated, 1);
+    EXPECT_EQ(At(3)->m_Activated, 0);
+
+    UserSelects({At(1), At(2)});
+    recorder.Clear();
+    wxDataViewEvent header(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, grid, grid->GetColumn(1));
+    grid->ProcessWindowEvent(header);
+    EXPECT_EQ(SelectedRows(), "");
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 0u);
+    // The next click still deselects what the objects say is selected.
+    UserSelects({At(5)});
+    EXPECT_EQ(recorder.Count(bxEVT_OBJECT_DESELECTED), 2u);
+}
+
+TEST_F(FilterViewTest, AnInsertedControlSitsBetweenFilterAndRows)
+{
+    auto* bar = new wxPanel(view, wxID_ANY);
+    view->InsertControl(bar);
+    const wxSizerItemList& items = view->GetSizer()->GetChildren();
+    ASSERT_EQ(items.size(), 3u);
+    auto it = items.begin();
+    EXPECT_EQ((*it++)->GetWindow(), view->GetFilterCombo());
+    EXPECT_EQ((*it++)->GetWindow(), bar);
+    EXPECT_EQ((*it)->GetWindow(), grid);
+    EXPECT_EQ((*it)->GetProportion(), 1);
+    // The view's own windows survived the old sizer.
+    EXPECT_EQ(grid->GetParent(), view);
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5,n6,n7,n8");
+}
+
+TEST_F(FilterViewTest, TheNewestControlsRendererIsInstalled)
+{
+    EXPECT_EQ(&wxRendererNative::Get(), static_cast<wxRendererNative*>(grid->m_Renderer));
+    auto* second = new bxBaseDataViewPropertyGrid(frame, wxID_ANY);
+    EXPECT_EQ(&wxRendererNative::Get(), static_cast<wxRendererNative*>(second->m_Renderer));
+    EXPECT_TRUE(second->HasFlag(wxWANTS_CHARS));
+    EXPECT_EQ(second->GetName(), "dataviewCtrl");
+}
+
+TEST(FilterViewIcons, FirstColumnShowsTheIconWhenTheNumberIsInRange)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    bxPool pool(10);
+    Node templateNode;
+    Node node(1, "one");
+    pool.Add(&node);
+    wxImageList images(16, 16);
+    wxBitmap bitmap(16, 16);
+    images.Add(bitmap);
+    images.Add(bitmap);
+    auto* view = new bxBaseFilterDataView(frame, wxID_ANY, &pool, wxString(), 0, "icons");
+    view->SetTemplateObject(&templateNode, &images);
+    auto* model = view->GetDVModel();
+    struct Case
+    {
+        int image;
+        bool icon;
+    };
+    for (const Case& k : {Case{-1, false}, Case{0, true}, Case{1, true}, Case{2, false}, Case{-5, false}})
+    {
+        node.m_Image = k.image;
+        wxVariant value;
+        model->GetValue(value, wxDataViewItem(&node), 0);
+        wxDataViewIconText iconText;
+        iconText << value;
+        EXPECT_EQ(iconText.GetText(), "1");
+        EXPECT_EQ(iconText.GetBitmapBundle().IsOk(), k.icon) << k.image;
+    }
+    wxVariant second;
+    model->GetValue(second, wxDataViewItem(&node), 1);
+    EXPECT_EQ(second.GetString(), "one");
+    delete frame;
+    pool.Clear(false);
+}
+
+} // namespace
