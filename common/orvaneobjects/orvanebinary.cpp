@@ -1195,10 +1195,11 @@ void ApplyAudio(oxOrvaneAudioSetting& preset, const AudioRecord& record, std::si
     preset.m_Name.SetValue(record.name);
 }
 
+// A new object cannot be in the pool yet, so the pool need not look for it.
 template <class T>
 void AddOrDiscard(bxPool& pool, T* object)
 {
-    if (!pool.Add(object))
+    if (!pool.Add(object, true, true))
         delete object; // the pool is full
 }
 } // namespace
