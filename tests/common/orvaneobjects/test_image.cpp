@@ -334,6 +334,83 @@ TEST_F(ImageTest, GroupWithoutIdentifierIsLeftOutAndDuplicatesWrittenOnce)
     EXPECT_EQ(groups, (Bytes{4, 8, 'F', 'o', 'u', 'r', 0, 0, 5, 8, 'T', 'w', 'i', 'n', 0, 0, 0, 0}));
 }
 
+TEST(ImageText, WrittenAsUtf8CutAtACharacterAndPadded)
+{
+    struct Case
+    {
+        const char* utf8;
+        int align;
+        int maxBytes;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"Ab", -1, -1, {'A', 'b', 0}},
+        {"Ab", 4, -1, {'A', 'b', 0, 0}},
+        {"Abc", 4, -1, {'A', 'b', 'c', 0}},
+        {"", 2, -1, {0, 0}},
+        {"\xc3\xa9\xc3\xa9", -1, 3, {0xC3, 0xA9, 0}},
+        {"\xc3\xa9\xc3\xa9", -1, 4, {0xC3, 0xA9, 0xC3, 0xA9, 0}},
+        {"Abcdef", 2, 3, {'A', 'b', 'c', 0}},
+    };
+    for (const Case& c : cases)
+    {
+        std::uint8_t block[16] = {};
+        bxByteWriter out(block, sizeof block);
+        ASSERT_TRUE(oxOrvaneBinaryHelper::SaveString(out, wxString::FromUTF8(c.utf8), c.align, c.maxBytes)) << c.utf8;
+        EXPECT_EQ(Bytes(block, block + out.Position()), c.expected) << c.utf8 << " align " << c.align;
+    }
+    std::uint8_t small[3] = {};
+    bxByteWriter tight(small, sizeof small);
+    EXPECT_FALSE(oxOrvaneBinaryHelper::SaveString(tight, "Abc", -1, -1));
+
+    // No more than the conversion area takes, whatever the limit.
+    std::vector<std::uint8_t> big(2048);
+    bxByteWriter wide(big.data(), big.size());
+    ASSERT_TRUE(oxOrvaneBinaryHelper::SaveString(wide, wxString('x', 1500), -1, -1));
+    EXPECT_EQ(wide.Position(), 1024u);
+}
+
+TEST(ImageText, ReadUpToItsZeroWithBadBytesShownAsQuestionMarks)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes field;
+        bool ok;
+        const char* utf8;
+        std::size_t consumed;
+    };
+    const Case cases[] = {
+        {"plain", {'A', 'b', 0, 'z'}, true, "Ab", 3},
+        {"two-byte letter", {0xC3, 0xA9, 0}, true, "\xc3\xa9", 3},
+        {"stray byte", {'A', 0xFF, 'B', 0}, true, "A?B", 4},
+        {"overlong zero", {0xC0, 0x80, 0}, true, "??", 3},
+        {"surrogate", {0xED, 0xA0, 0x80, 0}, true, "???", 4},
+        {"sequence cut by the end", {'A', 0xE2, 0x82, 0}, true, "A??", 4},
+        {"no zero byte", {'A', 'b'}, false, "", 0},
+        {"empty field", {}, false, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        bxByteReader in(c.field.empty() ? nullptr : c.field.data(), c.field.size());
+        wxString text = "untouched";
+        EXPECT_EQ(oxOrvaneBinaryHelper::ReadString(in, text), c.ok) << c.what;
+        if (c.ok)
+        {
+            EXPECT_EQ(text, wxString::FromUTF8(c.utf8)) << c.what;
+            EXPECT_EQ(in.Position(), c.consumed) << c.what;
+        }
+    }
+    // A text longer than the conversion area is cut to it.
+    Bytes longText(1500, 'q');
+    longText.push_back(0);
+    bxByteReader in(longText.data(), longText.size());
+    wxString text;
+    ASSERT_TRUE(oxOrvaneBinaryHelper::ReadString(in, text));
+    EXPECT_EQ(text.length(), 1023u);
+    EXPECT_EQ(in.Position(), longText.size());
+}
+
 TEST_F(ImageTest, TimeStampPacksTheClockWithJanuaryAsZero)
 {
     struct Case
