@@ -1029,14 +1029,17 @@ void ApplyUser(oxOrvaneUser& user, const UserRecord& record, wxArrayString& warn
     for (const ChannelEntry& entry : record.channels)
     {
         oxOrvaneChannel* channel = user.FindChannel(entry.number - 1);
-        if (!channel || entry.code == 0)
+        // Code 256 would name user 0, which cannot exist: like code 0 it
+        // leaves the channel without a target, and settings of a channel
+        // without a target do not travel.
+        if (!channel || entry.code == 0 || entry.code == 256)
             continue;
         if (entry.code < 256)
         {
             channel->m_ID = entry.code;
             channel->Is_User = 0;
         }
-        else if (entry.code > 256)
+        else
         {
             channel->m_ID = entry.code - 256;
             channel->Is_User = 1;

@@ -558,6 +558,28 @@ TEST_F(ImageTest, ChannelEntriesAboveThirtyTwoAreReadAndIgnored)
     EXPECT_EQ(u->GetChannels().size(), 32u);
 }
 
+TEST_F(ImageTest, EntriesWithoutTargetSetNothing)
+{
+    ImageBuilder user;
+    // Code 0 and code 256 (user 0), each with a settings word and a display
+    // target; then a user target 300 with priority 2.
+    user.u8({6, 24, 3, 22}).u16(0x2000).u16(0x0003).u16(0x1005).u16(0x2100).u16(0x0003).u16(0x1005);
+    user.u16(0x1000 | 556).u16(0x001E).u8({0, 0}).text("N").u16(0);
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(DecodeExact(Assemble({0, 0}, user.bytes), decoder)) << decoder.GetError();
+    auto* u = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front());
+    for (int index : {0, 1})
+    {
+        const oxOrvaneChannel* c = u->FindChannel(index);
+        EXPECT_EQ(c->m_ID, -1) << index;
+        EXPECT_TRUE(c->IsDefault()) << index;
+        EXPECT_EQ(c->Alternative_ID, -1) << index;
+    }
+    EXPECT_EQ(u->FindChannel(2)->m_ID, 300);
+    EXPECT_EQ(u->FindChannel(2)->Is_User, 1);
+    EXPECT_EQ(u->FindChannel(2)->Priority, 2);
+}
+
 TEST_F(ImageTest, ValuesOutOfRangeAreListedAndLeftWithoutAMessageBox)
 {
     ImageBuilder user;
