@@ -1,6 +1,5 @@
 #include "common/mainframe.h"
 
-
 #include "common/configstore.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
