@@ -3,15 +3,21 @@
 // session with each, mirrors their properties, and moves configuration
 // images to and from them.
 
+#include "common/orvaneobjects/orvaneaudiosetting.h"
+#include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvanecolorsetting.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneintercom.h"
+#include "common/orvaneobjects/orvanesecuritysetting.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/acn/acnevent.h"
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/datagramsocket.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -133,6 +139,34 @@ Bytes Payload(std::size_t n, unsigned seed)
     return b;
 }
 
+// A configuration in the pools: presets, groups and users with channels.
+void BuildConfiguration()
+{
+    for (auto make : {&oxOrvaneAudioSetting::CreateStandardSettings, &oxOrvaneSecuritySetting::CreateStandardSettings,
+                      &oxOrvaneColorSetting::CreateStandardSettings})
+    {
+        bxObjectWithPropertiesPool created;
+        make(created);
+        bxPool* pool = make == &oxOrvaneAudioSetting::CreateStandardSettings      ? g_AudioSettingPool
+                       : make == &oxOrvaneSecuritySetting::CreateStandardSettings ? g_SecuritySettingPool
+                                                                                  : g_ColorSettingPool;
+        for (bxObjectWithProperties* o : created)
+            pool->Add(o);
+    }
+    for (unsigned g = 1; g <= 6; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 5; u <= 60; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 6) + 1, 2, 3});
+}
+
+Bytes Encode(std::uint32_t stamp)
+{
+    oxOrvaneBinary encoder("/shows/E2E Show.ovx", stamp);
+    const std::uint8_t* image = encoder.Encode();
+    EXPECT_NE(image, nullptr) << encoder.GetError();
+    return image ? Bytes(image, image + encoder.GetLength()) : Bytes();
+}
+
 bool Reported(const oxOrvaneDevice* d)
 {
     return d && d->GetStatus() == 1 && d->m_Type.GetValue() == "TestPack" && d->GetUserCount() == 1 &&
@@ -163,11 +197,16 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
                 return std::make_unique<IntercomTestDevice>(c, std::move(send));
             });
         }
-        // The first device runs user 5 in its slot.
+        // The first device runs user 5 of the configuration in its slot.
+        oxtest::ScopedGenericSetting generic;
+        ScriptedPrompt prompt;
+        BuildConfiguration();
         runner.Device(0).SetProperty(0x2000, {0x01, 0x05});
-        auto* user = new oxOrvaneUser();
-        user->SetID(5);
-        g_UserPool->Add(user);
+        auto* user = dynamic_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+        ASSERT_EQ(user->GetID(), 5u);
+        const std::uint32_t stamp = 0x4E6B1234;
+        const Bytes config = Encode(stamp);
+        ASSERT_GT(config.size(), 1024u);
         ASSERT_TRUE(runner.Open());
         runner.Start(200);
         auto sim = [&](std::size_t i) -> IntercomTestDevice& {
@@ -202,12 +241,38 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         EXPECT_EQ(user->GetStatus(), oxOrvaneUser::CONNECTED);
         EXPECT_EQ(first->m_User.GetUser(0), 256 + 5);
 
-        // A 100 kB image to all devices at once.
         oxIntercomComponent* all = connection.GetBroadcast();
         ASSERT_NE(all, nullptr);
-        const Bytes big = IntercomTestDevice::MakeImage(0x4E6B1234, "E2E Show", Payload(100000, 1));
+        auto holdEverywhere = [&](const Bytes& image) {
+            return [&runner, &sim, image] {
+                bool ok = true;
+                for (std::size_t i = 0; i < 2; ++i)
+                    runner.With(i, [&](TestDevice&) { ok = ok && sim(i).storedImage == image; });
+                return ok;
+            };
+        };
+
+        // The configuration from the pools to all devices at once; each
+        // device checks the image by its own reading.
+        ASSERT_TRUE(all->StartUpload(config.data(), static_cast<std::uint32_t>(config.size()), true));
+        ASSERT_TRUE(RunLoopUntil(holdEverywhere(config), 30000));
+        ASSERT_TRUE(RunLoopUntil(
+            [&] {
+                return first->GetReportedConfigName() == "E2E Show" &&
+                       second->GetReportedConfigName() == "E2E Show";
+            },
+            15000));
+        EXPECT_EQ(first->GetReportedTimeStamp(), stamp);
+        for (std::size_t i = 0; i < 2; ++i)
+            runner.With(i, [&](TestDevice&) {
+                EXPECT_EQ(sim(i).uploadsAccepted, 1) << i;
+                EXPECT_EQ(sim(i).reloads, 1) << i;
+            });
+
+        // A 100 kB image, timed.
+        const Bytes big = IntercomTestDevice::MakeImage(0x4E6B2000, "Big", Payload(100000, 1));
         const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(all->StartUpload(big.data(), static_cast<std::uint32_t>(big.size()), true));
+        ASSERT_TRUE(all->StartUpload(big.data(), static_cast<std::uint32_t>(big.size()), false));
         ASSERT_TRUE(RunLoopUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
                                  60000));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -216,51 +281,19 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         // One chunk per tick is pinned exactly by the unit test; here the
         // 100 ms timer itself may lag a little when the machine is busy.
         EXPECT_LE(seconds, bound * 1.25);
-        ASSERT_TRUE(RunLoopUntil(
-            [&] {
-                return first->GetReportedConfigName() == "E2E Show" &&
-                       second->GetReportedConfigName() == "E2E Show";
-            },
-            15000));
-        EXPECT_EQ(first->GetReportedTimeStamp(), 0x4E6B1234u);
-        for (std::size_t i = 0; i < 2; ++i)
-            runner.With(i, [&](TestDevice&) {
-                EXPECT_EQ(sim(i).uploadsAccepted, 1) << i;
-                EXPECT_EQ(sim(i).reloads, 1) << i;
-                EXPECT_EQ(sim(i).storedImage, big) << i;
-            });
+        EXPECT_TRUE(RunLoopUntil(holdEverywhere(big), 15000));
 
-        // Again with 5% of the datagrams lost both ways.
+        // The configuration again, with 5% of the datagrams lost both ways.
         for (std::size_t i = 0; i < 2; ++i)
             runner.With(i, [&](TestDevice& d) { d.SetDrops(0.05, 7 + static_cast<unsigned>(i)); });
-        const Bytes lossy = IntercomTestDevice::MakeImage(0x4E6B2000, "Lossy", Payload(20000, 2));
-        ASSERT_TRUE(all->StartUpload(lossy.data(), static_cast<std::uint32_t>(lossy.size()), false));
-        auto bothHold = [&] {
-            bool ok = true;
-            for (std::size_t i = 0; i < 2; ++i)
-                runner.With(i, [&](TestDevice&) { ok = ok && sim(i).storedImage == lossy; });
-            return ok;
-        };
-        EXPECT_TRUE(RunLoopUntil(bothHold, 60000));
+        ASSERT_TRUE(all->StartUpload(config.data(), static_cast<std::uint32_t>(config.size()), false));
+        EXPECT_TRUE(RunLoopUntil(holdEverywhere(config), 60000));
         for (std::size_t i = 0; i < 2; ++i)
             runner.With(i, [&](TestDevice& d) {
                 d.StopDrops();
                 EXPECT_EQ(sim(i).uploadsRejected, 0) << i;
                 EXPECT_GT(d.dropped, 0) << i;
             });
-
-        // Back from one device: the same image, byte for byte.
-        first->GetComponent()->StartDownload();
-        ASSERT_TRUE(RunLoopUntil([&] { return !frame.received.empty(); }, 60000));
-        ASSERT_EQ(frame.received.size(), 1u);
-        EXPECT_EQ(frame.received[0], lossy);
-
-        // A damaged download from the other ends as failed and hands nothing over.
-        runner.With(1, [&](TestDevice&) { sim(1).downloadFault = IntercomTestDevice::DOWNLOAD_BAD_MAGIC; });
-        second->GetComponent()->StartDownload();
-        EXPECT_TRUE(RunLoopUntil(
-            [&] { return second->GetComponent()->GetTransferResult() == oxIntercomComponent::RESULT_FAILED; }, 10000));
-        EXPECT_EQ(frame.received.size(), 1u);
 
         // A device that goes silent is lost, and rejoins when it answers again.
         runner.With(0, [](TestDevice& d) { d.SetDrops(1.0, 3); });
@@ -270,6 +303,33 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         runner.With(0, [](TestDevice& d) { d.StopDrops(); });
         EXPECT_TRUE(RunLoopUntil([&] { return first->GetStatus() == 1 && user->GetStatus() == oxOrvaneUser::CONNECTED; },
                                  30000));
+
+        // Back from one device into empty pools: the same configuration,
+        // which encodes to the same image again.
+        first->GetComponent()->StartDownload();
+        ASSERT_TRUE(RunLoopUntil([&] { return !frame.received.empty(); }, 60000));
+        ASSERT_EQ(frame.received.size(), 1u);
+        EXPECT_EQ(frame.received[0], config);
+        for (bxPool* pool : {g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
+                             g_UISettingPool})
+            pool->Clear(false, true);
+        user = nullptr;
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(decoder.Decode(frame.received[0].data(), frame.received[0].size(), nullptr, nullptr))
+            << decoder.GetError();
+        EXPECT_EQ(g_UserPool->GetCount(), 56u);
+        EXPECT_EQ(g_GroupPool->GetCount(), 6u);
+        EXPECT_EQ(Encode(stamp), config);
+
+        // A damaged download from the other ends as failed and hands nothing
+        // over: the pools stay as they are.
+        const std::string decoded = oxtest::DescribeConfiguration();
+        runner.With(1, [&](TestDevice&) { sim(1).downloadFault = IntercomTestDevice::DOWNLOAD_BAD_MAGIC; });
+        second->GetComponent()->StartDownload();
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return second->GetComponent()->GetTransferResult() == oxIntercomComponent::RESULT_FAILED; }, 10000));
+        EXPECT_EQ(frame.received.size(), 1u);
+        EXPECT_EQ(oxtest::DescribeConfiguration(), decoded);
 
         runner.Stop();
         for (std::size_t i = 0; i < 2; ++i)
