@@ -446,4 +446,53 @@ TEST(FilterViewIcons, FirstColumnShowsTheIconWhenTheNumberIsInRange)
     pool.Clear(false);
 }
 
+// An observer that deletes objects while the mirror is still walking the
+// user's selection change: the mirror must not reach a deleted object.
+TEST_F(FilterViewTest, AnObjectDeletedByAnObserverDuringTheMirrorIsNotTouched)
+{
+    struct Case
+    {
+        const char* what;
+        wxEventType trigger; // the notice during which the observer deletes
+        bool bulk;           // inside a bulk change of the pool
+    };
+    const Case cases[] = {
+        {"deleted while the old row is deselected", bxEVT_OBJECT_DESELECTED, false},
+        {"deleted while a new row is selected", bxEVT_OBJECT_SELECTED, false},
+        {"deleted inside a bulk change", bxEVT_OBJECT_DESELECTED, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UserSelects({At(0)});
+        Node* trigger = c.trigger == bxEVT_OBJECT_SELECTED ? At(1) : At(0);
+        Node* victim = At(3);
+        const wxString survivor = At(2)->m_Name.GetValue();
+        bool fired = false;
+        recorder.onEvent = [&](const RecordedEvent& e) {
+            if (fired || e.type != c.trigger || e.sender != trigger)
+                return;
+            fired = true;
+            if (c.bulk)
+                pool.BeginUpdate();
+            pool.Remove(victim, true, false, true);
+            if (c.bulk)
+                pool.EndUpdate();
+        };
+        // A plain click that moves the selection from the first row to three others.
+        UserSelects({At(1), At(2), At(3)});
+        recorder.onEvent = nullptr;
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(std::find(pool.GetList()->begin(), pool.GetList()->end(), victim), pool.GetList()->end());
+        // The surviving rows the user picked stay picked, in the objects and in the rows.
+        EXPECT_TRUE(At(1)->IsSelected());
+        EXPECT_TRUE(At(2)->IsSelected());
+        EXPECT_NE(SelectedRows().Find(survivor), wxNOT_FOUND);
+        for (const wxDataViewItem& item : grid->m_SelectedItems)
+            EXPECT_NE(item.GetID(), static_cast<void*>(victim));
+        // The next case works on the nodes that moved up.
+        pool.DeselectAll(true);
+    }
+}
+
 } // namespace
