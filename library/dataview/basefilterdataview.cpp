@@ -321,6 +321,11 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
     {
     case bxPOOL_OBJECT_ADDED:
     {
+        // Inside a bulk change the end filters and reads everything once;
+        // filtering the whole pool per added object would make loading
+        // thousands of objects cost the square of their number.
+        if (m_BulkDepth > 0)
+            break;
         Refilter();
         if (!object || !IsInFilter(object, &m_Objects))
             break;
