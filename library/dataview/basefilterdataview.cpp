@@ -347,6 +347,8 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
             object->RemoveEventHandler(this);
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
             ForgetItem(wxDataViewItem(object));
+            if (m_LeftDuringDelete)
+                m_LeftDuringDelete->insert(object);
             break;
         }
         DropStaleItems();
@@ -395,6 +397,8 @@ void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
                                    }),
                     m_Objects.end());
     ForgetItem(wxDataViewItem(const_cast<void*>(sender)));
+    if (m_LeftDuringDelete)
+        m_LeftDuringDelete->insert(sender);
 }
 
 void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
@@ -545,9 +549,15 @@ void bxBaseFilterDataView::DeleteItems(const wxDataViewItemArray& items)
     }
     std::printf("Item to delete: %d\n", static_cast<int>(doomed.size()));
 
+    // Observers hear of every removal and may take or delete other objects
+    // of the list meanwhile; those are no longer the view's to delete.
+    std::unordered_set<const void*> left;
+    m_LeftDuringDelete = &left;
     m_ObjectPool->DeselectAll(true);
     for (bxObjectWithPropertiesDV* object : doomed)
-        DeleteObjectTree(object);
+        if (!left.count(object))
+            DeleteObjectTree(object);
+    m_LeftDuringDelete = nullptr;
     m_ObjectPool->EndUpdate();
 }
 

@@ -495,4 +495,53 @@ TEST_F(FilterViewTest, AnObjectDeletedByAnObserverDuringTheMirrorIsNotTouched)
     }
 }
 
+// Another observer of the pool deletes a second selected object while the
+// first one is being removed: the remove command must not delete it again.
+TEST_F(FilterViewTest, RemovingSkipsAnObjectAnObserverDeletedMeanwhile)
+{
+    Node* first = At(1);
+    Node* second = At(4);
+    Node* parentOfGone = At(6);
+    Node* childOfGone = At(7);
+    parentOfGone->AddChild(childOfGone);
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    struct Deleter : public wxEvtHandler
+    {
+        bxPool* pool = nullptr;
+        Node* trigger = nullptr;
+        std::vector<Node*> victims;
+        bool ProcessEvent(wxEvent& event) override
+        {
+            auto* command = dynamic_cast<wxCommandEvent*>(&event);
+            if (command && command->GetInt() == bxPOOL_OBJECT_REMOVED && command->GetClientData() == trigger)
+            {
+                trigger = nullptr;
+                for (Node* victim : victims)
+                {
+                    if (Node* up = static_cast<Node*>(victim->GetParentObject()))
+                        up->RemoveChild(victim);
+                    victim->ClearChildren();
+                    pool->Remove(victim, true, false, true);
+                }
+            }
+            return false;
+        }
+    } deleter;
+    deleter.pool = &pool;
+    deleter.trigger = first;
+    deleter.victims = {second, childOfGone, parentOfGone};
+    pool.AddEventHandler(&deleter);
+    UserSelects({first, second, parentOfGone});
+    view->DeleteItems([&] {
+        wxDataViewItemArray items;
+        grid->GetSelections(items);
+        return items;
+    }());
+    pool.RemoveEventHandler(&deleter);
+    EXPECT_EQ(pool.GetCount(), 4u);
+    EXPECT_EQ(Rows(), "n1,n3,n4,n6");
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
+}
+
 } // namespace
