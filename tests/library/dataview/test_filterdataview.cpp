@@ -173,7 +173,10 @@ TEST_F(FilteredViewTest, HeldUpdatesOfRowsAFilterChangeHidTouchNothing)
     pick.SetString("Name=n3");
     view->GetFilterCombo()->OnComboBox(pick);
     EXPECT_EQ(Rows(), "n3");
-    RunLoopFor(200);
+    // The flush timer runs out (given time on a loaded machine) without
+    // touching the hidden rows.
+    for (int waited = 0; waited < 2000 && view->IsRefreshPending(); waited += 50)
+        RunLoopFor(50);
     EXPECT_FALSE(view->IsRefreshPending());
 }
 
