@@ -240,6 +240,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     // part of the program; until then the chosen adapter is only kept.
 
     g_MainFrame = this;
+    g_MainFrameLink = this;
     if (wxTheApp)
         wxTheApp->SetVendorName(oxCONFIG_VENDOR);
     {
@@ -375,6 +376,8 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     m_Config = nullptr;
     if (g_MainFrame == this)
         g_MainFrame = nullptr;
+    if (g_MainFrameLink == this)
+        g_MainFrameLink = nullptr;
 }
 
 void oxOrvaneControlFrame::BuildMenuBar()

@@ -40,6 +40,8 @@ TEST_F(MainFrame, StartsWithoutALastFileWithItsMenusToolsAndPanes)
     EXPECT_TRUE(m_Prompt.shown.empty());
     EXPECT_EQ("Orvane Control by Orvane", m_Frame->GetTitle());
     EXPECT_EQ(m_Frame, g_MainFrame);
+    // The device model reads the current name through this link.
+    EXPECT_EQ(static_cast<oxMainFrameLink*>(m_Frame), g_MainFrameLink);
     EXPECT_EQ("", m_Frame->m_CurrentPath);
 
     // The pools with their limits, and the standard presets.
@@ -297,6 +299,8 @@ TEST_F(MainFrame, SavingAddsTheExtensionAndAsksBeforeReplacingAnotherFile)
     EXPECT_TRUE(wxFileExists(bare + ".ovx"));
     EXPECT_EQ(bare + ".ovx", m_Frame->m_CurrentPath);
     EXPECT_EQ("gig", m_Frame->m_CurrentName);
+    ASSERT_NE(nullptr, g_MainFrameLink);
+    EXPECT_EQ("gig", g_MainFrameLink->GetCurrentName());
     EXPECT_EQ("Orvane Control by Orvane - gig", m_Frame->GetTitle());
     EXPECT_EQ(bare + ".ovx", ConfigValue("LastShow"));
 
