@@ -225,6 +225,43 @@ void LoadUsers(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& wa
                                  &CreateUser, grid, warnings);
 }
 
+// XML cannot carry most control characters, not even as character
+// references, and a file holding one does not parse again. A name that came
+// from a device or from pasted text may hold one; it is dropped from the
+// file rather than making the whole configuration unreadable.
+bool IsXmlCharacter(wxUniChar c)
+{
+    const wxUniChar::value_type v = c.GetValue();
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+wxString XmlText(const wxString& text)
+{
+    wxString::const_iterator it = text.begin();
+    while (it != text.end() && IsXmlCharacter(*it))
+        ++it;
+    if (it == text.end())
+        return text;
+    wxString kept;
+    for (wxUniChar c : text)
+        if (IsXmlCharacter(c))
+            kept += c;
+    return kept;
+}
+
+void KeepToXmlCharacters(wxXmlNode* node)
+{
+    for (; node; node = node->GetNext())
+    {
+        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+            attribute->SetValue(XmlText(attribute->GetValue()));
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            node->SetContent(XmlText(node->GetContent()));
+        KeepToXmlCharacters(node->GetChildren());
+    }
+}
+
 std::uint32_t ReadTimeStamp(wxXmlNode* element)
 {
     // Written signed; older files may hold the unsigned form.
@@ -267,6 +304,7 @@ std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
     SavePool(root, "UISettings", g_UISettingPool);
     if (g_GenericSetting)
         g_GenericSetting->SaveToXml(AddElement(root, "GenericSettings"));
+    KeepToXmlCharacters(root);
     document->SetRoot(root);
     return document;
 }

@@ -210,6 +210,22 @@ TEST_F(SettingsFile, RoundTripKeepsUsersGroupsPresetReferencesAndRemoteSwitches)
     EXPECT_EQ(4711u, g_GenericSetting->GetTechPincode());
 }
 
+TEST_F(SettingsFile, NamesWithCharactersXmlCannotHoldStillGiveAReadableFile)
+{
+    // Such names come from devices or pasted text; the file must load again.
+    AddUser(1, wxString("Cam") + wxUniChar(0x01) + "era\tB");
+    AddUser(2, wxString(wxUniChar(0x1F)) + "Jib" + wxUniChar(0x0C) + wxString::FromUTF8(" \xc3\xa9"));
+    AddGroup(3, wxString("Pit") + wxUniChar(0x0B));
+    const auto result = SaveAndReload("");
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(2u, g_UserPool->GetCount());
+    EXPECT_EQ("Camera\tB", static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName());
+    EXPECT_EQ(wxString::FromUTF8("Jib \xc3\xa9"),
+              static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetUserName());
+    ASSERT_EQ(1u, g_GroupPool->GetCount());
+    EXPECT_EQ("Pit", static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetGroupName());
+}
+
 TEST_F(SettingsFile, PresetReferencesHoldWhateverTheElementOrder)
 {
     AddTwoPresetsOfEachKind();
