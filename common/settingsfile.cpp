@@ -108,28 +108,13 @@ std::map<size_t, FileIdProblem> CheckFileIds(wxXmlNode* list, const char* elemen
     return problems;
 }
 
-void ReportIds(const std::map<size_t, FileIdProblem>& problems, size_t firstIndex, bxPool* pool,
-               const wxString& kind, unsigned int maxId, wxArrayString& warnings)
+wxString ObjectName(bxObjectWithProperties* object)
 {
-    const bxObjectWithPropertiesPool& list = *pool->GetList();
-    for (const auto& [index, problem] : problems)
-    {
-        const size_t at = firstIndex + index;
-        if (at >= list.size())
-            break;
-        wxString name;
-        unsigned int now = 0;
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(list[at]))
-            name = user->GetUserName(), now = user->GetID();
-        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(list[at]))
-            name = group->GetGroupName(), now = group->GetID();
-        if (problem.outOfRange)
-            warnings.Add(wxString::Format("%s '%s' has the ID %ld, outside 1 to %u; it now has the ID %u.", kind,
-                                          name, problem.id, maxId, now));
-        else
-            warnings.Add(wxString::Format("%s '%s' has the ID %ld, which an earlier %s has too; it now has the ID %u.",
-                                          kind, name, problem.id, kind.Lower(), now));
-    }
+    if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
+        return user->GetUserName();
+    if (auto* group = dynamic_cast<oxOrvaneGroup*>(object))
+        return group->GetGroupName();
+    return wxString();
 }
 
 // Reads the object elements of one list. An identifier that is out of range
@@ -145,7 +130,6 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
     for (bxObjectWithProperties* o : *pool->GetList())
         if (auto* object = dynamic_cast<Object*>(o))
             taken.insert(object->GetID());
-    const size_t first = pool->GetCount();
     const auto problems = CheckFileIds(element, elementName, maxId);
     std::unordered_set<unsigned int> claimed;
     for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
@@ -171,7 +155,9 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
         object->LoadFromXml(child);
         long fileId = 0;
         unsigned int id = object->GetID();
-        const bool moved = problems.count(position) || !ReadFileId(child, fileId) || taken.count(id);
+        const auto problem = problems.find(position);
+        const bool hasId = ReadFileId(child, fileId);
+        const bool moved = problem != problems.end() || !hasId || taken.count(id);
         if (moved)
         {
             id = 0;
@@ -196,8 +182,18 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
             continue;
         }
         taken.insert(id);
+        if (!moved)
+            continue;
+        const wxString name = ObjectName(object);
+        if (problem != problems.end() && problem->second.outOfRange)
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, outside 1 to %u; it now has the ID %u.", kind,
+                                          name, problem->second.id, maxId, id));
+        else if (!hasId)
+            warnings.Add(wxString::Format("%s '%s' has no valid ID; it now has the ID %u.", kind, name, id));
+        else
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, which an earlier %s has too; it now has the ID %u.",
+                                          kind, name, fileId, kind.Lower(), id));
     }
-    ReportIds(problems, first, pool, kind, maxId, warnings);
     if (dropped)
         warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, kinds,
                                       pool->GetMaxCount()));

@@ -342,6 +342,37 @@ TEST_F(SettingsFile, IdsOutOfRangeOrUsedTwiceAreReportedAndMadeUnique)
               static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(1))->GetID());
 }
 
+TEST_F(SettingsFile, EveryRenumberedUserIsReportedAcrossRepeatedLists)
+{
+    // A hand-merged file: a second "Users" list reusing an ID, and users
+    // whose ID is missing or not a number.
+    wxFFile file(Path("merged.ovx"), "w");
+    file.Write("<?xml version=\"1.0\"?><OrvaneControl>"
+               "<Users><Orvane_User><Generic ID=\"5\" Name=\"First\"/></Orvane_User></Users>"
+               "<Users><Orvane_User><Generic ID=\"5\" Name=\"Again\"/></Orvane_User>"
+               "<Orvane_User><Generic Name=\"NoId\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"seven\" Name=\"Word\"/></Orvane_User></Users>"
+               "</OrvaneControl>");
+    file.Close();
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("merged.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    const auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    const auto ids = UserIds();
+    ASSERT_EQ(4u, ids.size());
+    EXPECT_EQ(5u, ids[0]);
+    EXPECT_EQ(4u, std::set<unsigned int>(ids.begin(), ids.end()).size());
+    ASSERT_EQ(3u, result.warnings.size());
+    const char* names[] = {"'Again'", "'NoId'", "'Word'"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(result.warnings[i].Contains(names[i])) << result.warnings[i];
+        EXPECT_TRUE(result.warnings[i].Contains(wxString::Format("now has the ID %u", ids[i + 1])))
+            << result.warnings[i];
+    }
+}
+
 TEST_F(SettingsFile, PathAndNameRules)
 {
     struct Case
