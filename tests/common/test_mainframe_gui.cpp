@@ -489,6 +489,52 @@ TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
     EXPECT_EQ(0, m_Frame->GetSettingsDialog()->GetRadioBox()->GetSelection());
     EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
 }
+
+TEST_F(MainFrame, TheNetworkDialogKeepsTheChosenAdapterWhenTheListChanges)
+{
+    Start();
+    oxSettingsDialog* dialog = m_Frame->GetSettingsDialog();
+    dialog->Show(true);
+    ASSERT_NE(nullptr, dialog->GetRadioBox());
+    dialog->GetRadioBox()->SetSelection(1);
+    dialog->Close();
+    ASSERT_EQ("eth1", ConfigValue("NetworkInterface"));
+
+    struct Step
+    {
+        const char* what;
+        std::vector<oxNetworkAdapter> adapters;
+        int selection; // -1: no radio box
+        std::uint32_t applied;
+    };
+    const Step steps[] = {
+        {"the chosen adapter got a new address",
+         {{"eth0", Ip(192, 168, 1, 20), Ip(255, 255, 255, 0)}, {"eth1", Ip(10, 0, 0, 9), Ip(255, 0, 0, 0)}},
+         1,
+         Ip(10, 0, 0, 9)},
+        {"every adapter went away", {}, -1, Ip(10, 0, 0, 9)},
+        {"they came back in another order",
+         {{"eth2", Ip(172, 16, 0, 1), Ip(255, 255, 0, 0)}, {"eth1", Ip(10, 0, 0, 5), Ip(255, 0, 0, 0)}},
+         1,
+         Ip(10, 0, 0, 5)},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        m_Adapters.adapters = step.adapters;
+        dialog->Show(true);
+        if (step.selection < 0)
+            EXPECT_EQ(nullptr, dialog->GetRadioBox());
+        else
+        {
+            ASSERT_NE(nullptr, dialog->GetRadioBox());
+            EXPECT_EQ(step.selection, dialog->GetRadioBox()->GetSelection());
+        }
+        dialog->Close();
+        EXPECT_EQ(step.applied, m_Frame->GetNetworkInterface());
+        EXPECT_EQ("eth1", ConfigValue("NetworkInterface"));
+    }
+}
 } // namespace
 
 namespace
