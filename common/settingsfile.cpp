@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -305,6 +306,26 @@ std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
     return document;
 }
 
+namespace
+{
+// Collects the document in memory. The toolkit's memory stream grows its
+// buffer by exactly each small write, which makes saving 3000 users with
+// their channels take minutes; a string grows geometrically.
+class TextOutputStream : public wxOutputStream
+{
+public:
+    explicit TextOutputStream(std::string& text) : m_Text(text) {}
+
+private:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        m_Text.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+    std::string& m_Text;
+};
+}
+
 bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
     const wxFileName target(path);
@@ -328,12 +349,12 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
     }
     bool written = false;
     {
-        wxMemoryOutputStream memory;
-        wxXmlDocument& doc = const_cast<wxXmlDocument&>(document);
-        if (doc.Save(memory, 2))
+        std::string text;
+        TextOutputStream stream(text);
+        if (document.Save(stream, 2))
         {
-            const auto* data = static_cast<const char*>(memory.GetOutputStreamBuffer()->GetBufferStart());
-            size_t left = memory.GetLength();
+            const char* data = text.data();
+            size_t left = text.size();
             written = true;
             while (written && left > 0)
             {

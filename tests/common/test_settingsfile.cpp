@@ -16,6 +16,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
+#include <wx/stopwatch.h>
 
 #include <cstring>
 #include <set>
@@ -371,6 +372,34 @@ TEST_F(SettingsFile, EveryRenumberedUserIsReportedAcrossRepeatedLists)
         EXPECT_TRUE(result.warnings[i].Contains(wxString::Format("now has the ID %u", ids[i + 1])))
             << result.warnings[i];
     }
+}
+
+TEST_F(SettingsFile, FullPoolsSaveInBoundedTimeAndComeBackWhole)
+{
+    AddTwoPresetsOfEachKind();
+    for (unsigned int id = oxMAX_USER_ID; id >= 1; --id)
+        AddUser(id, wxString::Format("User %u", id));
+    for (unsigned int id = 1; id <= oxMAX_GROUP_ID; ++id)
+        AddGroup(id, wxString::Format("Group %u", id));
+    auto document = oxBuildSettingsDocument("");
+    wxString error;
+    // Some 18 MB of XML: writing it must not grow a buffer write by write
+    // (that took many minutes).
+    wxStopWatch watch;
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("full.ovx"), error)) << error;
+    EXPECT_LT(watch.Time(), 60000);
+    document.reset();
+    auto read = oxReadSettingsDocument(Path("full.ovx"), error);
+    ASSERT_TRUE(read) << error;
+    g_UserPool->Clear(false, true);
+    g_GroupPool->Clear(false, true);
+    const auto result = oxApplySettingsDocument(*read, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(size_t(oxMAX_USER_ID), g_UserPool->GetCount());
+    EXPECT_EQ(size_t(oxMAX_GROUP_ID), g_GroupPool->GetCount());
+    const auto ids = UserIds();
+    EXPECT_EQ(oxMAX_USER_ID, ids.front());
+    EXPECT_EQ(1u, ids.back());
 }
 
 TEST_F(SettingsFile, PathAndNameRules)
