@@ -326,9 +326,28 @@ private:
 };
 }
 
+namespace
+{
+// A settings file reached through a symbolic link is written where the link
+// points: renaming over the link itself would replace the link with a copy
+// and leave the linked file at its old content.
+wxString LinkTarget(const wxString& path)
+{
+    struct stat info;
+    if (::lstat(path.utf8_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.utf8_str(), nullptr);
+    if (!resolved)
+        return path;
+    const wxString result = wxString::FromUTF8(resolved);
+    std::free(resolved);
+    return result;
+}
+}
+
 bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
-    const wxFileName target(path);
+    const wxFileName target(LinkTarget(path));
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
     if (!wxFileName::DirExists(folder))
     {

@@ -19,6 +19,8 @@
 #include <wx/stopwatch.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -448,5 +450,26 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     left.clear();
     wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(1u, left.size());
+}
+
+TEST_F(SettingsFile, SavingThroughALinkWritesTheLinkedFile)
+{
+    wxFileName::Mkdir(Path("shared"));
+    {
+        wxFFile old(Path("shared/real.ovx"), "w");
+        old.Write("old");
+    }
+    ASSERT_EQ(0, symlink("shared/real.ovx", Path("show.ovx").utf8_str()));
+    AddUser(3, "Linked");
+    auto document = oxBuildSettingsDocument("");
+    wxString error;
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
+    struct stat info;
+    ASSERT_EQ(0, lstat(Path("show.ovx").utf8_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    EXPECT_TRUE(oxReadSettingsDocument(Path("shared/real.ovx"), error)) << error;
+    wxArrayString left;
+    wxDir::GetAllFiles(Path("shared"), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, left.size()) << "no temporary file is left";
 }
 } // namespace
