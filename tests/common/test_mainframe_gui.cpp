@@ -390,6 +390,35 @@ TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
     EXPECT_EQ(std::vector<wxString>{"Open File"}, Captions());
 }
 
+TEST_F(MainFrame, OpenRecentBecomesUsableWithTheFirstFile)
+{
+    for (const bool byOpen : {false, true})
+    {
+        SCOPED_TRACE(byOpen ? "opened" : "saved");
+        const wxString show = byOpen ? MakeShow("opened") : wxString();
+        SetConfigValue("LastShow", "");
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(oxDefaultConfigPath()));
+            config->DeleteEntry("file1");
+        }
+        Start();
+        wxMenuItem* recent = m_Frame->GetMenuBar()->GetMenu(0)->FindItemByPosition(4);
+        ASSERT_TRUE(recent->IsSubMenu());
+        EXPECT_FALSE(recent->IsEnabled());
+        if (byOpen)
+        {
+            m_Prompt.Answer(wxNO);
+            m_Choices.push_back(show);
+            Command(oxOrvaneControlFrame::ID_OPEN);
+        }
+        else
+            ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/saved"));
+        EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+        EXPECT_TRUE(recent->IsEnabled());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+    }
+}
+
 TEST_F(MainFrame, AClosedListPaneComesBackThroughTheViewMenu)
 {
     Start();
