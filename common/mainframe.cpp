@@ -123,6 +123,18 @@ private:
     wxStaticText* m_Text;
 };
 
+// The "Open Recent" item starts disabled with an empty history; the first
+// file saved or opened must make it usable.
+void EnableRecentItem(wxMenu* recent)
+{
+    wxMenu* parent = recent ? recent->GetParent() : nullptr;
+    if (!parent)
+        return;
+    for (wxMenuItem* item : parent->GetMenuItems())
+        if (item->GetSubMenu() == recent)
+            item->Enable(true);
+}
+
 void YieldDisabled()
 {
     wxWindowDisabler disabler;
@@ -487,6 +499,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     m_CurrentPath = target;
     m_CurrentName = oxSettingsFileName(target);
     m_FileHistory.AddFileToHistory(target);
+    EnableRecentItem(m_RecentMenu);
     if (m_Config)
     {
         m_Config->Write(LAST_SHOW_KEY, target);
@@ -577,7 +590,10 @@ void oxOrvaneControlFrame::OnLoad(wxCommandEvent&)
     if (chosen.empty())
         return;
     if (LoadFile(chosen))
+    {
         m_FileHistory.AddFileToHistory(m_CurrentPath);
+        EnableRecentItem(m_RecentMenu);
+    }
 }
 
 void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)
