@@ -1,0 +1,402 @@
+// The group and user wizards as windows: the pages they build, the values
+// the pages start with, what GetObject hands over, and a driven run.
+#include "common/groupwizard.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/userwizard.h"
+#include "common/wizardlogic.h"
+#include "tests/common/orvaneobjects/globalpools.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checklst.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+oxOrvaneGroup* AddGroup(int id, const wxString& name)
+{
+    auto* group = new oxOrvaneGroup(name);
+    group->SetID(static_cast<unsigned>(id));
+    EXPECT_TRUE(g_GroupPool->Add(group));
+    return group;
+}
+
+oxOrvaneUser* AddUser(int id, const wxString& name)
+{
+    auto* user = new oxOrvaneUser(nullptr);
+    user->SetUserName(name);
+    user->SetID(static_cast<unsigned>(id));
+    EXPECT_TRUE(g_UserPool->Add(user));
+    return user;
+}
+
+// The pages from the first, following GetNext, with their kinds.
+std::vector<bxWizardPage*> Chain(wxWizardPage* first)
+{
+    std::vector<bxWizardPage*> pages;
+    for (wxWizardPage* p = first; p && pages.size() < 20; p = p->GetNext())
+        pages.push_back(dynamic_cast<bxWizardPage*>(p));
+    return pages;
+}
+
+wxString Kind(wxWizardPage* p)
+{
+    if (dynamic_cast<bxWizardPageTextAndSpinCtrl*>(p))
+        return "text+spin";
+    if (dynamic_cast<bxWizardPageTextCtrl*>(p))
+        return "text";
+    if (dynamic_cast<bxWizardPageSpinCtrl*>(p))
+        return "spin";
+    if (dynamic_cast<bxWizardPageCheckListBox*>(p))
+        return "checks";
+    return "?";
+}
+
+std::vector<wxString> Kinds(const std::vector<bxWizardPage*>& pages)
+{
+    std::vector<wxString> kinds;
+    for (auto* p : pages)
+        kinds.push_back(Kind(p));
+    return kinds;
+}
+
+void SendText(wxWindow* control)
+{
+    wxCommandEvent event(wxEVT_TEXT, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+// Deletes a wizard at the end of a test.
+struct WizardDeleter
+{
+    // Deleted at once, not at idle time: the fixture removes the pools
+    // that the wizard's unclaimed object refers to.
+    void operator()(wxWizard* wizard) const { delete wizard; }
+};
+
+// Runs the wizard modally while 'drive' acts from inside the loop; a
+// watchdog cancels a run the script fails to end.
+bool RunDriven(bxWizard& wizard, std::function<void()> drive)
+{
+    wizard.CallAfter([drive]() { drive(); });
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&wizard](wxTimerEvent&) {
+        ADD_FAILURE() << "the script did not end the wizard";
+        if (wizard.IsModal())
+            wizard.EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    const bool finished = wizard.Run();
+    watchdog.Stop();
+    return finished;
+}
+
+// ---------------------------------------------------------------------------
+// Group wizard
+
+using GroupWizardTest = bxtest::GlobalPoolsTest;
+
+TEST_F(GroupWizardTest, PagesDependOnTheAddManyFlag)
+{
+    AddGroup(1, "A");
+    AddGroup(3, "B");
+    const struct
+    {
+        bool addMany;
+        std::vector<wxString> kinds;
+    } cases[] = {{true, {"text+spin", "spin"}}, {false, {"text", "spin"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.addMany);
+        std::unique_ptr<oxOrvaneGroupWizard, WizardDeleter> wizard(new oxOrvaneGroupWizard(nullptr, c.addMany));
+        EXPECT_EQ(wizard->GetTitle(), "New Orvane Group");
+        const auto pages = Chain(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+        EXPECT_EQ(Kinds(pages), c.kinds);
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0]->m_PageId, oxWIZARD_PAGE_GROUP_ID);
+        EXPECT_EQ(pages[1]->m_PageId, oxWIZARD_PAGE_GROUP_END);
+        // The ID page suggests the lowest free ID.
+        auto* idPage = dynamic_cast<bxWizardPageSpinCtrl*>(pages[1]);
+        ASSERT_NE(idPage, nullptr);
+        EXPECT_EQ(idPage->GetSpinCtrl()->GetValue(), 2);
+        EXPECT_EQ(wizard->GetFirstId(), 2);
+        EXPECT_EQ(wizard->GetCount(), 1);
+    }
+}
+
+TEST_F(GroupWizardTest, GetObjectAppliesNameAndAUniqueId)
+{
+    AddGroup(1, "A");
+    AddGroup(2, "B");
+    const struct
+    {
+        const char* what;
+        int chosenId;
+        unsigned expectedId;
+    } cases[] = {
+        {"the suggested ID", 0, 3},
+        {"a free ID", 9, 9},
+        {"an ID in use is stepped past", 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<oxOrvaneGroupWizard, WizardDeleter> wizard(new oxOrvaneGroupWizard(nullptr, true));
+        const auto pages = Chain(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+        ASSERT_EQ(pages.size(), 2u);
+        auto* first = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(pages[0]);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetTextCtrl()->GetValue(), "New group");
+        first->GetTextCtrl()->SetValue("Stage");
+        SendText(first->GetTextCtrl());
+        first->GetSpinCtrl()->SetValue(4);
+        SendText(first->GetSpinCtrl());
+        EXPECT_EQ(wizard->GetCount(), 4);
+        if (c.chosenId)
+        {
+            auto* idPage = dynamic_cast<bxWizardPageSpinCtrl*>(first->GetNext());
+            ASSERT_NE(idPage, nullptr);
+            idPage->GetSpinCtrl()->SetValue(c.chosenId);
+            SendText(idPage->GetSpinCtrl());
+        }
+        std::unique_ptr<oxOrvaneGroup> group(wizard->GetObject());
+        EXPECT_EQ(group->GetGroupName(), "Stage");
+        EXPECT_EQ(group->GetID(), c.expectedId);
+        EXPECT_EQ(g_GroupPool->GetCount(), 2u) << "the wizard adds nothing to the pool";
+    }
+}
+
+TEST_F(GroupWizardTest, RunFromAChannelTableYieldsOneGroup)
+{
+    std::unique_ptr<oxOrvaneGroupWizard, WizardDeleter> wizard(new oxOrvaneGroupWizard(nullptr, false));
+    std::vector<wxString> visited;
+    const bool finished = RunDriven(*wizard, [&] {
+        auto* page = dynamic_cast<bxWizardPageTextCtrl*>(wizard->GetCurrentPage());
+        if (!page)
+            return;
+        visited.push_back(Kind(page));
+        page->GetTextCtrl()->SetValue("Camera");
+        SendText(page->GetTextCtrl());
+        page->PressNext();
+        auto* idPage = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage());
+        if (!idPage || idPage == page)
+            return;
+        visited.push_back(Kind(idPage));
+        idPage->PressNext(); // the last page: finishes
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(visited, (std::vector<wxString>{"text", "spin"}));
+    EXPECT_EQ(wizard->GetCount(), 1);
+    std::unique_ptr<oxOrvaneGroup> group(wizard->GetObject());
+    EXPECT_EQ(group->GetGroupName(), "Camera");
+    EXPECT_EQ(group->GetID(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// User wizard
+
+using UserWizardTest = bxtest::GlobalPoolsTest;
+
+std::vector<int> Keys(const std::vector<bxWizardPage*>& pages)
+{
+    // A page's own key is the id its predecessor was built with.
+    std::vector<int> keys = {oxWIZARD_PAGE_NAME};
+    for (size_t i = 0; i + 1 < pages.size(); ++i)
+        keys.push_back(pages[i]->m_PageId);
+    return keys;
+}
+
+void SendCheck(wxCheckListBox* list, unsigned item, bool on)
+{
+    list->Check(item, on);
+    wxCommandEvent event(wxEVT_CHECKLISTBOX, list->GetId());
+    event.SetInt(static_cast<int>(item));
+    event.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(UserWizardTest, PagesFollowWhatThePoolsHold)
+{
+    const struct
+    {
+        bool groups, users;
+        std::vector<wxString> kinds;
+        std::vector<int> keys;
+    } cases[] = {
+        {false, false, {"text+spin", "spin", "checks", "spin"}, {6000, 6002, 6005, 6006}},
+        {true, false, {"text+spin", "spin", "checks", "checks", "spin"}, {6000, 6002, 6003, 6005, 6006}},
+        {false, true, {"text+spin", "spin", "checks", "checks", "spin"}, {6000, 6002, 6004, 6005, 6006}},
+        {true, true, {"text+spin", "spin", "checks", "checks", "checks", "spin"}, {6000, 6002, 6003, 6004, 6005, 6006}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "groups " << c.groups << " users " << c.users);
+        g_GroupPool->Clear(false, true);
+        g_UserPool->Clear(false, true);
+        if (c.groups)
+            AddGroup(1, "Talk");
+        if (c.users)
+            AddUser(1, "Anna");
+        std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, true));
+        EXPECT_EQ(wizard->GetTitle(), "New Orvane User");
+        const auto pages = Chain(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+        EXPECT_EQ(Kinds(pages), c.kinds);
+        EXPECT_EQ(Keys(pages), c.keys);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(pages.back()->m_PageId, oxWIZARD_PAGE_USER_END);
+        // Settings start with both remote switches ticked, the PIN at 0.
+        auto* settings = dynamic_cast<bxWizardPageCheckListBox*>(pages[pages.size() - 2]);
+        ASSERT_NE(settings, nullptr);
+        ASSERT_EQ(settings->GetCheckListBox()->GetCount(), 2u);
+        EXPECT_TRUE(settings->GetCheckListBox()->IsChecked(0));
+        EXPECT_TRUE(settings->GetCheckListBox()->IsChecked(1));
+        EXPECT_EQ(dynamic_cast<bxWizardPageSpinCtrl*>(pages.back())->GetSpinCtrl()->GetValue(), 0);
+    }
+}
+
+TEST_F(UserWizardTest, NameOnlyPageWithoutTheAddManyFlag)
+{
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
+    const auto pages = Chain(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+    EXPECT_EQ(Kinds(pages), (std::vector<wxString>{"text", "spin", "checks", "spin"}));
+    auto* name = dynamic_cast<bxWizardPageTextCtrl*>(pages[0]);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetTextCtrl()->GetValue(), "Orvane User");
+    EXPECT_EQ(wizard->GetCount(), 1);
+}
+
+TEST_F(UserWizardTest, ChangingTheCountRecomputesTheSuggestedId)
+{
+    AddUser(1, "Anna");
+    AddUser(11, "Ben");
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, true));
+    auto* first = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+    ASSERT_NE(first, nullptr);
+    auto idValue = [&]() {
+        auto* idPage = dynamic_cast<bxWizardPageSpinCtrl*>(first->GetNext());
+        return idPage ? idPage->GetSpinCtrl()->GetValue() : -1;
+    };
+    EXPECT_EQ(idValue(), 2);
+    for (const auto& step : {std::pair<int, int>{2, 21}, {1, 2}, {5, 21}})
+    {
+        first->GetSpinCtrl()->SetValue(step.first);
+        SendText(first->GetSpinCtrl());
+        EXPECT_EQ(wizard->GetCount(), step.first);
+        EXPECT_EQ(idValue(), step.second) << "count " << step.first;
+        EXPECT_EQ(wizard->GetChoices().firstId, step.second);
+    }
+}
+
+TEST_F(UserWizardTest, ListsOfferOnlyEntriesThatCanTakeEffect)
+{
+    for (int i = 1; i <= 40; ++i)
+        AddGroup(i, wxString::Format("G%d", i));
+    for (int i = 1; i <= 20; ++i)
+        AddUser(i, wxString::Format("U%d", i));
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, true));
+    const auto pages = Chain(wizard->GetPage(oxWIZARD_PAGE_NAME, nullptr));
+    ASSERT_EQ(Keys(pages), (std::vector<int>{6000, 6002, 6003, 6004, 6005, 6006}));
+    // Ticking on the groups page rebuilds the pages after it, so the users
+    // page is looked up again afterwards.
+    wxWizardPage* page = pages[2];
+    for (const char* prefix : {"G", "U"})
+    {
+        auto* checks = dynamic_cast<bxWizardPageCheckListBox*>(page);
+        ASSERT_NE(checks, nullptr);
+        auto* list = checks->GetCheckListBox();
+        ASSERT_EQ(list->GetCount(), 16u);
+        EXPECT_EQ(list->GetString(0), wxString(prefix) + "1");
+        EXPECT_EQ(list->GetString(15), wxString(prefix) + "16");
+        // Ticking every entry records the sixteen bits and no more.
+        for (unsigned i = 0; i < list->GetCount(); ++i)
+            SendCheck(list, i, true);
+        page = checks->GetNext();
+    }
+    EXPECT_EQ(wizard->GetChoices().groupMask, 0xFFFFu);
+    EXPECT_EQ(wizard->GetChoices().userMask, 0xFFFFu);
+}
+
+TEST_F(UserWizardTest, DrivenRunBuildsTheTickedChannels)
+{
+    AddGroup(4, "Talk");
+    AddGroup(5, "Light");
+    AddGroup(6, "Sound");
+    AddUser(1, "Anna");
+    AddUser(2, "Ben");
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
+    std::vector<wxString> visited;
+    const bool finished = RunDriven(*wizard, [&] {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        auto next = [&] {
+            bxWizardPage* page = current();
+            if (!page)
+                return false;
+            visited.push_back(Kind(page));
+            page->PressNext();
+            return current() != page;
+        };
+        if (auto* name = dynamic_cast<bxWizardPageTextCtrl*>(current()))
+        {
+            name->GetTextCtrl()->SetValue("Director");
+            SendText(name->GetTextCtrl());
+        }
+        if (!next())
+            return;
+        if (auto* id = dynamic_cast<bxWizardPageSpinCtrl*>(current()))
+        {
+            id->GetSpinCtrl()->SetValue(30);
+            SendText(id->GetSpinCtrl());
+        }
+        if (!next())
+            return;
+        if (auto* groups = dynamic_cast<bxWizardPageCheckListBox*>(current()))
+        {
+            SendCheck(groups->GetCheckListBox(), 0, true);
+            SendCheck(groups->GetCheckListBox(), 2, true);
+        }
+        if (!next())
+            return;
+        if (auto* users = dynamic_cast<bxWizardPageCheckListBox*>(current()))
+            SendCheck(users->GetCheckListBox(), 1, true);
+        if (!next())
+            return;
+        if (auto* settings = dynamic_cast<bxWizardPageCheckListBox*>(current()))
+            SendCheck(settings->GetCheckListBox(), 1, false); // untick "Remote Disable"
+        if (!next())
+            return;
+        if (auto* pin = dynamic_cast<bxWizardPageSpinCtrl*>(current()))
+        {
+            pin->GetSpinCtrl()->SetValue(4711);
+            SendText(pin->GetSpinCtrl());
+        }
+        next(); // the last page: finishes
+    });
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(visited, (std::vector<wxString>{"text", "spin", "checks", "checks", "checks", "spin"}));
+    std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
+    EXPECT_EQ(user->GetUserName(), "Director");
+    EXPECT_EQ(user->GetID(), 30u);
+    EXPECT_TRUE(user->GetRemoteEnable());
+    EXPECT_FALSE(user->GetRemoteDisable());
+    EXPECT_EQ(user->m_Pincode.GetValue(), 4711);
+    const int expected[][2] = {{4, 0}, {6, 0}, {2, 1}};
+    for (int i = 0; i < oxCHANNEL_COUNT; ++i)
+    {
+        const oxOrvaneChannel* channel = oxGetChannel(user->GetChannels(), i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(channel->m_ID, i < 3 ? expected[i][0] : -1);
+        EXPECT_EQ(channel->Is_User, i < 3 ? expected[i][1] : 0);
+    }
+    EXPECT_EQ(g_UserPool->GetCount(), 2u) << "the wizard adds nothing to the pool";
+}
+
+} // namespace
