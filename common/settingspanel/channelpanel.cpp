@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+// The real dialogs (channeldialogs.cpp).
+bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
+bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& db);
+
 namespace
 {
 oxPopupChooser s_PopupChooser;
@@ -61,7 +65,9 @@ void oxSetVolumeAsker(oxVolumeAsker asker)
 
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db)
 {
-    return s_VolumeAsker && s_VolumeAsker(parent, start, where, db);
+    if (s_VolumeAsker)
+        return s_VolumeAsker(parent, start, where, db);
+    return oxRunVolumeSlider(parent, start, where, db);
 }
 
 void oxSetNewObjectAdopter(oxNewObjectAdopter adopter)
@@ -205,9 +211,9 @@ int oxBaseChannelList::PoolCount(const bxPool* pool)
 bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
 {
     bxPool* pool = user ? g_UserPool : g_GroupPool;
-    if (!s_NewObjectMaker || !pool)
+    if (!pool)
         return nullptr;
-    bxObjectWithProperties* object = s_NewObjectMaker(this, user);
+    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : oxRunNewObjectWizard(this, user);
     if (!object)
         return nullptr;
     if (!object->GetSelectionContainer())

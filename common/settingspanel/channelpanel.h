@@ -16,9 +16,8 @@ class bxPool;
 class wxImageList;
 
 // ---------------------------------------------------------------------------
-// Seams of the channel tables. Each starts out with the real behaviour (or,
-// where the real piece lives in the application, with a harmless stand-in),
-// and tests or the application replace it. An empty function restores the
+// Seams of the channel tables. Each starts out with the real behaviour, and
+// tests or the application replace it. An empty function restores the
 // default.
 
 // Shows a popup menu and returns the chosen item's id, or wxID_NONE.
@@ -27,13 +26,13 @@ void oxSetPopupChooser(oxPopupChooser chooser);
 
 // Runs the wizard for "Add new Group" or "Add new User" and returns the new
 // object (owned by the caller), or null when the operator cancelled.
-// Without a maker installed nothing is created.
+// By default the group or user wizard runs.
 using oxNewObjectMaker = std::function<bxObjectWithProperties*(wxWindow* parent, bool user)>;
 void oxSetNewObjectMaker(oxNewObjectMaker maker);
 
 // Asks for a volume in dB (range -37 to 12) starting at a value. Returns
 // true and the value only when the operator confirmed a value they moved
-// the slider to. Without an asker installed the volume stays as it is.
+// the slider to. By default the volume slider dialog asks.
 using oxVolumeAsker = std::function<bool(wxWindow* parent, int start, const wxPoint& where, int& db)>;
 void oxSetVolumeAsker(oxVolumeAsker asker);
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db);
