@@ -7,6 +7,7 @@
 #include "common/settingspanel/groupchannellist.h"
 #include "common/settingspanel/settingspanel.h"
 #include "common/settingspanel/userchannellist.h"
+#include "common/sliderdialog.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/globalpools.h"
@@ -17,6 +18,9 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
+#include <wx/slider.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
 
 #include <list>
 #include <memory>
@@ -754,4 +758,119 @@ TEST_F(TablesTest, SettingsPanelSplitsAndDeselectsWhenHidden)
     EXPECT_EQ(owner.calls, 1);
     // A pane without an owning list hides without asking anyone.
     pane->Show(false);
+}
+
+namespace
+{
+// Drives the volume slider dialog that the table opens, from inside its
+// modal loop: moves (when given) and then the acceptance step. A watchdog
+// ends a run the script failed to end.
+void DriveSlider(std::vector<int> moves, bool& driven)
+{
+    wxTheApp->CallAfter([moves, &driven] {
+        oxSliderDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if ((dialog = dynamic_cast<oxSliderDialog*>(window)) != nullptr)
+                break;
+        if (!dialog)
+        {
+            ADD_FAILURE() << "no slider dialog open";
+            return;
+        }
+        driven = true;
+        EXPECT_EQ(dialog->GetValue(), 6); // the last device's level
+        for (int value : moves)
+        {
+            dialog->GetSlider()->SetValue(value);
+            wxCommandEvent event(wxEVT_SLIDER, dialog->GetSlider()->GetId());
+            event.SetInt(value);
+            event.SetEventObject(dialog->GetSlider());
+            dialog->GetSlider()->GetEventHandler()->ProcessEvent(event);
+        }
+        wxTimerEvent step(dialog->GetTimer());
+        dialog->OnTimer(step);
+    });
+}
+} // namespace
+
+TEST_F(TablesTest, RealSliderUntouchedChangesNothingMovedWrites)
+{
+    oxSetVolumeAsker({});
+    FakeDevice* a = AddDevice();
+    FakeDevice* b = AddDevice();
+    a->Channel(1)->m_Volume = 231;
+    b->Channel(1)->m_Volume = 243;
+    oxDeviceChannelList* table = DeviceTable();
+    table->AddObject(a);
+    table->AddObject(b);
+    table->SelectRow(0);
+
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            {
+                ADD_FAILURE() << "the slider stayed open";
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    watchdog.Start(10000);
+
+    bool driven = false;
+    DriveSlider({}, driven);
+    table->ContextMenuCell(0, 6, wxPoint(10, 10));
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(a->Channel(1)->m_Volume, 231);
+    EXPECT_EQ(b->Channel(1)->m_Volume, 243);
+    EXPECT_TRUE(Announced(0).empty());
+
+    driven = false;
+    DriveSlider({-3, 12}, driven);
+    table->ContextMenuCell(0, 6, wxPoint(10, 10));
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(a->Channel(1)->m_Volume, 255);
+    EXPECT_EQ(b->Channel(1)->m_Volume, 255);
+    EXPECT_EQ(Announced(0), std::vector<int>{8705});
+    watchdog.Stop();
+}
+
+TEST_F(TablesTest, DeviceTableLayoutToolsAndColumns)
+{
+    oxDeviceChannelList* table = DeviceTable();
+    ASSERT_EQ(table->GetColumnCount(), 9);
+    const char* titles[] = {"Channel", "Group / User", "Talk Mode", "Call Send", "Call Rec.",
+                            "Listen", "Volume", "Enhanced", "Display Name"};
+    int widths[] = {60, 175, 108, 64, 64, 64, 108, 64, 175};
+    for (int c = 0; c < 9; ++c)
+    {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        table->GetColumn(c, column);
+        EXPECT_EQ(column.GetText(), titles[c]);
+        EXPECT_EQ(table->GetColumnWidth(c), widths[c]);
+    }
+    EXPECT_EQ(table->GetToolTipText(), "Use right mouseclick to modify the settings of a channel");
+    // The tools in their order, spacers between the groups.
+    wxToolBar* bar = table->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetName(), "Channel Toolbar");
+    std::vector<int> ids;
+    int spacers = 0;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        if (tool->IsControl())
+            ++spacers;
+        else
+            ids.push_back(tool->GetId());
+    }
+    EXPECT_EQ(ids, (std::vector<int>{6004, 6007, 6005, 6006, 6008, 6010, 6011, 6009, 6013, 6012, 6015, 6014,
+                                     6017, 6016, 6018, 6019, 6020, 6021, 6026, 6027, 6030, 6028, 6029}));
+    EXPECT_EQ(spacers, 9);
+    EXPECT_EQ(bar->GetToolShortHelp(6027), "Set Channel to Enhanced Quality (Requires more Bandwidth!)");
+    // Column drags are vetoed.
+    wxListEvent drag(wxEVT_LIST_COL_BEGIN_DRAG, table->GetId());
+    drag.SetEventObject(table);
+    table->GetEventHandler()->ProcessEvent(drag);
+    EXPECT_FALSE(drag.IsAllowed());
 }
