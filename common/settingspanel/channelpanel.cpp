@@ -84,12 +84,6 @@ oxBaseChannelList::oxBaseChannelList(wxWindow* parent, wxWindowID id, const wxPo
 {
     Bind(wxEVT_LIST_COL_BEGIN_DRAG, &oxBaseChannelList::OnColumnBeginDrag, this);
     Bind(bxEVT_POOL_CHANGED, &oxBaseChannelList::OnPoolChanged, this);
-    // Notifications of the objects the table observes end here: left
-    // unhandled they would climb the window tree to windows that observe
-    // the same objects themselves and handle them a second time.
-    for (const auto& type : {bxEVT_PROPERTY_CHANGED, bxEVT_OBJECT_SELECTED, bxEVT_OBJECT_DESELECTED,
-                             bxEVT_OBJECT_CHANGED})
-        Bind(type, [](wxCommandEvent&) {});
 }
 
 oxBaseChannelList::~oxBaseChannelList()
@@ -97,6 +91,16 @@ oxBaseChannelList::~oxBaseChannelList()
     for (const Watched& watched : m_Watched)
         if (!watched.alive.expired())
             watched.pool->RemoveEventHandler(this);
+}
+
+bool oxBaseChannelList::TryAfter(wxEvent& event)
+{
+    // Notifications of the objects and pools the table observes end here:
+    // passed up the window tree they would reach windows that observe the
+    // same objects themselves and handle them a second time.
+    if (dynamic_cast<bxObjectWithReference*>(event.GetEventObject()))
+        return false;
+    return bxBaseList::TryAfter(event);
 }
 
 void oxBaseChannelList::WatchPool(bxPool* pool)

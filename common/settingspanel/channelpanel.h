@@ -99,6 +99,7 @@ protected:
     virtual void ForgetOwner(bxObjectWithProperties* object);
     virtual void OnPoolChanged(wxCommandEvent& event);
     void OnColumnBeginDrag(wxListEvent& event);
+    bool TryAfter(wxEvent& event) override;
     // Watches a global pool for removals while it lives.
     void WatchPool(bxPool* pool);
 

@@ -233,6 +233,10 @@ TEST_F(TablesTest, DeviceToolsWriteEveryDeviceAndEachAnnouncesTheFieldAddress)
     oxDeviceChannelList* table = DeviceTable();
     table->AddObject(a);
     table->AddObject(b);
+    // The table observes the devices; what they announce must not climb
+    // from it to the windows above, which hear the devices themselves.
+    int reachedFrame = 0;
+    frame->Bind(bxEVT_PROPERTY_CHANGED, [&reachedFrame](wxCommandEvent&) { ++reachedFrame; });
 
     // Without a selected row the value tools do nothing at all.
     wxCommandEvent latch = Tool(6010);
@@ -273,6 +277,7 @@ TEST_F(TablesTest, DeviceToolsWriteEveryDeviceAndEachAnnouncesTheFieldAddress)
     table->GetToolBar()->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(a->Channel(3)->Talk_Enable, 0);
     EXPECT_EQ(Announced(0), std::vector<int>{(3 + 135) * 64 + 3});
+    EXPECT_EQ(reachedFrame, 0);
 }
 
 TEST_F(TablesTest, DevicePopupsChooseTargetsAndValues)
