@@ -41,8 +41,11 @@ void AdoptLikeSiblings(bxObjectWithProperties* object, bxPool* pool)
     {
         if (sibling == object)
             continue;
+        // A grid observes only the objects it shows; the new object is not
+        // shown yet.
         for (wxEvtHandler* handler : sibling->GetEventHandlers())
-            object->AddEventHandler(handler);
+            if (!dynamic_cast<bxSelectionContainer*>(handler))
+                object->AddEventHandler(handler);
         return;
     }
 }
