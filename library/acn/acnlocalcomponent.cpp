@@ -1,6 +1,7 @@
 #include "library/acn/acnlocalcomponent.h"
 
 #include "library/acn/acnpdu.h"
+#include "library/acn/acnremotecomponentdmp.h"
 #include "library/network/byteorder.h"
 #include "library/network/datagramsocket.h"
 #include "library/object/prompt.h"
@@ -163,17 +164,24 @@ bool bxAcnLocalComponent::HasComponent(const std::uint8_t* cid) const
 
 void bxAcnLocalComponent::SetBroadcastComponent(bxAcnRemoteComponentSdt* member)
 {
-    if (m_Broadcast)
+    // Handing over the member already held keeps it: deleting it would leave
+    // the pointer dangling.
+    if (m_Broadcast && m_Broadcast.get() != member)
     {
         m_Broadcast->m_Status = bxAcnRemoteComponentSdt::IDLE;
         m_Broadcast->m_Outbound.Channel = nullptr;
+        m_Broadcast.reset();
     }
-    m_Broadcast.reset(member);
+    if (m_Broadcast.get() != member)
+        m_Broadcast.reset(member);
     if (!member)
         return;
     member->m_Mid = bxSDT_ALL_MEMBERS;
     member->m_Outbound.Channel = m_Outbound.get();
     member->m_Status = bxAcnRemoteComponentSdt::CONNECTED;
+    // DMP is open to all members at once for as long as it stands for them.
+    if (auto* dmp = dynamic_cast<bxAcnRemoteComponentDmp*>(member))
+        dmp->SetDmpOpen(true);
 }
 
 bool bxAcnLocalComponent::SetInterface(std::uint32_t address)

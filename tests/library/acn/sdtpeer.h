@@ -35,11 +35,15 @@ public:
         int reliableEvery = 0; // every n-th heartbeat is a reliable wrapper (0: none)
         std::uint32_t firstTotal = 5000;
         std::uint32_t firstReliable = 700;
+        // How long after answering the leader's JOIN we join it back (a slow
+        // device); 0: at once.
+        unsigned ownJoinDelayMs = 0;
     };
     // address and port in host order
     using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
 
     SdtTestPeer(const Config& config, SendFunction send);
+    virtual ~SdtTestPeer() = default;
 
     void Receive(const std::uint8_t* data, std::size_t length, std::uint32_t fromAddress, std::uint16_t fromPort);
     void Tick(unsigned ms);
@@ -64,12 +68,29 @@ public:
     int malformed = 0;           // leader datagrams the peer could not read
     int leaderSilenceBreaches = 0; // leader silent longer than its expiry
     int dropped = 0;
+    int duplicates = 0;      // leader wrappers taken as already seen
+    int dataForAll = 0;      // client blocks for all members of a protocol other than SDT
     std::uint16_t midGiven = 0;    // our MID in the leader's channel
     std::uint16_t leaderChannel = 0;
     std::uint8_t leaderCid[16] = {};
     std::uint32_t leaderAddress = 0;
     std::uint16_t leaderPort = 0;
     std::uint8_t leaderExpiry = 0;
+
+protected:
+    // Root-layer PDUs of vectors other than the session's, with the sender.
+    virtual void OnRootPdu(std::uint32_t, const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint32_t,
+                           std::uint16_t)
+    {
+    }
+    // Client-block data of protocols other than the session's own, addressed
+    // to us in the leader's channel.
+    virtual void OnClientData(std::uint32_t, std::uint16_t, const std::uint8_t*, std::size_t) {}
+    // Queues a client block of another protocol for our next wrapper.
+    void QueueClientData(std::uint32_t protocol, const Bytes& data, bool reliable);
+    Bytes RootPacket(const Bytes& pdu, std::uint32_t vector = 1) const;
+    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
+    const Config& GetConfig() const { return m_Config; }
 
 private:
     struct Pending
@@ -79,11 +100,11 @@ private:
         std::uint32_t value;
         std::uint16_t association;
         bool reliable;
+        std::uint32_t protocol = 1;
+        Bytes data = {}; // the whole block data of other protocols
     };
 
     bool Drop();
-    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
-    Bytes RootPacket(const Bytes& pdu) const;
     void SendJoinAccept();
     void SendOurJoin();
     void SendNak(std::uint32_t first, std::uint32_t last);
@@ -101,6 +122,7 @@ private:
     bool m_Joined = false; // we are a member of the leader's channel
     bool m_JoinPending = false;
     unsigned m_JoinRetry = 0;
+    unsigned m_JoinDelayLeft = 0; // our own JOIN held back this much longer
     bool m_AckFirst = false;
     std::uint32_t m_LeaderTotal = 0;
     std::uint32_t m_LeaderReliable = 0;
