@@ -1,5 +1,6 @@
 #include "common/settingspanel/channelpanel.h"
 
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -235,6 +236,7 @@ bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
     else
         AdoptLikeSiblings(object, pool);
     // A new object is a configuration edit like any other.
+    g_ConfigTimeStamp = MakeConfigTimeStamp();
     object->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
     return object;
 }

@@ -1,5 +1,6 @@
 // The channel tables in real windows: owners, tools, popups, double clicks,
 // the volume slider, live channel events and the settings panel.
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
@@ -8,6 +9,7 @@
 #include "common/settingspanel/settingspanel.h"
 #include "common/settingspanel/userchannellist.h"
 #include "common/sliderdialog.h"
+#include "library/object/clock.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/globalpools.h"
@@ -363,8 +365,15 @@ TEST_F(TablesTest, NewTargetFromWizardAndCancelledWizard)
         u->SetUserName("New");
         return u;
     };
+    bxManualClock clock(wxDateTime(14, wxDateTime::Mar, 2026, 20, 30, 10));
+    bxClock* previousClock = bxSetClock(&clock);
+    g_ConfigTimeStamp = 0;
     popup.choose = "Add new User";
     table->ContextMenuCell(1, 1, wxPoint());
+    const uint32_t expectedStamp = MakeConfigTimeStamp();
+    bxSetClock(previousClock);
+    EXPECT_NE(expectedStamp, 0u);
+    EXPECT_EQ(g_ConfigTimeStamp, expectedStamp);
     ASSERT_EQ(g_UserPool->GetCount(), 3u);
     oxOrvaneUser* created = User(2);
     EXPECT_EQ(created->GetSelectionContainer(), static_cast<bxSelectionContainer*>(pane->GetPropertyGrid()));
