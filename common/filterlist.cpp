@@ -3,6 +3,7 @@
 #include "common/listlogic.h"
 #include "common/orvaneobjects/orvaneinterface.h"
 #include "library/dataview/filtercombo.h"
+#include "library/object/filter.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "library/widgets/propertygrid.h"
@@ -269,11 +270,9 @@ bool oxFilterList::PassesFilter(bxObjectWithProperties* object)
 {
     if (!m_Pool || !object)
         return false;
-    wxString typed = m_FilterCombo->GetFilterText();
-    const int point = m_FilterCombo->GetCompletionPoint();
-    if (point >= 0 && static_cast<size_t>(point) < typed.length())
-        typed.Truncate(static_cast<size_t>(point));
-    const bxObjectWithPropertiesPool* result = m_Pool->Query(typed);
+    // The field's own engine knows the list's columns, so a bare word is
+    // matched here exactly as when the list is refilled.
+    const bxObjectWithPropertiesPool* result = m_FilterCombo->GetFilter().GetFiltered(m_FilterCombo->GetFilterText());
     return result && std::find(result->begin(), result->end(), object) != result->end();
 }
 
