@@ -220,7 +220,7 @@ void oxFilterList::AddColumn(const wxString& label, int width, const wxString& n
     m_ColumnLabels.Add(label);
     m_ColumnNames.Add(propertyName);
     m_List->InsertColumn(m_List->GetColumnCount(), label, format, width);
-    m_FilterCombo->AddColumn(propertyName, label);
+    m_FilterCombo->AddColumn(label, propertyName);
 }
 
 void oxFilterList::LayoutWithToolbar(wxToolBar* toolBar)

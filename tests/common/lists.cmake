@@ -2,3 +2,6 @@
 bx_add_test(listlogic_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_listlogic.cpp
   LIBS oxcommon)
+bx_add_test(lists_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_lists.cpp
+  LIBS oxcommon)
