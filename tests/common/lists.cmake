@@ -5,3 +5,7 @@ bx_add_test(listlogic_test LABEL unit
 bx_add_test(lists_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_lists.cpp
   LIBS oxcommon)
+# The device view's relays, lost-device removal and sync, without windows.
+bx_add_test(deviceviewlogic_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_deviceviewlogic.cpp
+  LIBS oxcommon)
