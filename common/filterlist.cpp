@@ -240,12 +240,12 @@ void oxFilterList::SetSettingsPanel(oxListSidePane* pane)
     m_List->SetChannelList(pane ? pane->GetChannelList() : nullptr);
 }
 
-void oxFilterList::ShowPane(wxWindow* pane)
+void oxShowSidePane(oxSidePaneDock* dock, wxWindow* pane)
 {
-    if (!pane || !m_Dock || m_Dock->m_CurrentSidePane == pane)
+    if (!pane || !dock || dock->m_CurrentSidePane == pane)
         return;
-    wxAuiManager* manager = m_Dock->m_Manager;
-    if (wxWindow* current = m_Dock->m_CurrentSidePane)
+    wxAuiManager* manager = dock->m_Manager;
+    if (wxWindow* current = dock->m_CurrentSidePane)
     {
         if (manager)
             manager->GetPane(current).Hide();
@@ -256,8 +256,13 @@ void oxFilterList::ShowPane(wxWindow* pane)
     pane->Show();
     if (manager)
         manager->Update();
-    m_Dock->m_CurrentSidePane = pane;
+    dock->m_CurrentSidePane = pane;
     pane->Refresh();
+}
+
+void oxFilterList::ShowPane(wxWindow* pane)
+{
+    oxShowSidePane(m_Dock, pane);
 }
 
 void oxFilterList::DeselectAllObjects()

@@ -30,6 +30,10 @@ struct oxSidePaneDock
     wxWindow* m_CurrentSidePane = nullptr;
 };
 
+// Hides the dock's current side pane and shows this one instead; nothing
+// when it is the current one already.
+void oxShowSidePane(oxSidePaneDock* dock, wxWindow* pane);
+
 // The side pane of a list: the property grid that edits the selected
 // objects and the channel table that shows their channels (null until a
 // table is given).

@@ -9,3 +9,6 @@ bx_add_test(lists_test LABEL gui
 bx_add_test(deviceviewlogic_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_deviceviewlogic.cpp
   LIBS oxcommon)
+bx_add_test(filterdataview_pane_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_filterdataview_pane.cpp
+  LIBS oxcommon)
