@@ -12,3 +12,6 @@ bx_add_test(deviceviewlogic_test LABEL unit
 bx_add_test(filterdataview_pane_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_filterdataview_pane.cpp
   LIBS oxcommon)
+bx_add_test(deviceview_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_deviceview.cpp
+  LIBS oxcommon)
