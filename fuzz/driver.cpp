@@ -3,15 +3,21 @@
 // sanitizers, and this driver feeds them mutations of their seed inputs
 // (random bytes, bit flips, truncations, extensions, splices) for a fixed
 // number of rounds and a time limit, from a fixed random seed so that a
-// failure repeats.
+// failure repeats. Seeds are the target's built-in ones and every file named
+// or found in a named folder (the corpus libFuzzer keeps). Exploring by
+// coverage is libFuzzer's job (scripts/fuzz.sh); this run replays the corpus
+// and shakes it a little on every build.
 //
-//   fuzz_target [--rounds N] [--seconds S] [--seed X] [seed files...]
+//   fuzz_target [--rounds N] [--seconds S] [--seed X] [seed files or folders...]
+//   fuzz_target --write-seeds FOLDER   (the built-in seeds as files)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -74,6 +80,49 @@ Bytes Mutate(const Bytes& seed, const std::vector<Bytes>& seeds, std::mt19937& r
     }
     return out;
 }
+void ReadSeeds(const std::string& path, std::vector<Bytes>& seeds)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(path, error))
+    {
+        // In name order, so that a run repeats whatever the folder's order.
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(path, error))
+            if (entry.is_regular_file(error))
+                files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files)
+            ReadSeeds(file, seeds);
+        return;
+    }
+    if (!fs::exists(path, error))
+        return; // a target without a corpus yet
+    std::ifstream in(path, std::ios::binary);
+    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int WriteSeeds(const std::string& folder)
+{
+    std::vector<Bytes> seeds;
+    if (BxFuzzSeeds)
+        BxFuzzSeeds(seeds);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (std::size_t i = 0; i < seeds.size(); ++i)
+    {
+        const std::string name = folder + "/seed-" + std::to_string(i);
+        std::ofstream out(name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+        if (!out)
+        {
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+            return 1;
+        }
+    }
+    std::printf("%zu seeds written to %s\n", seeds.size(), folder.c_str());
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,11 +139,10 @@ int main(int argc, char** argv)
             seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 0));
+        else if (!std::strcmp(argv[i], "--write-seeds") && i + 1 < argc)
+            return WriteSeeds(argv[i + 1]);
         else
-        {
-            std::ifstream in(argv[i], std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+            ReadSeeds(argv[i], seeds);
     }
     if (BxFuzzSeeds)
         BxFuzzSeeds(seeds);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, only those missing.
+# clang, llvm and the clang runtime (libFuzzer) serve scripts/fuzz.sh: the
+# libFuzzer build, llvm-cov and llvm-profdata.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   tshark
   iproute2 util-linux
+  clang llvm libclang-rt-14-dev
 )
 
 missing=()

@@ -179,13 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static NoSleep noSleep;
     static NullSink sink;
-    // One component for the whole run (its ring is large); a fresh member
-    // for every input.
-    static bxAcnLocalComponent* local = [] {
+    static const bool ready = [] {
         static wxInitializer toolkit;
         bxSetSleeper(&noSleep);
-        return new bxAcnLocalComponent(nullptr, 6035, nullptr, nullptr, "", "", 500, &sink);
+        return true;
     }();
+    (void)ready;
+    // A fresh component and member for every input, so that what one input
+    // leaves behind (MIDs handed out, sequence numbers) never decides what
+    // the next one reaches.
+    auto owned = std::make_unique<bxAcnLocalComponent>(nullptr, 6035, nullptr, nullptr, "", "", 500, &sink);
+    bxAcnLocalComponent* local = owned.get();
     bxAcnComponentInfo info;
     info.SetCid(DEVICE_CID);
     info.m_Addresses[0] = DEVICE_ADDRESS;

@@ -163,12 +163,16 @@ bool bxAcnLocalComponent::HasComponent(const std::uint8_t* cid) const
 
 void bxAcnLocalComponent::SetBroadcastComponent(bxAcnRemoteComponentSdt* member)
 {
-    if (m_Broadcast)
+    // Handing over the member already held keeps it: deleting it would leave
+    // the pointer dangling.
+    if (m_Broadcast && m_Broadcast.get() != member)
     {
         m_Broadcast->m_Status = bxAcnRemoteComponentSdt::IDLE;
         m_Broadcast->m_Outbound.Channel = nullptr;
+        m_Broadcast.reset();
     }
-    m_Broadcast.reset(member);
+    if (m_Broadcast.get() != member)
+        m_Broadcast.reset(member);
     if (!member)
         return;
     member->m_Mid = bxSDT_ALL_MEMBERS;

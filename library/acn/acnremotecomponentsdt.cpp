@@ -22,10 +22,10 @@ constexpr std::uint8_t LEAVING_REASON = 6;
 }
 
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
-    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_ConnectedProtocol(0),
-      m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0), m_LastReliableSeq(0),
-      m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0), m_ExpiryCountdown(0),
-      m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
+    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false),
+      m_ConnectedProtocol(0), m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0),
+      m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0),
+      m_ExpiryCountdown(0), m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
 {
     if (info)
     {
@@ -76,6 +76,7 @@ bool bxAcnRemoteComponentSdt::Join(bxAcnSdtOutboundChannel* channel, std::uint16
     m_Outbound.Channel = channel;
     m_Mid = mid;
     m_Tries = JOIN_TRIES;
+    m_AwaitingLateJoin = false;
     StartCountdown(delay);
     m_Status = JOIN_SEND;
     return true;
@@ -101,6 +102,7 @@ bool bxAcnRemoteComponentSdt::SendSessionData(std::uint32_t protocol, std::uint1
 unsigned bxAcnRemoteComponentSdt::Leave(int reason)
 {
     m_CountdownRunning = false;
+    m_AwaitingLateJoin = false;
     m_ExpiryCountdown = 0;
     if (m_Status != CONNECTED && m_Status != LOST)
     {
@@ -207,12 +209,25 @@ void bxAcnRemoteComponentSdt::OnStateTimeout()
         }
         else if (m_Status == JOIN_ACCEPT_RECEIVED)
         {
-            // The member accepted but never joined us back: give it up like a
-            // member that never answered, so later joins are not held up.
-            m_ConnectedProtocol = 0;
-            m_Status = LOST;
-            if (channel)
-                channel->JoinNext(this);
+            if (!m_AwaitingLateJoin)
+            {
+                // The member accepted but has not joined us back yet. Its JOIN
+                // may still come (slow devices send it seconds later) and is
+                // then taken; meanwhile later joins are not held up.
+                m_AwaitingLateJoin = true;
+                if (channel)
+                    channel->JoinNext(this);
+                StartCountdown(channel ? channel->GetExpiry() : 0);
+            }
+            else
+            {
+                // Still no JOIN after as long as a session may stay silent:
+                // give it up like a member that never answered, so that it is
+                // joined again from the start.
+                m_AwaitingLateJoin = false;
+                m_ConnectedProtocol = 0;
+                m_Status = LOST;
+            }
         }
         break;
     default:
@@ -255,6 +270,7 @@ void bxAcnRemoteComponentSdt::SdtHandleJoin(const std::uint8_t* data, std::size_
     m_Outbound.Channel->SendJoinAccept(this);
     m_Outbound.Channel->SendAck(this);
     m_Tries = FIRST_ACK_TRIES;
+    m_AwaitingLateJoin = false;
     StartCountdown(FIRST_ACK_WAIT_MS);
     ReloadExpiry();
     m_Status = WAIT_FIRST_ACK;

@@ -99,6 +99,9 @@ private:
     unsigned m_Countdown;
     bool m_CountdownRunning;
     int m_Tries;
+    // In JOIN_ACCEPT_RECEIVED with the tries spent: the join has been passed
+    // on and the member's own JOIN is still awaited, for a bounded time.
+    bool m_AwaitingLateJoin;
     std::uint32_t m_ConnectedProtocol;
     struct
     {

@@ -5,6 +5,7 @@
 #include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
 #include "library/network/sleeper.h"
+#include "library/object/clock.h"
 
 #include <wx/debug.h>
 
@@ -30,8 +31,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
                                                  std::uint16_t destinationPort)
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
-      m_Resend{false, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ), m_MakTimer(0),
-      m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_Resend{false, false, 0, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
+      m_MakTimer(0), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -229,36 +230,69 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
     if (m_Resend.Pending)
         return;
     m_Resend.Pending = true;
+    m_Resend.Started = false;
+    m_Resend.Next = first;
     m_Resend.First = first;
     m_Resend.Last = last;
 }
 
-void bxAcnSdtOutboundChannel::ServeResend()
+bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
 {
-    m_Resend.Pending = false;
-    const std::uint32_t first = m_Resend.First;
-    const std::uint32_t last = m_Resend.Last;
     // The ring holds the reliable wrappers sent, oldest to newest, in the
     // entries from the oldest index up to (not including) the current one.
     if (m_Send.Oldest == m_Send.Current)
-        return;
+        return false;
     const unsigned held = (m_Send.Current + m_Send.BufferCount - m_Send.Oldest) % m_Send.BufferCount;
     const std::uint32_t oldestSeq = m_Send.Entries[m_Send.Oldest].ReliableSeq;
-    const std::uint32_t newestSeq = oldestSeq + held - 1;
-    // Only a range that was sent and is still held is served.
-    if (bxSdtSeqDiff(last, first) < 0 || bxSdtSeqDiff(first, oldestSeq) < 0 || bxSdtSeqDiff(newestSeq, last) < 0)
-        return;
-    const unsigned start = (m_Send.Oldest + (first - oldestSeq)) % m_Send.BufferCount;
-    if (m_Send.Entries[start].ReliableSeq != first)
-        return;
-    const std::uint32_t count = std::min<std::uint32_t>(last - first + 1, m_Send.BufferCount);
-    for (std::uint32_t i = 0; i < count; ++i)
+    const std::int32_t offset = bxSdtSeqDiff(seq, oldestSeq);
+    if (offset < 0 || static_cast<std::uint32_t>(offset) >= held)
+        return false;
+    index = (m_Send.Oldest + static_cast<unsigned>(offset)) % m_Send.BufferCount;
+    const WrapperEntry& entry = m_Send.Entries[index];
+    return entry.Reliable && entry.ReliableSeq == seq;
+}
+
+void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
+{
+    if (!m_Resend.Started)
     {
-        WrapperEntry& entry = m_Send.Entries[(start + i) % m_Send.BufferCount];
-        if (!entry.Reliable || entry.ReliableSeq != first + i)
-            break;
+        // Only a range that was sent and is still held is served.
+        unsigned index = 0;
+        if (bxSdtSeqDiff(m_Resend.Last, m_Resend.First) < 0 || !FindHeld(m_Resend.First, index) ||
+            !FindHeld(m_Resend.Last, index))
+        {
+            m_Resend.Pending = false;
+            return;
+        }
+        m_Resend.Started = true;
+        m_Resend.Next = m_Resend.First;
+    }
+    // Wrappers go out 10 ms apart, but only for part of a tick: a long range
+    // goes on over the following ticks instead of holding up everything else
+    // that runs on this thread.
+    const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
+    const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
+    bxClock& clock = bxGetClock();
+    const std::int64_t start = clock.MonotonicMs();
+    for (unsigned sent = 0; sent < maxPerTick && clock.MonotonicMs() - start < budgetMs; ++sent)
+    {
+        unsigned index = 0;
+        // Wrappers sent since the NAK may have overwritten the rest of the
+        // range; what is gone is not sent.
+        if (!FindHeld(m_Resend.Next, index))
+        {
+            m_Resend.Pending = false;
+            return;
+        }
+        WrapperEntry& entry = m_Send.Entries[index];
         m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
         bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
+        if (m_Resend.Next == m_Resend.Last)
+        {
+            m_Resend.Pending = false;
+            return;
+        }
+        ++m_Resend.Next;
     }
 }
 
@@ -274,7 +308,7 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
         SendWrappedData(0, 0, 0, nullptr, 0, false);
 
     if (m_Resend.Pending)
-        ServeResend();
+        ServeResend(ms);
 
     // Members may leave the list while ticked; walk by index.
     for (std::size_t i = 0; i < m_Members.size(); ++i)
@@ -355,8 +389,20 @@ bool bxAcnSdtOutboundChannel::SendJoin(bxAcnRemoteComponentSdt* member)
     join.mid = member->m_Mid;
     join.channel = m_ChannelNumber;
     join.reciprocal = member->m_Inbound.ChannelNumber;
-    join.totalSeq = m_TotalSeq;
-    join.reliableSeq = m_ReliableSeq;
+    // The numbers of the last wrapper sent. A wrapper already started has
+    // taken the next ones but leaves only later, after this JOIN: announcing
+    // its numbers would make the member drop it as a duplicate.
+    std::uint32_t totalSeq = m_TotalSeq;
+    std::uint32_t reliableSeq = m_ReliableSeq;
+    const WrapperEntry& open = m_Send.Entries[m_Send.Current];
+    if (open.Length > 0)
+    {
+        --totalSeq;
+        if (open.Reliable)
+            --reliableSeq;
+    }
+    join.totalSeq = totalSeq;
+    join.reliableSeq = reliableSeq;
     join.addressType = 0; // the group is not announced
     join.expiry = static_cast<std::uint8_t>(m_Expiry / 1000);
     join.nakFlags = 0;

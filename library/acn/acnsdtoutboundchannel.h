@@ -42,7 +42,10 @@ public:
     bool SendWrappedData(std::uint32_t protocol, std::uint16_t mid, std::uint16_t association,
                          const std::uint8_t* data, std::size_t length, bool reliable);
     void PurgeCurrentBuffer();
+    // Remembers one NAKed range; while one is being served, further ranges
+    // are dropped.
     void QueueResend(std::uint32_t first, std::uint32_t last);
+    bool IsResendPending() const { return m_Resend.Pending; }
     void OnTick(unsigned ms);
 
     // The received block of base-layer PDUs of one root-layer PDU.
@@ -74,7 +77,8 @@ private:
     std::uint16_t AllocateMid();
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
-    void ServeResend();
+    void ServeResend(unsigned tickMs);
+    bool FindHeld(std::uint32_t seq, unsigned& index) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
                         std::uint16_t association, bool reliable);
@@ -90,11 +94,14 @@ private:
         unsigned Current;
         unsigned Oldest;
     } m_Send;
+    // One NAKed range at a time; a long one is served over several ticks.
     struct
     {
         bool Pending;
+        bool Started; // checked against the ring; Next is the next to send
         std::uint32_t First;
         std::uint32_t Last;
+        std::uint32_t Next;
     } m_Resend;
     std::uint32_t m_TotalSeq;
     std::uint32_t m_ReliableSeq;

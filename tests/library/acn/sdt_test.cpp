@@ -2,11 +2,13 @@
 #include "tests/library/acn/acntestsupport.h"
 #include "tests/library/acn/devicepackets.h"
 #include "tests/library/acn/sdtpeer.h"
+#include "library/object/clock.h"
 #include "tests/support/eventrecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace bxtest;
@@ -111,7 +113,7 @@ TEST_F(SdtTest, JoinHasExactlyTheTableBytes)
         0x00, 0x01,             // MID
         0x00, 0x01,             // channel
         0x00, 0x00,             // reciprocal channel, none yet
-        0x00, 0x00, 0x03, 0xEA, // total sequence 1002 (the heartbeat of this tick)
+        0x00, 0x00, 0x03, 0xE9, // total sequence 1001: the heartbeat started this tick leaves after the JOIN
         0x00, 0x00, 0x00, 0x65, // reliable sequence 101
         0x00, 0x0A, 0x00,       // address type, expiry 10 s, NAK flags
         0x00, 0x02, 0x00, 0x32, 0x00, 0x14, 0xFF};
@@ -459,11 +461,18 @@ TEST_F(SdtTest, NakForWrappersOverwrittenInTheRingSendsNothing)
     Tick();
     EXPECT_TRUE(OfVector(sink.Take(), 1).empty()) << "overwritten long ago";
 
-    // The whole ring at once: at most the ring is resent.
+    // The whole ring at once: at most the ring is resent, over as many ticks
+    // as it takes.
     const int pauses = sleeper.calls;
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - ring + 2, newest));
-    Tick();
-    const auto resent = OfVector(sink.Take(), 1);
+    std::vector<SentDatagram> resent;
+    for (unsigned tick = 0; tick < ring && (tick == 0 || channel->IsResendPending()); ++tick)
+    {
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 1))
+            resent.push_back(d);
+    }
+    EXPECT_FALSE(channel->IsResendPending());
     EXPECT_EQ(resent.size(), ring - 1);
     EXPECT_LE(sleeper.calls - pauses, static_cast<int>(ring));
     ASSERT_FALSE(resent.empty());
@@ -584,11 +593,16 @@ TEST_F(SdtTest, AcceptOnTheLastTryWithoutAReciprocalJoinDoesNotBlockLaterJoins)
             if (d.address == DEVICE_ADDRESS + 1)
                 secondJoinedAt = tick;
     }
-    // Given up 1000 ms after the accept; the next member, ticked after it,
-    // joins in that same tick.
+    // The join passes on 1000 ms after the accept; the next member, ticked
+    // after it, joins in that same tick.
     EXPECT_EQ(secondJoinedAt, 10);
-    EXPECT_EQ(first.statuses, std::vector<int>{-1}) << "given up like a member that never answered";
-    EXPECT_EQ(first.GetStatus(), Status::IDLE) << "waits to rejoin behind the second";
+    EXPECT_TRUE(first.statuses.empty());
+    EXPECT_EQ(first.GetStatus(), Status::JOIN_ACCEPT_RECEIVED) << "still waits for the device's JOIN";
+    // The device's JOIN, when it finally comes, is taken.
+    Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 2));
+    EXPECT_EQ(first.GetStatus(), Status::WAIT_FIRST_ACK);
+    EXPECT_EQ(OfVector(sink.Take(), 6).size(), 1u) << "JOIN_ACCEPT";
+    EXPECT_EQ(second.GetStatus(), Status::JOIN_SEND) << "the second's join goes on undisturbed";
     local->RemoveComponent(&second);
     local->RemoveComponent(&first);
 }
@@ -865,4 +879,384 @@ TEST_F(SdtTest, BroadcastMemberSpeaksToAllAndIsTickedFirst)
     local->SetBroadcastComponent(nullptr);
     local->RemoveComponent(&member);
     EXPECT_TRUE(sink.Take().empty());
+}
+
+TEST_F(SdtTest, BroadcastMemberHandedOverAgainIsKept)
+{
+    struct Counted : RecordingMember
+    {
+        Counted(int& deleted) : RecordingMember(bxAcnComponentInfo()), m_Deleted(deleted) {}
+        ~Counted() override { ++m_Deleted; }
+        int& m_Deleted;
+    };
+    int deleted = 0;
+    auto* broadcast = new Counted(deleted);
+    local->SetBroadcastComponent(broadcast);
+    local->SetBroadcastComponent(broadcast);
+    EXPECT_EQ(deleted, 0);
+    ASSERT_EQ(local->GetBroadcastComponent(), broadcast);
+    EXPECT_EQ(broadcast->GetStatus(), Status::CONNECTED);
+    Tick();
+    const std::uint8_t data[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+    ASSERT_TRUE(broadcast->SendSessionData(2, 0, data, sizeof data, true));
+    local->GetChannel()->PurgeCurrentBuffer();
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
+
+    // Another one replaces it; the previous one is deleted exactly once.
+    auto* next = new Counted(deleted);
+    local->SetBroadcastComponent(next);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(local->GetBroadcastComponent(), next);
+    local.reset();
+    EXPECT_EQ(deleted, 2);
+}
+
+// The device's JOIN back may come late; until it comes the member waits, and
+// other members' joins go on meanwhile.
+TEST_F(SdtTest, LateReciprocalJoinIsStillAccepted)
+{
+    for (const unsigned delay : {0u, 500u, 2000u, 8000u})
+    {
+        SCOPED_TRACE(delay);
+        SdtTestPeer::Config config;
+        ParseUuid(DEVICE_CID, config.cid);
+        config.address = DEVICE_ADDRESS;
+        config.port = DEVICE_PORT;
+        config.ownJoinDelayMs = delay;
+        std::vector<Bytes> toStack;
+        SdtTestPeer peer(config, [&](std::uint32_t, std::uint16_t, const Bytes& b) { toStack.push_back(b); });
+        RecordingMember member(DeviceInfo(), local.get());
+        local->AddComponent(&member);
+        int connectedAt = 0;
+        for (int tick = 1; tick <= 150 && !connectedAt; ++tick)
+        {
+            Tick();
+            peer.Tick(100);
+            for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+            {
+                for (const auto& d : sink.Take())
+                    peer.Receive(d.bytes.data(), d.bytes.size(), 0x0A000001, 40000);
+                std::vector<Bytes> batch;
+                batch.swap(toStack);
+                for (const Bytes& b : batch)
+                    local->ReceiveDatagram(b.data(), b.size(), DEVICE_ADDRESS, DEVICE_PORT);
+            }
+            if (member.GetStatus() == Status::CONNECTED)
+                connectedAt = tick;
+        }
+        EXPECT_NE(connectedAt, 0);
+        // Up once the device acknowledges, which it does when next asked (at
+        // most 2000 ms later).
+        EXPECT_LE(connectedAt * 100, static_cast<int>(delay) + 2500);
+        EXPECT_EQ(member.statuses, std::vector<int>{1}) << "never lost on the way";
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
+}
+
+TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
+{
+    RecordingMember member(DeviceInfo());
+    member.rejoinDelay = 100;
+    local->AddComponent(&member);
+    Tick(); // JOIN
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+    ASSERT_EQ(member.GetStatus(), Status::JOIN_ACCEPT_RECEIVED);
+    int lostAt = 0;
+    for (int tick = 1; tick <= 200 && !lostAt; ++tick)
+    {
+        Tick();
+        if (!member.statuses.empty())
+            lostAt = tick;
+    }
+    // Two tries left: 1000 + 100 + 100 ms, then as long as a silent session
+    // lasts.
+    EXPECT_EQ(lostAt, 12 + static_cast<int>(local->GetChannel()->GetExpiry() / 100));
+    EXPECT_EQ(member.statuses, std::vector<int>{-1});
+    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "joined again";
+    EXPECT_EQ(member.GetMid(), 2);
+    local->RemoveComponent(&member);
+}
+
+// The first wrapper a new member receives must follow the numbers its JOIN
+// announced, whatever wrapper was already started when the JOIN went out.
+TEST_F(SdtTest, JoinAnnouncesTheNumbersOfTheLastWrapperSent)
+{
+    struct Case
+    {
+        const char* what;
+        bool open;
+        bool openReliable;
+    };
+    const Case cases[] = {
+        {"nothing started", false, false},
+        {"heartbeat started", true, false},
+        {"reliable data for all started", true, true},
+    };
+    const std::uint8_t data[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        bxAcnSdtOutboundChannel* channel = local->GetChannel();
+        channel->PurgeCurrentBuffer();
+        if (c.open)
+        {
+            ASSERT_TRUE(channel->SendWrappedData(2, 0xFFFF, 0, data, sizeof data, c.openReliable));
+        }
+        sink.Take();
+        ASSERT_TRUE(channel->SendJoin(&member));
+        if (!c.open)
+        {
+            ASSERT_TRUE(channel->SendWrappedData(2, 0xFFFF, 0, data, sizeof data, true));
+        }
+        channel->PurgeCurrentBuffer();
+        const auto sent = sink.Take();
+        const auto joins = OfVector(sent, 4);
+        ASSERT_EQ(joins.size(), 1u);
+        const std::uint32_t announcedTotal = joins[0].U32At(38 + 25);
+        const std::uint32_t announcedReliable = joins[0].U32At(38 + 29);
+        std::vector<SentDatagram> wrappers;
+        for (const auto& d : sent)
+            if (IsWrapper(d))
+                wrappers.push_back(d);
+        ASSERT_EQ(wrappers.size(), 1u);
+        const bool reliable = wrappers[0].SdtVector() == 1;
+        EXPECT_EQ(wrappers[0].U32At(43), announcedTotal + 1);
+        EXPECT_EQ(wrappers[0].U32At(47), announcedReliable + (reliable ? 1 : 0));
+    }
+}
+
+TEST_F(SdtTest, ReliableDataForAllQueuedWhileAMemberJoinsReachesIt)
+{
+    SdtTestPeer::Config config;
+    ParseUuid(DEVICE_CID, config.cid);
+    config.address = DEVICE_ADDRESS;
+    config.port = DEVICE_PORT;
+    std::vector<Bytes> toStack;
+    SdtTestPeer peer(config, [&](std::uint32_t, std::uint16_t, const Bytes& b) { toStack.push_back(b); });
+    auto* all = new RecordingMember(bxAcnComponentInfo());
+    local->SetBroadcastComponent(all);
+    RecordingMember member(DeviceInfo());
+    local->AddComponent(&member);
+    const std::uint8_t data[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+    int queued = 0;
+    for (int tick = 0; tick < 30 && member.GetStatus() != Status::CONNECTED; ++tick)
+    {
+        // Reliable data for all members is waiting in every tick, also the
+        // one in which the JOIN goes out.
+        ASSERT_TRUE(all->SendSessionData(2, 0, data, sizeof data, true));
+        ++queued;
+        Tick();
+        peer.Tick(100);
+        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+        {
+            for (const auto& d : sink.Take())
+                peer.Receive(d.bytes.data(), d.bytes.size(), 0x0A000001, 40000);
+            std::vector<Bytes> batch;
+            batch.swap(toStack);
+            for (const Bytes& b : batch)
+                local->ReceiveDatagram(b.data(), b.size(), DEVICE_ADDRESS, DEVICE_PORT);
+        }
+    }
+    ASSERT_EQ(member.GetStatus(), Status::CONNECTED);
+    EXPECT_EQ(peer.duplicates, 0);
+    EXPECT_EQ(peer.naksSent, 0);
+    // The device joined at the first JOIN; every wrapper from that tick on
+    // reached it.
+    EXPECT_EQ(peer.joinsReceived, 1);
+    EXPECT_EQ(peer.dataForAll, queued);
+    local->RemoveComponent(&member);
+}
+
+namespace
+{
+// Pauses move the manual clock on instead of sleeping.
+class ClockSleeper : public bxSleeper
+{
+public:
+    explicit ClockSleeper(bxManualClock& clock) : m_Clock(clock), m_Previous(bxSetSleeper(this)) {}
+    ~ClockSleeper() override { bxSetSleeper(m_Previous); }
+    void SleepMs(unsigned ms) override { m_Clock.Advance(ms); }
+
+private:
+    bxManualClock& m_Clock;
+    bxSleeper* m_Previous;
+};
+} // namespace
+
+TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
+{
+    bxManualClock clock;
+    bxClock* previousClock = bxSetClock(&clock);
+    ClockSleeper pauses(clock);
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 3; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t oldest = newest - ring + 2; // the ring keeps all but one entry
+
+    std::vector<std::pair<std::int64_t, std::uint32_t>> resent; // when, which
+    sink.onSend = [&](const SentDatagram& d) {
+        if (d.SdtVector() == 1)
+            resent.emplace_back(clock.MonotonicMs(), d.U32At(47));
+    };
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), oldest, newest));
+    std::int64_t longest = 0;
+    int ticks = 0;
+    for (; ticks < 1000 && (ticks == 0 || channel->IsResendPending()); ++ticks)
+    {
+        const std::int64_t before = clock.MonotonicMs();
+        Tick();
+        longest = std::max(longest, clock.MonotonicMs() - before);
+        // The timer fires again one tick later, or at once when the tick
+        // overran.
+        clock.Advance(std::max<std::int64_t>(0, 100 - (clock.MonotonicMs() - before)));
+    }
+    sink.onSend = nullptr;
+    sink.Take();
+    EXPECT_FALSE(channel->IsResendPending());
+    EXPECT_LE(longest, 100) << "a tick never blocks longer than a tick";
+    EXPECT_GT(ticks, 10) << "the range went on over many ticks";
+    ASSERT_EQ(resent.size(), ring - 1);
+    for (std::size_t i = 0; i < resent.size(); ++i)
+    {
+        EXPECT_EQ(resent[i].second, oldest + i) << "in order, none twice";
+        if (i > 0)
+        {
+            EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
+        }
+    }
+    // A NAK while the range is served is dropped; afterwards one is served again.
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
+    Tick();
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
+    local->RemoveComponent(&member);
+    bxSetClock(previousClock);
+}
+
+// Each check that decides whether a join goes on, one case at a time.
+TEST_F(SdtTest, JoinChecksTable)
+{
+    std::uint8_t otherCid[16];
+    ParseUuid("0F0F0F0F-1111-2222-3333-444444444444", otherCid);
+    struct Case
+    {
+        const char* what;
+        bool acceptFirst; // a valid JOIN_ACCEPT before the PDU under test
+        std::function<Bytes(std::uint16_t mid)> pdu;
+        Status expected;
+    };
+    const std::uint8_t* own = ownCid;
+    const Case cases[] = {
+        {"JOIN_ACCEPT", false, [&](std::uint16_t mid) { return JoinAcceptPdu(own, 1, mid, 101, DEVICE_CHANNEL); },
+         Status::JOIN_ACCEPT_RECEIVED},
+        {"JOIN_ACCEPT for another channel", false,
+         [&](std::uint16_t mid) { return JoinAcceptPdu(own, 2, mid, 101, DEVICE_CHANNEL); }, Status::JOIN_SEND},
+        {"JOIN_ACCEPT for another MID", false,
+         [&](std::uint16_t mid) { return JoinAcceptPdu(own, 1, mid + 1, 101, DEVICE_CHANNEL); }, Status::JOIN_SEND},
+        {"JOIN_ACCEPT to another component", false,
+         [&](std::uint16_t mid) { return JoinAcceptPdu(otherCid, 1, mid, 101, DEVICE_CHANNEL); }, Status::JOIN_SEND},
+        {"JOIN", true, [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL, 1, 5000, 700, 30); },
+         Status::WAIT_FIRST_ACK},
+        {"JOIN with a group address", true,
+         [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL, 1, 5000, 700, 30, 1); }, Status::WAIT_FIRST_ACK},
+        {"JOIN before the JOIN_ACCEPT", false,
+         [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL, 1, 5000, 700, 30); }, Status::JOIN_SEND},
+        {"JOIN of another channel than accepted", true,
+         [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL + 1, 1, 5000, 700, 30); },
+         Status::JOIN_ACCEPT_RECEIVED},
+        {"JOIN with another reciprocal channel", true,
+         [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL, 2, 5000, 700, 30); },
+         Status::JOIN_ACCEPT_RECEIVED},
+        {"JOIN with an unknown address type", true,
+         [&](std::uint16_t) { return JoinPdu(own, 3, DEVICE_CHANNEL, 1, 5000, 700, 30, 2); },
+         Status::JOIN_ACCEPT_RECEIVED},
+        {"JOIN to another component", true,
+         [&](std::uint16_t) { return JoinPdu(otherCid, 3, DEVICE_CHANNEL, 1, 5000, 700, 30); },
+         Status::JOIN_ACCEPT_RECEIVED},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        local->AddComponent(&member);
+        Tick();
+        ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
+        if (c.acceptFirst)
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+        sink.Take();
+        Deliver(c.pdu(member.GetMid()));
+        EXPECT_EQ(member.GetStatus(), c.expected);
+        const auto sent = sink.Take();
+        EXPECT_EQ(OfVector(sent, 6).size(), c.expected == Status::WAIT_FIRST_ACK ? 1u : 0u) << "JOIN_ACCEPT";
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
+
+    // A NAK addressed to another component resends nothing.
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    const std::uint8_t byte = 1;
+    ASSERT_TRUE(member.SendSessionData(2, 0, &byte, 1, true));
+    Tick();
+    const std::uint32_t seq = local->GetChannel()->GetReliableSeq();
+    sink.Take();
+    Deliver(NakPdu(otherCid, 1, member.GetMid(), seq, seq));
+    Tick();
+    EXPECT_TRUE(OfVector(sink.Take(), 1).empty());
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), seq, seq));
+    Tick();
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u) << "the same NAK to us is served";
+    local->RemoveComponent(&member);
+}
+
+// When the join passes on to the next member while one waits after its
+// JOIN_ACCEPT or for its first ACK.
+TEST_F(SdtTest, JoinPassesOnAfterTheWaitsOfTheJoin)
+{
+    struct Case
+    {
+        const char* what;
+        bool deviceJoins;
+        int secondJoinsAtTick; // counted from the JOIN_ACCEPT
+    };
+    const Case cases[] = {
+        {"no JOIN after the JOIN_ACCEPT: 1000 ms", false, 10},
+        {"no first ACK: 2000 ms", true, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember first(DeviceInfo());
+        RecordingMember second(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+        local->AddComponent(&first);
+        local->AddComponent(&second);
+        Tick(); // the first JOIN; two tries left
+        Deliver(JoinAcceptPdu(ownCid, 1, first.GetMid(), 101, DEVICE_CHANNEL));
+        if (c.deviceJoins)
+            Deliver(JoinPdu(ownCid, 3, DEVICE_CHANNEL, 1, 5000, 700, 30));
+        sink.Take();
+        int joinedAt = 0;
+        for (int tick = 1; tick <= 60 && !joinedAt; ++tick)
+        {
+            Tick();
+            for (const auto& d : OfVector(sink.Take(), 4))
+                if (d.address == DEVICE_ADDRESS + 1)
+                    joinedAt = tick;
+        }
+        EXPECT_EQ(joinedAt, c.secondJoinsAtTick);
+        EXPECT_TRUE(first.statuses.empty()) << "the first is not given up for it";
+        local->RemoveComponent(&second);
+        local->RemoveComponent(&first);
+        sink.Take();
+    }
 }

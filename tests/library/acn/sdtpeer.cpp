@@ -144,13 +144,14 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
             m_Joined = true;
             m_AckFirst = true;
             ourJoinAccepted = false;
-            m_JoinPending = true;
+            m_JoinPending = m_Config.ownJoinDelayMs == 0;
+            m_JoinDelayLeft = m_Config.ownJoinDelayMs;
             m_JoinRetry = 0;
             m_SinceLeader = 0;
             joinedByLeader = true;
         }
         SendJoinAccept();
-        if (!ourJoinAccepted)
+        if (!ourJoinAccepted && m_JoinDelayLeft == 0)
             SendOurJoin();
         break;
     case 6: // JOIN_ACCEPT: cid channel mid reliable reciprocal
@@ -218,7 +219,7 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
     const std::uint16_t firstMak = Get16(d + 14), lastMak = Get16(d + 16);
     bool accepted = false;
     if (!Later(total, m_LeaderTotal))
-        accepted = false; // duplicate
+        ++duplicates;
     else if (rel == m_LeaderReliable || (reliable && rel == m_LeaderReliable + 1))
         accepted = true;
     else
@@ -266,6 +267,8 @@ void SdtTestPeer::HandleBlocks(const std::uint8_t* d, std::size_t n)
         const std::uint8_t* m = d + at + 10;
         const std::size_t mlen = len - 10;
         at += len;
+        if (mid == 0xFFFF && protocol != 1)
+            ++dataForAll;
         if ((mid != midGiven && mid != 0xFFFF) || protocol != 1)
             continue;
         // SDT messages: flags and length, vector, data.
@@ -426,6 +429,16 @@ void SdtTestPeer::Tick(unsigned ms)
     {
         ++leaderSilenceBreaches;
         m_SinceLeader = 0;
+    }
+    if (m_JoinDelayLeft)
+    {
+        m_JoinDelayLeft = ms < m_JoinDelayLeft ? m_JoinDelayLeft - ms : 0;
+        if (m_JoinDelayLeft == 0 && !ourJoinAccepted)
+        {
+            m_JoinPending = true;
+            m_JoinRetry = 0;
+            SendOurJoin();
+        }
     }
     if (m_JoinPending)
     {

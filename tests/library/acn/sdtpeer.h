@@ -35,6 +35,9 @@ public:
         int reliableEvery = 0; // every n-th heartbeat is a reliable wrapper (0: none)
         std::uint32_t firstTotal = 5000;
         std::uint32_t firstReliable = 700;
+        // How long after answering the leader's JOIN we join it back (a slow
+        // device); 0: at once.
+        unsigned ownJoinDelayMs = 0;
     };
     // address and port in host order
     using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
@@ -64,6 +67,8 @@ public:
     int malformed = 0;           // leader datagrams the peer could not read
     int leaderSilenceBreaches = 0; // leader silent longer than its expiry
     int dropped = 0;
+    int duplicates = 0;      // leader wrappers taken as already seen
+    int dataForAll = 0;      // client blocks for all members of a protocol other than SDT
     std::uint16_t midGiven = 0;    // our MID in the leader's channel
     std::uint16_t leaderChannel = 0;
     std::uint8_t leaderCid[16] = {};
@@ -101,6 +106,7 @@ private:
     bool m_Joined = false; // we are a member of the leader's channel
     bool m_JoinPending = false;
     unsigned m_JoinRetry = 0;
+    unsigned m_JoinDelayLeft = 0; // our own JOIN held back this much longer
     bool m_AckFirst = false;
     std::uint32_t m_LeaderTotal = 0;
     std::uint32_t m_LeaderReliable = 0;
