@@ -111,7 +111,7 @@ wxBEGIN_EVENT_TABLE(oxDeviceDataView, oxFilterDataView)
     EVT_MENU_RANGE(oxDeviceDataView::ID_IDENTIFY, oxDeviceDataView::ID_SYNC, oxDeviceDataView::OnToolCommand)
 wxEND_EVENT_TABLE()
 
-oxDeviceDataView::oxDeviceDataView(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock, oxDeviceViewLink* link,
+oxDeviceDataView::oxDeviceDataView(wxWindow* parent, wxWindowID id, oxAuiManager* dock, oxDeviceViewLink* link,
                                    oxDeviceViewFrame* frame)
     : oxFilterDataView(parent, id, g_DevicePool, wxString(), wxDV_MULTIPLE, dock), m_Link(link), m_Frame(frame)
 {

@@ -81,7 +81,7 @@ public:
     static constexpr int MENU_PASTE = 6019;
     static constexpr int MENU_EXPAND_ALL = 6020;
 
-    oxDeviceDataView(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock, oxDeviceViewLink* link,
+    oxDeviceDataView(wxWindow* parent, wxWindowID id, oxAuiManager* dock, oxDeviceViewLink* link,
                      oxDeviceViewFrame* frame);
     ~oxDeviceDataView() override;
 

@@ -5,7 +5,7 @@
 #include "library/dataview/filtercombo.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
-#include <wx/aui/framemanager.h>
+#include "common/mainframe.h"
 #include <wx/dc.h>
 
 // ---------------------------------------------------------------------------
@@ -30,7 +30,7 @@ wxBEGIN_EVENT_TABLE(oxFilterDataView, bxBaseFilterDataView)
 wxEND_EVENT_TABLE()
 
 oxFilterDataView::oxFilterDataView(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& baseFilter,
-                                   long style, oxSidePaneDock* dock)
+                                   long style, oxAuiManager* dock)
     : bxBaseFilterDataView(parent, id, pool, baseFilter, style, "Panel"), m_Dock(dock)
 {
     SetBackgroundColour(MakeDarkColour());
@@ -48,8 +48,8 @@ oxFilterDataView::~oxFilterDataView()
 {
     if (m_SidePane)
     {
-        if (m_Dock && m_Dock->m_Manager)
-            m_Dock->m_Manager->DetachPane(m_SidePane);
+        if (m_Dock)
+            m_Dock->DetachPane(m_SidePane);
         if (m_Dock && m_Dock->m_CurrentSidePane == m_SidePane)
             m_Dock->m_CurrentSidePane = nullptr;
         m_SidePane->Destroy();

@@ -22,7 +22,7 @@ class oxFilterDataView : public bxBaseFilterDataView
 {
 public:
     oxFilterDataView(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& baseFilter, long style,
-                     oxSidePaneDock* dock);
+                     oxAuiManager* dock);
     ~oxFilterDataView() override;
 
     // The object's row is selected and scrolled into view too, so that an
@@ -39,7 +39,7 @@ protected:
     void OnFocus(wxFocusEvent& event);
 
     oxListSidePane* m_SidePane = nullptr;
-    oxSidePaneDock* m_Dock;
+    oxAuiManager* m_Dock;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -8,7 +8,7 @@
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "library/widgets/propertygrid.h"
 
-#include <wx/aui/framemanager.h>
+#include "common/mainframe.h"
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
@@ -170,7 +170,7 @@ wxBEGIN_EVENT_TABLE(oxFilterList, wxPanel)
 wxEND_EVENT_TABLE()
 
 oxFilterList::oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& baseFilter,
-                           long listStyle, oxSidePaneDock* dock)
+                           long listStyle, oxAuiManager* dock)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
       m_Pool(pool), m_Id(id), m_Dock(dock)
 {
@@ -195,8 +195,8 @@ oxFilterList::~oxFilterList()
                 bxAsPropertySource(object)->RemoveEventHandler(this);
     if (m_SettingsPanel)
     {
-        if (m_Dock && m_Dock->m_Manager)
-            m_Dock->m_Manager->DetachPane(m_SettingsPanel);
+        if (m_Dock)
+            m_Dock->DetachPane(m_SettingsPanel);
         if (m_Dock && m_Dock->m_CurrentSidePane == m_SettingsPanel)
             m_Dock->m_CurrentSidePane = nullptr;
         m_SettingsPanel->Destroy();
@@ -240,22 +240,23 @@ void oxFilterList::SetSettingsPanel(oxListSidePane* pane)
     m_List->SetChannelList(pane ? pane->GetChannelList() : nullptr);
 }
 
-void oxShowSidePane(oxSidePaneDock* dock, wxWindow* pane)
+void oxShowSidePane(oxAuiManager* dock, wxWindow* pane)
 {
     if (!pane || !dock || dock->m_CurrentSidePane == pane)
         return;
-    wxAuiManager* manager = dock->m_Manager;
     if (wxWindow* current = dock->m_CurrentSidePane)
     {
-        if (manager)
-            manager->GetPane(current).Hide();
+        wxAuiPaneInfo& info = dock->GetPane(current);
+        if (info.IsOk())
+            info.Hide();
         current->Hide();
     }
-    if (manager)
-        manager->GetPane(pane).Show();
+    wxAuiPaneInfo& info = dock->GetPane(pane);
+    if (info.IsOk())
+        info.Show();
     pane->Show();
-    if (manager)
-        manager->Update();
+    if (dock->GetManagedWindow())
+        dock->Update();
     dock->m_CurrentSidePane = pane;
     pane->Refresh();
 }

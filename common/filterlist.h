@@ -12,7 +12,7 @@ class bxPool;
 class bxPropertyGrid;
 class bxSelectionContainer;
 class oxFilterList;
-class wxAuiManager;
+class oxAuiManager;
 class wxMenu;
 class wxToolBar;
 class wxXmlNode;
@@ -23,16 +23,9 @@ class wxXmlNode;
 wxBitmap oxMakeListToolPicture(int index);
 wxBitmap oxMakeUserStatePicture(int index);
 
-// The docking manager of the main window and the side pane it shows now.
-struct oxSidePaneDock
-{
-    wxAuiManager* m_Manager = nullptr;
-    wxWindow* m_CurrentSidePane = nullptr;
-};
-
 // Hides the dock's current side pane and shows this one instead; nothing
 // when it is the current one already.
-void oxShowSidePane(oxSidePaneDock* dock, wxWindow* pane);
+void oxShowSidePane(oxAuiManager* dock, wxWindow* pane);
 
 // The side pane of a list: the property grid that edits the selected
 // objects and the channel table that shows their channels (null until a
@@ -87,7 +80,7 @@ public:
     static constexpr int ID_LIST = 6004;
 
     oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& baseFilter, long listStyle,
-                 oxSidePaneDock* dock);
+                 oxAuiManager* dock);
     ~oxFilterList() override;
 
     void AddColumn(const wxString& label, int width, const wxString& name = wxString(),
@@ -144,7 +137,7 @@ protected:
     wxArrayString m_ColumnLabels;
     wxArrayString m_ColumnNames;
     oxListSidePane* m_SettingsPanel = nullptr;
-    oxSidePaneDock* m_Dock;
+    oxAuiManager* m_Dock;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -17,7 +17,7 @@ wxBEGIN_EVENT_TABLE(oxGroupList, oxFilterList)
     EVT_MENU_RANGE(oxGroupList::ID_MUTE, oxGroupList::ID_TEST_MESSAGE, oxGroupList::OnToolCommand)
 wxEND_EVENT_TABLE()
 
-oxGroupList::oxGroupList(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock)
+oxGroupList::oxGroupList(wxWindow* parent, wxWindowID id, oxAuiManager* dock)
     : oxFilterList(parent, id, g_GroupPool, wxString(), wxLC_REPORT | wxLC_SINGLE_SEL | wxNO_BORDER, dock)
 {
     AddColumn(_("ID"), 35, "GenericID");

@@ -15,7 +15,7 @@ public:
     static constexpr int ID_MUTE = 6002;
     static constexpr int ID_TEST_MESSAGE = 6005;
 
-    oxGroupList(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock);
+    oxGroupList(wxWindow* parent, wxWindowID id, oxAuiManager* dock);
 
     void UpdateRow(long row) override;
     void OnAdd(wxCommandEvent& event) override;

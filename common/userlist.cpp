@@ -19,7 +19,7 @@ wxBEGIN_EVENT_TABLE(oxUserList, oxFilterList)
     EVT_MENU(oxUserList::ID_DUPLICATE, oxUserList::OnDuplicate)
 wxEND_EVENT_TABLE()
 
-oxUserList::oxUserList(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock)
+oxUserList::oxUserList(wxWindow* parent, wxWindowID id, oxAuiManager* dock)
     : oxFilterList(parent, id, g_UserPool, wxString(), wxLC_REPORT | wxNO_BORDER, dock)
 {
     AddColumn(_("ID"), 45, "GenericID");

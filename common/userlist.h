@@ -18,7 +18,7 @@ public:
     static constexpr int ID_TEST_MESSAGE = 6011;
     static constexpr int ID_DUPLICATE = 6012;
 
-    oxUserList(wxWindow* parent, wxWindowID id, oxSidePaneDock* dock);
+    oxUserList(wxWindow* parent, wxWindowID id, oxAuiManager* dock);
     ~oxUserList() override;
 
     void AddObject(bxObjectWithProperties* object) override;

@@ -1,5 +1,6 @@
 // The device view acting on simulated devices: its tools, its context
 // menu, and the relay of the devices' reports to users and groups.
+#include "common/mainframe.h"
 #include "common/deviceview.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -168,7 +169,7 @@ protected:
 
     SimLink link;
     SimFrame simFrame;
-    oxSidePaneDock dock;
+    oxAuiManager dock;
     wxFrame* frame = nullptr;
     TestDeviceView* view = nullptr;
     bxBaseDataViewPropertyGrid* grid = nullptr;

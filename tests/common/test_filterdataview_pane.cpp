@@ -1,5 +1,6 @@
 // The device view's frame: a filtered data view whose selection feeds the
 // side pane's channel table and shows the pane, and its selection colour.
+#include "common/mainframe.h"
 #include "common/filterdataview.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/object/pool.h"
@@ -58,7 +59,7 @@ protected:
     bxtest::Node templateNode;
     bxPool pool{100};
     RecordingTable table;
-    oxSidePaneDock dock;
+    oxAuiManager dock;
     wxFrame* frame = nullptr;
     oxFilterDataView* view = nullptr;
 };
@@ -101,6 +102,23 @@ TEST_F(FilterDataViewPaneTest, ShowPaneSwapsTheDockedPane)
     second->Hide();
     view->ShowPane(second); // already current: left alone
     EXPECT_FALSE(second->IsShown());
+}
+
+TEST_F(FilterDataViewPaneTest, ShowPaneKeepsTheDockingManagerInStep)
+{
+    auto* first = new wxPanel(frame);
+    auto* second = new wxPanel(frame);
+    {
+        oxAuiManager manager(frame);
+        manager.AddPane(first, wxAuiPaneInfo().Name("first").Right());
+        manager.AddPane(second, wxAuiPaneInfo().Name("second").Right().Hide());
+        manager.m_CurrentSidePane = first;
+        oxShowSidePane(&manager, second);
+        EXPECT_FALSE(manager.GetPane(first).IsShown());
+        EXPECT_TRUE(manager.GetPane(second).IsShown());
+        EXPECT_EQ(manager.m_CurrentSidePane, second);
+        manager.UnInit();
+    }
 }
 
 TEST(OrvaneRendererTest, FillsOnlySelectedItemsWithTheAccentColour)

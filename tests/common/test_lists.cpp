@@ -1,6 +1,7 @@
 // The group and user list panes as windows: rows that follow the pool and
 // the filter, the selection feeding the channel table, removal, duplicate,
 // the context menus, the tool commands and the device events.
+#include "common/mainframe.h"
 #include "common/grouplist.h"
 #include "common/listlogic.h"
 #include "common/orvaneobjects/orvanegroup.h"
@@ -197,7 +198,7 @@ protected:
 
     RecordingLink link;
     RecordingTable table;
-    oxSidePaneDock dock;
+    oxAuiManager dock;
     wxFrame* frame = nullptr;
     TestGroupList* groups = nullptr;
     TestUserList* users = nullptr;
