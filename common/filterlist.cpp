@@ -277,9 +277,19 @@ bool oxFilterList::PassesFilter(bxObjectWithProperties* object)
     if (!m_Pool || !object)
         return false;
     // The field's own engine knows the list's columns, so a bare word is
-    // matched here exactly as when the list is refilled.
-    const bxObjectWithPropertiesPool* result = m_FilterCombo->GetFilter().GetFiltered(m_FilterCombo->GetFilterText());
-    return result && std::find(result->begin(), result->end(), object) != result->end();
+    // matched here exactly as when the list is refilled; only this object
+    // is evaluated, so loading many objects stays linear.
+    const wxString text = m_FilterCombo->GetFilterText();
+    if (text.empty())
+        return true;
+    bxFilter& filter = m_FilterCombo->GetFilter();
+    for (const wxString& term : bxFilter::Split(text, ','))
+    {
+        filter.Parse(term);
+        if (!filter.Evaluate(object))
+            return false;
+    }
+    return true;
 }
 
 void oxFilterList::Refill()
