@@ -3,6 +3,7 @@
 // the context menus, the tool commands and the device events.
 #include "common/mainframe.h"
 #include "common/grouplist.h"
+#include "common/groupwizard.h"
 #include "common/listlogic.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -18,10 +19,13 @@
 #include <wx/menu.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+#include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -417,6 +421,70 @@ TEST_F(ListsTest, LoadedUsersAndGroupsAppearInFileOrder)
     users->LoadXml(&usersElement);
     EXPECT_EQ(Rows(groups), (std::vector<wxString>{"9:Nine", "3:Three"}));
     EXPECT_EQ(Rows(users), (std::vector<wxString>{"30:Thirty", "10:Ten"}));
+}
+
+// ---------------------------------------------------------------------------
+// Adding through the wizard, driven from inside its modal loop
+
+// The wizard the list opened, found among the top-level windows.
+oxOrvaneGroupWizard* OpenGroupWizard()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<oxOrvaneGroupWizard*>(window))
+            if (wizard->IsModal())
+                return wizard;
+    return nullptr;
+}
+
+void SendTextEvent(wxWindow* control)
+{
+    wxCommandEvent event(wxEVT_TEXT, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+// Opens the add wizard through the context-menu command while 'drive'
+// acts on it; a watchdog cancels a run the script fails to end.
+void AddThroughWizard(oxFilterList* list, std::function<void(oxOrvaneGroupWizard*)> drive)
+{
+    list->CallAfter([drive] {
+        oxOrvaneGroupWizard* wizard = OpenGroupWizard();
+        ASSERT_NE(wizard, nullptr);
+        drive(wizard);
+    });
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        ADD_FAILURE() << "the script did not end the wizard";
+        if (oxOrvaneGroupWizard* wizard = OpenGroupWizard())
+            wizard->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    wxCommandEvent add(wxEVT_MENU, oxFilterList::ID_ADD);
+    list->GetEventHandler()->ProcessEvent(add);
+    watchdog.Stop();
+}
+
+TEST_F(ListsTest, WizardAddsNumberedGroupsAndACancelAddsNothing)
+{
+    AddGroup(2, "Taken");
+    AddThroughWizard(groups, [](oxOrvaneGroupWizard* wizard) { wizard->EndModal(wxID_CANCEL); });
+    EXPECT_EQ(g_GroupPool->GetCount(), 1u);
+
+    AddThroughWizard(groups, [](oxOrvaneGroupWizard* wizard) {
+        auto* first = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(wizard->GetCurrentPage());
+        ASSERT_NE(first, nullptr);
+        first->GetTextCtrl()->SetValue("Stage");
+        SendTextEvent(first->GetTextCtrl());
+        first->GetSpinCtrl()->SetValue(3);
+        SendTextEvent(first->GetSpinCtrl());
+        first->PressNext();
+        auto* idPage = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage());
+        ASSERT_NE(idPage, first);
+        idPage->PressNext(); // the last page: finishes
+    });
+    EXPECT_EQ(Rows(groups), (std::vector<wxString>{"2:Taken", "1:Stage 1", "3:Stage 2", "4:Stage 3"}));
+    for (bxObjectWithProperties* o : *g_GroupPool->GetList())
+        EXPECT_EQ(o->GetSelectionContainer(), groups->GetSidePane()->GetGrid());
 }
 
 // ---------------------------------------------------------------------------
