@@ -2,6 +2,7 @@
 
 #include "common/configstore.h"
 #include "common/loadlastshowdialog.h"
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"
@@ -69,18 +70,6 @@ int Ask(const wxString& message, const wxString& caption, long style)
 }
 
 // The packed local date and time, as the devices compare it.
-std::uint32_t NewConfigStamp()
-{
-    const wxDateTime now = bxGetClock().Now();
-    const std::uint32_t year = static_cast<std::uint32_t>(now.GetYear() - 1980) & 0x7F;
-    const std::uint32_t month = static_cast<std::uint32_t>(now.GetMonth()) & 0x0F;
-    const std::uint32_t day = static_cast<std::uint32_t>(now.GetDay()) & 0x1F;
-    const std::uint32_t hour = static_cast<std::uint32_t>(now.GetHour()) & 0x1F;
-    const std::uint32_t minute = static_cast<std::uint32_t>(now.GetMinute()) & 0x3F;
-    const std::uint32_t second = static_cast<std::uint32_t>(now.GetSecond()) / 2;
-    return (year << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) | second;
-}
-
 wxBitmap ScaledPicture(int size)
 {
     wxImage image(GetDialogIconXpm());
@@ -606,7 +595,7 @@ void oxOrvaneControlFrame::OnSave(wxCommandEvent&)
 
 void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
 {
-    g_ConfigTimeStamp = NewConfigStamp();
+    g_ConfigTimeStamp = MakeConfigTimeStamp();
     const wxString defaultFile = m_CurrentPath.empty() ? wxString() : wxFileName(m_CurrentPath).GetFullName();
     const wxString chosen = ChooseFile(this, _("Save file as"), defaultFile, true);
     if (!chosen.empty())
