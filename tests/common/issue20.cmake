@@ -1,0 +1,6 @@
+# The spreadsheet export, the configuration-settings dialog and the frame's
+# device handling.
+bx_add_test(csvexport_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_csvexport.cpp
+  LIBS oxcommon)
+target_compile_definitions(csvexport_test PRIVATE OX_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
