@@ -1,8 +1,13 @@
-#include <cstdio>
+#include "common/orvanecontrolapp.h"
 
-// The main frame does not exist yet; until it does, the program only says so.
-int main()
+#include <wx/app.h>
+
+wxIMPLEMENT_APP_NO_MAIN(oxOrvaneControlApp);
+
+// The program reads no command-line options, so the toolkit gets none.
+int main(int, char** argv)
 {
-    std::puts("Orvane Control: the libraries are built; the program window is not built yet.");
-    return 0;
+    int argc = 1;
+    char* arguments[] = {argv[0], nullptr};
+    return wxEntry(argc, arguments);
 }

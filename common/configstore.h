@@ -1,0 +1,23 @@
+#ifndef OX_COMMON_CONFIGSTORE_H
+#define OX_COMMON_CONFIGSTORE_H
+
+#include <wx/string.h>
+
+class wxFileConfig;
+
+// The program's own configuration store. Vendor "Orvane", application
+// "Orvane Contol" (the name the stored values have always lived under).
+extern const char* const oxCONFIG_VENDOR;
+extern const char* const oxCONFIG_APPLICATION;
+
+// Where the per-user store lives: the XDG configuration folder, in a
+// folder named after the vendor.
+wxString oxDefaultConfigPath();
+
+// Opens the store at path (the per-user default when empty), with the
+// machine-wide file as read-only fallback only for the default store.
+// Values are taken literally: no environment variables are expanded, so a
+// stored path with a '$' stays the path it was. The caller owns the result.
+wxFileConfig* oxOpenConfig(const wxString& path = wxString());
+
+#endif

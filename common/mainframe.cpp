@@ -1,0 +1,817 @@
+#include "common/mainframe.h"
+
+#include "common/configstore.h"
+#include "common/loadlastshowdialog.h"
+#include "common/orvaneobjects/orvanegenericsetting.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneinterface.h"
+#include "common/settingsdialog.h"
+#include "common/settingsfile.h"
+#include "library/object/pool.h"
+#include "library/object/clock.h"
+#include "library/object/prompt.h"
+#include "library/propertygridbaseclasses/undocontroller.h"
+#include "library/widgets/messageboxprompt.h"
+
+#include <wx/xml/xml.h>
+
+#include <wx/aboutdlg.h>
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textentry.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+oxOrvaneControlFrame* g_MainFrame = nullptr;
+
+namespace
+{
+const char* const LAST_SHOW_KEY = "LastShow";
+const wxColour DARK(30, 30, 30);
+const wxColour GREY(150, 150, 150);
+const wxColour ACCENT(20, 140, 40);
+
+wxString FileDialogChooser(wxWindow* parent, const wxString& message, const wxString& defaultFile, bool save)
+{
+    const long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(parent, message, wxString(), defaultFile, _("Orvane Control settings(*.ovx)|*.ovx"),
+                        style, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
+oxFileChooser& CurrentChooser()
+{
+    static oxFileChooser chooser = &FileDialogChooser;
+    return chooser;
+}
+
+wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, bool save)
+{
+    return CurrentChooser()(parent, message, defaultFile, save);
+}
+
+int Ask(const wxString& message, const wxString& caption, long style)
+{
+    return bxGetPrompt().ShowMessage(message, caption, style);
+}
+
+// The packed local date and time, as the devices compare it.
+std::uint32_t NewConfigStamp()
+{
+    const wxDateTime now = bxGetClock().Now();
+    const std::uint32_t year = static_cast<std::uint32_t>(now.GetYear() - 1980) & 0x7F;
+    const std::uint32_t month = static_cast<std::uint32_t>(now.GetMonth()) & 0x0F;
+    const std::uint32_t day = static_cast<std::uint32_t>(now.GetDay()) & 0x1F;
+    const std::uint32_t hour = static_cast<std::uint32_t>(now.GetHour()) & 0x1F;
+    const std::uint32_t minute = static_cast<std::uint32_t>(now.GetMinute()) & 0x3F;
+    const std::uint32_t second = static_cast<std::uint32_t>(now.GetSecond()) / 2;
+    return (year << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) | second;
+}
+
+wxBitmap ScaledPicture(int size)
+{
+    wxImage image(GetDialogIconXpm());
+    return wxBitmap(image.Scale(size, size, wxIMAGE_QUALITY_HIGH));
+}
+
+wxBitmap ToolPicture(const wxArtID& id)
+{
+    wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(32, 32));
+    if (!bitmap.IsOk())
+        bitmap = ScaledPicture(32);
+    if (bitmap.GetWidth() != 32 || bitmap.GetHeight() != 32)
+        bitmap = wxBitmap(bitmap.ConvertToImage().Scale(32, 32, wxIMAGE_QUALITY_HIGH));
+    return bitmap;
+}
+
+// Stands in the place of a list or settings pane whose window is not part
+// of the program yet; it shows what belongs there and how many objects the
+// configuration holds for it.
+class oxPlaceholderPane : public wxPanel
+{
+public:
+    oxPlaceholderPane(wxWindow* parent, wxWindowID id, const wxString& what, bxPool** pool)
+        : wxPanel(parent, id, wxDefaultPosition, wxSize(260, 200), wxTAB_TRAVERSAL | wxNO_BORDER, "placeholder"),
+          m_What(what), m_Pool(pool)
+    {
+        SetBackgroundColour(DARK);
+        SetForegroundColour(GREY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        m_Text = new wxStaticText(this, wxID_ANY, what);
+        m_Text->SetForegroundColour(GREY);
+        sizer->Add(m_Text, 0, wxALL, 10);
+        SetSizer(sizer);
+        Refresh();
+    }
+    void RefreshCount()
+    {
+        wxString text = m_What;
+        if (m_Pool && *m_Pool)
+            text += wxString::Format("\n%zu in the configuration", (*m_Pool)->GetCount());
+        if (m_Text->GetLabel() != text)
+        {
+            m_Text->SetLabel(text);
+            Layout();
+        }
+    }
+
+private:
+    wxString m_What;
+    bxPool** m_Pool;
+    wxStaticText* m_Text;
+};
+
+void YieldDisabled()
+{
+    wxWindowDisabler disabler;
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+}
+
+oxFileChooser oxSetFileChooser(oxFileChooser chooser)
+{
+    oxFileChooser previous = CurrentChooser();
+    CurrentChooser() = chooser ? std::move(chooser) : oxFileChooser(&FileDialogChooser);
+    return previous;
+}
+
+int oxAskReloadLastShow(const wxString& path)
+{
+    if (dynamic_cast<bxMessageBoxPrompt*>(&bxGetPrompt()))
+    {
+        oxLoadLastShowDialog dialog(nullptr, oxOrvaneControlFrame::ID_RELOAD_DIALOG, path);
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        const wxSize size = dialog.GetSize();
+        dialog.Move(area.width / 2 - size.x / 2, area.height / 2 - size.y / 2);
+        return dialog.ShowModal() == wxID_YES ? wxYES : wxNO;
+    }
+    return Ask(wxString::Format(_("Load '%s'?"), path), _("Load last show"), wxYES_NO | wxICON_QUESTION) == wxYES
+               ? wxYES
+               : wxNO;
+}
+
+oxAuiManager::oxAuiManager(wxWindow* managed, unsigned int flags) : wxAuiManager(managed, flags)
+{
+}
+
+bool oxAuiManager::AddPaneOfKind(wxWindow* window, const wxAuiPaneInfo& info, int kind)
+{
+    switch (kind)
+    {
+    case 1:
+        m_Kind1 = window;
+        break;
+    case 2:
+        m_Kind2 = window;
+        break;
+    case 3:
+        m_Kind3 = window;
+        break;
+    case 4:
+        m_Kind4 = window;
+        break;
+    case 5:
+        m_CurrentSidePane = window;
+        return true;
+    default:
+        return false;
+    }
+    AddPane(window, info);
+    return true;
+}
+
+wxWindow* oxAuiManager::GetPaneOfKind(int kind) const
+{
+    switch (kind)
+    {
+    case 1:
+        return m_Kind1;
+    case 2:
+        return m_Kind2;
+    case 3:
+        return m_Kind3;
+    case 4:
+        return m_Kind4;
+    case 5:
+        return m_CurrentSidePane;
+    default:
+        return nullptr;
+    }
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
+    EVT_MENU(ID_NEW, oxOrvaneControlFrame::OnNew)
+    EVT_MENU(ID_OPEN, oxOrvaneControlFrame::OnLoad)
+    EVT_MENU_RANGE(ID_RECENT_FIRST, ID_RECENT_LAST, oxOrvaneControlFrame::OnOpenRecent)
+    EVT_MENU(ID_SAVE, oxOrvaneControlFrame::OnSave)
+    EVT_MENU(ID_SAVE_AS, oxOrvaneControlFrame::OnSaveAs)
+    EVT_MENU(ID_EXIT, oxOrvaneControlFrame::OnExit)
+    EVT_MENU_RANGE(ID_SHOW_USERS, ID_SHOW_DEVICES, oxOrvaneControlFrame::OnShowList)
+    EVT_MENU(ID_IP_SETTINGS, oxOrvaneControlFrame::OnIpSettings)
+    EVT_MENU(ID_ABOUT, oxOrvaneControlFrame::OnAbout)
+    EVT_MENU(ID_UNDO, oxOrvaneControlFrame::OnUndo)
+    EVT_MENU(ID_REDO, oxOrvaneControlFrame::OnRedo)
+    EVT_CLOSE(oxOrvaneControlFrame::OnClose)
+    EVT_TIMER(ID_TIMER, oxOrvaneControlFrame::OnTimer)
+    EVT_CHAR_HOOK(oxOrvaneControlFrame::OnCharHook)
+    EVT_UPDATE_UI(ID_TOOL_SEND, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_SEND, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_SEND_RELOAD, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_LOAD_FROM_DEVICE, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_EXPORT_CSV, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_ADD_USERS, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_ADD_GROUP, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_TOOL_ADD_USERS, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_TOOL_ADD_GROUP, oxOrvaneControlFrame::OnUpdateUI)
+    EVT_UPDATE_UI(ID_TOOL_CONFIGURATION, oxOrvaneControlFrame::OnUpdateUI)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+                                           const wxPoint& position, const wxSize& size, long style)
+    : m_FileHistory(10, ID_RECENT_FIRST), m_Timer(this, ID_TIMER)
+{
+    Create(parent, id, title, position, size, style, "frame");
+    // The program's network endpoint joins here once the device link is
+    // part of the program; until then the chosen adapter is only kept.
+
+    g_MainFrame = this;
+    if (wxTheApp)
+        wxTheApp->SetVendorName(oxCONFIG_VENDOR);
+    {
+        wxIcon icon;
+        icon.CopyFromBitmap(ScaledPicture(32));
+        SetIcon(icon);
+    }
+    UpdateTitle();
+    g_UndoController = new bxUndoController();
+    m_Config = oxOpenConfig();
+
+    wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    const int widths[] = {-1, 130};
+    status->SetStatusWidths(2, widths);
+    status->SetBackgroundColour(*wxWHITE);
+    BuildMenuBar();
+    BuildToolBar();
+
+    SetSize(1245, 700);
+    m_AuiManager.SetManagedWindow(this);
+
+    g_UserPool = new bxPool(oxMAX_USERS);
+    g_GroupPool = new bxPool(oxMAX_GROUPS);
+    g_DevicePool = new bxPool(oxMAX_DEVICES);
+    g_AudioSettingPool = new bxPool(oxMAX_AUDIO_SETTINGS);
+    g_SecuritySettingPool = new bxPool(oxMAX_SECURITY_SETTINGS);
+    g_ColorSettingPool = new bxPool(oxMAX_COLOR_SETTINGS);
+    g_UISettingPool = new bxPool(oxMAX_UI_SETTINGS);
+    for (bxPool* pool : {g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
+                         g_UISettingPool})
+        pool->AddEventHandler(this);
+    Bind(bxEVT_POOL_CHANGED, [this](wxCommandEvent&) { RefreshPlaceholders(); });
+    g_GenericSetting = nullptr;
+
+    // Placeholders until the group list, the user list, the device view and
+    // their settings panes are part of the program.
+    m_GroupList = new oxPlaceholderPane(this, ID_GROUPLIST, _("Group list"), &g_GroupPool);
+    m_UserList = new oxPlaceholderPane(this, ID_USERLIST, _("User list"), &g_UserPool);
+    m_DeviceView = new oxPlaceholderPane(this, ID_DEVICEVIEW, _("Device list"), &g_DevicePool);
+    m_UserSidePane = new oxPlaceholderPane(this, wxID_ANY, _("User settings"), nullptr);
+    m_GroupSidePane = new oxPlaceholderPane(this, wxID_ANY, _("Group settings"), nullptr);
+    m_DeviceSidePane = new oxPlaceholderPane(this, wxID_ANY, _("Device settings"), nullptr);
+
+    m_SettingsDialog = new oxSettingsDialog(this, _("IP Settings"), m_Config,
+                                            [this](std::uint32_t address) { SetNetworkInterface(address); });
+    m_SettingsDialog->Close(false);
+
+    auto listPane = [](const wxString& name, const wxString& caption) {
+        return wxAuiPaneInfo()
+            .Name(name)
+            .Caption(caption)
+            .PinButton(false)
+            .CloseButton(true)
+            .Floatable(true)
+            .PaneBorder(true);
+    };
+    m_AuiManager.AddPaneOfKind(m_UserList, listPane("Userlist", _("Users")).Left(), 4);
+    m_AuiManager.AddPaneOfKind(m_GroupList, listPane("Grouplist", _("Groups")).Right().Position(0), 2);
+    m_AuiManager.InsertPane(m_DeviceView, listPane("Devicelist", _("Devices")).Right().Position(1),
+                            wxAUI_INSERT_PANE);
+    auto sidePane = [](const wxString& name, const wxString& caption) {
+        return wxAuiPaneInfo()
+            .Name(name)
+            .Caption(caption)
+            .Centre()
+            .Hide()
+            .PinButton(false)
+            .CloseButton(false)
+            .Floatable(false)
+            .PaneBorder(false);
+    };
+    m_AuiManager.AddPane(m_UserSidePane, sidePane("UserSettings", _("Settings (User)")));
+    m_AuiManager.AddPane(m_GroupSidePane, sidePane("GroupSettings", _("Settings (Group)")));
+    m_AuiManager.AddPane(m_DeviceSidePane, sidePane("DeviceSettings", _("Settings (Device)")));
+    wxAuiDockArt* art = m_AuiManager.GetArtProvider();
+    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, *wxWHITE);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, *wxWHITE);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, *wxWHITE);
+    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, wxColour(50, 50, 50));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ACCENT);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, DARK);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, DARK);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ACCENT);
+    m_AuiManager.Update();
+    Centre(wxBOTH);
+    SetBackgroundColour(DARK);
+    SetForegroundColour(GREY);
+    ShowSidePane(m_UserSidePane);
+
+    ReloadLastShow();
+    oxCreateStandardSettings();
+    ShowSidePane(m_UserSidePane);
+    RefreshPlaceholders();
+
+    if (g_ShowInterfaceSelectAtStartup)
+        m_SettingsDialog->Show(true);
+    m_Schedule.Restart();
+    m_Timer.Start(100);
+}
+
+oxOrvaneControlFrame::~oxOrvaneControlFrame()
+{
+    m_Timer.Stop();
+    if (m_Config)
+    {
+        m_Config->SetPath("/");
+        m_FileHistory.Save(*m_Config);
+        m_Config->Flush();
+    }
+    if (m_AuiManager.GetManagedWindow())
+        m_AuiManager.UnInit();
+    // A frame destroyed without the close sequence still leaves no objects
+    // behind.
+    for (bxPool* pool : {g_DevicePool, g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool,
+                         g_ColorSettingPool, g_UISettingPool})
+    {
+        if (!pool)
+            continue;
+        pool->RemoveAllEventHandlers();
+        pool->Clear(false, true, true);
+    }
+    for (bxPool** pool : {&g_UserPool, &g_GroupPool, &g_DevicePool, &g_AudioSettingPool, &g_SecuritySettingPool,
+                          &g_UISettingPool, &g_ColorSettingPool})
+    {
+        delete *pool;
+        *pool = nullptr;
+    }
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+    delete g_UndoController;
+    g_UndoController = nullptr;
+    delete m_Config;
+    m_Config = nullptr;
+    if (g_MainFrame == this)
+        g_MainFrame = nullptr;
+}
+
+void oxOrvaneControlFrame::BuildMenuBar()
+{
+    if (m_Config)
+    {
+        m_Config->SetPath("/");
+        m_FileHistory.Load(*m_Config);
+    }
+    auto* file = new wxMenu;
+    file->Append(ID_NEW, _("&New\tCtrl-n"), _("Create new Orvane Control file"));
+    file->Append(ID_OPEN, _("&Open\tCtrl-o"), _("Open Orvane Control file"));
+    file->Append(ID_SAVE, _("&Save\tCtrl-s"), _("Save Orvane Control file"));
+    file->Append(ID_SAVE_AS, _("Save As\tCtrl-shift-s"), _("Save Orvane Control file as"));
+    m_RecentMenu = new wxMenu;
+    m_FileHistory.UseMenu(m_RecentMenu);
+    m_FileHistory.AddFilesToMenu(m_RecentMenu);
+    wxMenuItem* recent = file->AppendSubMenu(m_RecentMenu, "Open Recent");
+    file->Append(ID_EXIT, _("E&xit\tCtrl-x"), _("Exit Orvane Control"));
+    file->AppendSeparator();
+    file->Append(ID_IP_SETTINGS, _("IP Settings"), _("Select the Network Adapter"));
+    file->AppendSeparator();
+    file->Append(ID_LOAD_FROM_DEVICE, _("Load from device"), _("Load configuration from selected device"));
+    file->AppendSeparator();
+    file->Append(ID_EXPORT_CSV, _("Export to .csv"), _("Export file in a .csv format"));
+
+    if (m_FileHistory.GetCount() == 0)
+        recent->Enable(false);
+    else
+        for (size_t i = m_FileHistory.GetCount(); i-- > 0;)
+            if (!wxFileExists(m_FileHistory.GetHistoryFile(i)))
+                m_FileHistory.RemoveFileFromHistory(i);
+
+    auto* edit = new wxMenu;
+    edit->Append(ID_ADD_USERS, _("Add &User(s)\tCtrl-u"), _("Add one or more users"));
+    edit->Append(ID_ADD_GROUP, _("Add &Group\tCtrl-g"), _("Add a group"));
+    edit->Append(ID_SEND, _("Send To Devices"), _("Sends the settings to all devices"));
+    edit->Append(ID_SEND_RELOAD, _("Send To Devices and Reload"),
+                 _("Sends the settings to all devices and reload the new settings\nThis needs to be done when a "
+                   "new configuration is created"));
+    edit->AppendSeparator();
+    edit->Append(ID_UNDO, _("Undo\tCtrl-z"), _("Undo the last changes"));
+    edit->Append(ID_REDO, _("Redo\tCtrl-shift-z"), _("Redo the last undo"));
+
+    auto* view = new wxMenu;
+    view->Append(ID_SHOW_USERS, _("&Show User list"), _("Show a list of all users"));
+    view->Append(ID_SHOW_GROUPS, _("&Show Group list"), _("Show a list of all groups"));
+    view->Append(ID_SHOW_DEVICES, _("&Show Device list\tCtrl-d"), _("Show a list of all devices"));
+
+    auto* help = new wxMenu;
+    help->Append(ID_ABOUT, _("&About"), wxString());
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, _("&File"));
+    bar->Append(edit, _("&Edit"));
+    bar->Append(view, _("&View"));
+    bar->Append(help, _("&Help"));
+    SetMenuBar(bar);
+}
+
+void oxOrvaneControlFrame::BuildToolBar()
+{
+    wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT | wxTB_HORZ_LAYOUT | wxNO_BORDER, wxID_ANY,
+                                   "toolbar");
+    bar->SetToolBitmapSize(wxSize(32, 32));
+    bar->AddTool(ID_TOOL_ADD_USERS, _("Add User(s)"), ToolPicture(wxART_NEW), _("Add one or more users"));
+    bar->AddTool(ID_TOOL_ADD_GROUP, _("Add Group"), ToolPicture(wxART_ADD_BOOKMARK), _("Add a group"));
+    bar->AddTool(ID_TOOL_CONFIGURATION, _("Configuration Settings"), ToolPicture(wxART_EXECUTABLE_FILE),
+                 _("Edit the Configuration settings"));
+    bar->AddTool(ID_TOOL_SEND, _("Send To Devices"), ToolPicture(wxART_GO_FORWARD),
+                 _("Sends the settings to all devices which do not have the latest settings\n\nIf this is a new "
+                   "configuration, hold down the 'alt' key while pressing this tool to reload the full "
+                   "configuration"));
+    bar->Realize();
+    bar->EnableTool(ID_TOOL_SEND, false);
+}
+
+void oxOrvaneControlFrame::UpdateTitle()
+{
+    wxString title = "Orvane Control by Orvane";
+    if (!m_CurrentPath.empty())
+        title += " - " + wxFileName(m_CurrentPath).GetName();
+    SetTitle(title);
+}
+
+void oxOrvaneControlFrame::SetNetworkInterface(std::uint32_t address)
+{
+    m_InterfaceAddress = address;
+}
+
+bool oxOrvaneControlFrame::SaveFile(const wxString& path)
+{
+    const wxString target = oxSettingsFilePath(path);
+    // The file dialog asked about the path as typed; the added extension
+    // may name another file that exists.
+    if (target != path && wxFileExists(target) &&
+        Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
+            _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
+        return false;
+    auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective());
+    wxString error;
+    if (!oxWriteSettingsDocument(*document, target, error))
+    {
+        Ask(error + "\n" + _("The configuration was not saved."), _("Save file"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    m_CurrentPath = target;
+    m_CurrentName = oxSettingsFileName(target);
+    m_FileHistory.AddFileToHistory(target);
+    if (m_Config)
+    {
+        m_Config->Write(LAST_SHOW_KEY, target);
+        m_Config->Flush();
+    }
+    UpdateTitle();
+    return true;
+}
+
+bool oxOrvaneControlFrame::LoadFile(const wxString& path)
+{
+    wxString error;
+    auto document = oxReadSettingsDocument(path, error);
+    if (!document)
+    {
+        Ask(error + "\n" + _("Nothing was loaded."), _("Load file"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    const oxSettingsLoadResult result =
+        oxApplySettingsDocument(*document, nullptr, nullptr, [this](const wxString& layout) {
+            if (!layout.empty())
+                m_AuiManager.LoadPerspective(layout, true);
+        });
+    m_CurrentPath = path;
+    m_CurrentName = oxSettingsFileName(path);
+    if (m_Config)
+    {
+        m_Config->Write(LAST_SHOW_KEY, m_CurrentPath);
+        m_Config->Flush();
+    }
+    UpdateTitle();
+    ChooseSidePaneAfterLoad();
+    RefreshPlaceholders();
+    // The Send tool follows the out-of-date flag at once.
+    UpdateWindowUI();
+    if (!result.warnings.empty())
+        Ask(wxJoin(result.warnings, '\n', 0), _("Load file"), wxOK | wxICON_WARNING);
+    return true;
+}
+
+bool oxOrvaneControlFrame::SaveOrAsk(const wxString& message, const wxString& defaultFile)
+{
+    if (!m_CurrentPath.empty())
+        return SaveFile(m_CurrentPath);
+    const wxString chosen = ChooseFile(this, message, defaultFile, true);
+    if (chosen.empty())
+        return false;
+    return SaveFile(chosen);
+}
+
+bool oxOrvaneControlFrame::SaveChangesFirst(const wxString& message, const wxString& caption, bool offerCancel)
+{
+    const long buttons = offerCancel ? (wxYES_NO | wxCANCEL) : wxYES_NO;
+    const int answer = Ask(message, caption, buttons | wxICON_QUESTION);
+    if (answer == wxCANCEL)
+        return !offerCancel;
+    if (answer != wxYES)
+        return true;
+    // A cancelled file dialog or a failed save stops the action that asked,
+    // unless it cannot be stopped.
+    return SaveOrAsk(_("Save file as"), wxString()) || !offerCancel;
+}
+
+void oxOrvaneControlFrame::OnNew(wxCommandEvent&)
+{
+    const int answer =
+        Ask(_("Save changes first?"), _("Creating new file"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer == wxCANCEL)
+        return;
+    if (answer == wxYES && !SaveOrAsk(_("Save file"), _("settings.ovx")))
+        return;
+    g_GroupPool->Clear(true, true, true);
+    g_UserPool->Clear(true, true, true);
+    g_DevicePool->DeselectAll(true);
+    m_CurrentPath.clear();
+    m_CurrentName.clear();
+    UpdateTitle();
+    ShowSidePane(m_UserSidePane);
+    oxCreateStandardSettings();
+    RefreshPlaceholders();
+}
+
+void oxOrvaneControlFrame::OnLoad(wxCommandEvent&)
+{
+    if (!SaveChangesFirst(_("Save Changes?"), _("Open File")))
+        return;
+    const wxString chosen = ChooseFile(this, _("Load file"), m_CurrentPath, false);
+    if (chosen.empty())
+        return;
+    if (LoadFile(chosen))
+        m_FileHistory.AddFileToHistory(m_CurrentPath);
+}
+
+void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)
+{
+    const size_t index = static_cast<size_t>(event.GetId() - ID_RECENT_FIRST);
+    if (index >= m_FileHistory.GetCount())
+        return;
+    const wxString path = m_FileHistory.GetHistoryFile(index);
+    if (!SaveChangesFirst(_("Save Changes?"), _("Open File")))
+        return;
+    LoadFile(path);
+}
+
+void oxOrvaneControlFrame::OnSave(wxCommandEvent&)
+{
+    SaveOrAsk(_("Save file"), _("settings.ovx"));
+}
+
+void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
+{
+    g_ConfigTimeStamp = NewConfigStamp();
+    const wxString defaultFile = m_CurrentPath.empty() ? wxString() : wxFileName(m_CurrentPath).GetFullName();
+    const wxString chosen = ChooseFile(this, _("Save file as"), defaultFile, true);
+    if (!chosen.empty())
+        SaveFile(chosen);
+}
+
+void oxOrvaneControlFrame::OnExit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void oxOrvaneControlFrame::OnShowList(wxCommandEvent& event)
+{
+    wxWindow* window = event.GetId() == ID_SHOW_USERS    ? m_UserList
+                       : event.GetId() == ID_SHOW_GROUPS ? m_GroupList
+                                                         : m_DeviceView;
+    wxAuiPaneInfo& pane = m_AuiManager.GetPane(window);
+    if (!pane.IsOk() || pane.IsShown())
+        return;
+    // Going through the saved form brings the pane back where it was.
+    wxAuiPaneInfo shown = pane;
+    shown.Show();
+    const wxString text = m_AuiManager.SavePaneInfo(shown);
+    wxAuiPaneInfo fresh;
+    m_AuiManager.LoadPaneInfo(text, fresh);
+    m_AuiManager.DetachPane(window);
+    m_AuiManager.AddPane(window, fresh);
+    m_AuiManager.Update();
+}
+
+void oxOrvaneControlFrame::OnIpSettings(wxCommandEvent&)
+{
+    m_SettingsDialog->CentreOnParent();
+    m_SettingsDialog->Show(true);
+}
+
+wxAboutDialogInfo oxOrvaneControlFrame::AboutInfo()
+{
+    wxAboutDialogInfo info;
+    info.SetName("Orvane Control");
+    info.SetVersion(wxString("4.31") + " (" + "Mar 22 2019" + ")");
+    info.SetDescription(_("Configures the users, groups and devices of an Orvane intercom system."));
+    return info;
+}
+
+void oxOrvaneControlFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutBox(AboutInfo(), this);
+}
+
+void oxOrvaneControlFrame::OnUndo(wxCommandEvent&)
+{
+    if (g_UndoController)
+        g_UndoController->Undo();
+}
+
+void oxOrvaneControlFrame::OnRedo(wxCommandEvent&)
+{
+    if (g_UndoController)
+        g_UndoController->Redo();
+}
+
+void oxOrvaneControlFrame::OnCharHook(wxKeyEvent& event)
+{
+    // Ctrl-x, Ctrl-z and Ctrl-shift-z are the frame's Exit, Undo and Redo,
+    // but in an editable text field they belong to the text, as everywhere
+    // on the desktop.
+    const int modifiers = event.GetModifiers();
+    const int key = event.GetKeyCode();
+    const bool cut = modifiers == wxMOD_CONTROL && key == 'X';
+    const bool undo = modifiers == wxMOD_CONTROL && key == 'Z';
+    const bool redo = modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'Z';
+    auto* text = dynamic_cast<wxTextEntry*>(wxWindow::FindFocus());
+    if (!(cut || undo || redo) || !text || !text->IsEditable())
+    {
+        event.Skip();
+        return;
+    }
+    if (cut)
+        text->Cut();
+    else if (undo)
+        text->Undo();
+    else
+        text->Redo();
+}
+
+void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    if (m_Closing)
+        return;
+    switch (event.GetId())
+    {
+    case ID_TOOL_SEND:
+        event.Enable(m_AnyDeviceOutOfDate);
+        break;
+    default:
+        // Commands whose windows are not part of the program yet.
+        event.Enable(false);
+        break;
+    }
+}
+
+void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
+{
+    if (m_Closing)
+        return;
+    const int interval = event.GetInterval() > 0 ? event.GetInterval() : 100;
+    const oxFrameSchedule::Due due = m_Schedule.Tick(interval);
+    if (due.raise && m_SettingsDialog && m_SettingsDialog->IsShown())
+        m_SettingsDialog->Raise();
+    if (due.refresh)
+    {
+        ++m_RefreshCount;
+        RefreshPlaceholders();
+    }
+}
+
+void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool)
+{
+    if (!pool)
+        return;
+    for (bxObjectWithProperties* object : *pool->GetList())
+        object->RemoveAllEventHandlers();
+    pool->RemoveAllEventHandlers();
+    pool->Clear(true, true, true);
+}
+
+void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
+{
+    if (m_Closing)
+        return;
+    if (event.CanVeto())
+    {
+        if (!SaveChangesFirst(_("Save Changes?"), _("Exit")))
+        {
+            event.Veto();
+            return;
+        }
+    }
+    else
+    {
+        // The session is ending and the close cannot be refused: offer to
+        // save, but no Cancel.
+        SaveChangesFirst(_("Save Changes?"), _("Exit"), false);
+    }
+
+    m_Closing = true;
+    m_Timer.Stop();
+    if (g_DevicePool)
+        g_DevicePool->DeselectAll(true);
+    ClearPoolForShutdown(g_DevicePool);
+    YieldDisabled();
+    ClearPoolForShutdown(g_UserPool);
+    YieldDisabled();
+    ClearPoolForShutdown(g_GroupPool);
+    YieldDisabled();
+    for (bxPool* pool : {g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool})
+        pool->Clear(true, true, true);
+    YieldDisabled();
+    m_AuiManager.UnInit();
+    YieldDisabled();
+    if (m_Config)
+    {
+        m_Config->Write(LAST_SHOW_KEY, m_CurrentPath);
+        m_Config->Flush();
+    }
+    Destroy();
+}
+
+void oxOrvaneControlFrame::ShowSidePane(wxWindow* pane)
+{
+    if (m_AuiManager.m_CurrentSidePane && m_AuiManager.m_CurrentSidePane != pane)
+        m_AuiManager.GetPane(m_AuiManager.m_CurrentSidePane).Hide();
+    m_AuiManager.GetPane(pane).Show();
+    m_AuiManager.Update();
+    m_AuiManager.AddPaneOfKind(pane, wxAuiPaneInfo(), 5);
+}
+
+void oxOrvaneControlFrame::ChooseSidePaneAfterLoad()
+{
+    wxWindow* chosen = m_GroupSidePane;
+    if (m_AuiManager.GetPane(m_UserList).IsShown())
+        chosen = m_UserSidePane;
+    else if (m_AuiManager.GetPane(m_DeviceView).IsShown())
+        chosen = m_DeviceSidePane;
+    for (wxWindow* side : {m_UserSidePane, m_GroupSidePane, m_DeviceSidePane})
+        m_AuiManager.GetPane(side).Show(side == chosen);
+    m_AuiManager.m_CurrentSidePane = nullptr;
+    ShowSidePane(chosen);
+}
+
+void oxOrvaneControlFrame::ReloadLastShow()
+{
+    wxString last;
+    if (!m_Config || !m_Config->Read(LAST_SHOW_KEY, &last) || last.empty())
+        return;
+    if (!wxFileExists(last))
+        return;
+    if (oxAskReloadLastShow(last) == wxYES)
+        LoadFile(last);
+}
+
+void oxOrvaneControlFrame::RefreshPlaceholders()
+{
+    for (wxWindow* window : {m_UserList, m_GroupList, m_DeviceView})
+        if (auto* placeholder = dynamic_cast<oxPlaceholderPane*>(window))
+            placeholder->RefreshCount();
+}

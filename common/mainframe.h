@@ -1,0 +1,182 @@
+#ifndef OX_COMMON_MAINFRAME_H
+#define OX_COMMON_MAINFRAME_H
+
+#include "common/frameschedule.h"
+
+#include <wx/aboutdlg.h>
+#include <wx/aui/aui.h>
+#include <wx/filehistory.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <functional>
+
+class bxPool;
+class oxSettingsDialog;
+class wxFileConfig;
+
+// The docking manager remembers the windows of the list panes by kind and
+// the side pane that is shown at the moment.
+class oxAuiManager : public wxAuiManager
+{
+public:
+    explicit oxAuiManager(wxWindow* managed = nullptr, unsigned int flags = wxAUI_MGR_DEFAULT);
+
+    // Kinds 1 to 4 add the pane and remember its window; kind 5 only makes
+    // the window the current side pane. Any other kind does nothing.
+    bool AddPaneOfKind(wxWindow* window, const wxAuiPaneInfo& info, int kind);
+    wxWindow* GetPaneOfKind(int kind) const;
+
+    wxWindow* m_CurrentSidePane = nullptr;
+
+private:
+    wxWindow* m_Kind1 = nullptr;
+    wxWindow* m_Kind3 = nullptr;
+    wxWindow* m_Kind2 = nullptr;
+    wxWindow* m_Kind4 = nullptr;
+};
+
+// Asks for a file: returns the chosen path, or empty when cancelled. Tests
+// install their own.
+using oxFileChooser = std::function<wxString(wxWindow* parent, const wxString& message,
+                                             const wxString& defaultFile, bool save)>;
+// Installs a chooser (an empty one restores the file dialog); returns the
+// previous one.
+oxFileChooser oxSetFileChooser(oxFileChooser chooser);
+
+// The question at start-up whether to reload the last file: the counting-down
+// dialog when the message boxes are real, otherwise the installed prompt.
+// Returns wxYES or wxNO.
+int oxAskReloadLastShow(const wxString& path);
+
+// The program's main window. It owns the pools, the undo controller, the
+// configuration store, the file history, its timer and the docking panes.
+class oxOrvaneControlFrame : public wxFrame
+{
+public:
+    enum
+    {
+        ID_GROUPLIST = 6000,
+        ID_USERLIST = 6001,
+        ID_DEVICEVIEW = 6002,
+        ID_ADD_USERS = 6006,
+        ID_ADD_GROUP = 6007,
+        ID_SEND = 6008,
+        ID_SEND_RELOAD = 6009,
+        ID_SHOW_USERS = 6012,
+        ID_SHOW_GROUPS = 6013,
+        ID_SHOW_DEVICES = 6014,
+        ID_LOAD_FROM_DEVICE = 6015,
+        ID_UNDO = 6016,
+        ID_REDO = 6017,
+        ID_IP_SETTINGS = 6018,
+        ID_EXPORT_CSV = 6019,
+        ID_RECENT_FIRST = 6021,
+        ID_RECENT_LAST = 6030,
+        ID_TOOL_ADD_USERS = 6031,
+        ID_TOOL_ADD_GROUP = 6032,
+        ID_TOOL_SEND = 6033,
+        ID_TOOL_CONFIGURATION = 6034,
+        ID_ACN = 6035,
+        ID_RELOAD_DIALOG = 6039,
+        ID_TIMER = 6040,
+        ID_NEW = 5002,
+        ID_OPEN = 5000,
+        ID_SAVE = 5003,
+        ID_SAVE_AS = 5004,
+        ID_EXIT = 5006,
+        ID_ABOUT = 5014,
+    };
+
+    oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+                         const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                         long style = wxDEFAULT_FRAME_STYLE);
+    ~oxOrvaneControlFrame() override;
+
+    void BuildMenuBar();
+    void BuildToolBar();
+    void UpdateTitle();
+    // The address the program's socket sends its multicasts from; kept
+    // here until the device link takes it.
+    void SetNetworkInterface(std::uint32_t address);
+    std::uint32_t GetNetworkInterface() const { return m_InterfaceAddress; }
+
+    // Settings file. Both report failures to the operator and return false;
+    // a failed load or save changes nothing.
+    bool SaveFile(const wxString& path);
+    bool LoadFile(const wxString& path);
+
+    void OnNew(wxCommandEvent& event);
+    void OnLoad(wxCommandEvent& event);
+    void OnOpenRecent(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnShowList(wxCommandEvent& event);
+    void OnIpSettings(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    // What the about box shows.
+    static wxAboutDialogInfo AboutInfo();
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+
+    const wxString& GetCurrentPath() const { return m_CurrentPath; }
+    const wxString& GetCurrentName() const { return m_CurrentName; }
+    oxAuiManager& GetAuiManager() { return m_AuiManager; }
+    wxFileHistory& GetFileHistory() { return m_FileHistory; }
+    wxFileConfig* GetConfig() const { return m_Config; }
+    oxSettingsDialog* GetSettingsDialog() const { return m_SettingsDialog; }
+    wxWindow* GetUserListPane() const { return m_UserList; }
+    wxWindow* GetGroupListPane() const { return m_GroupList; }
+    wxWindow* GetDeviceViewPane() const { return m_DeviceView; }
+    bool IsClosing() const { return m_Closing; }
+    // How many periodic refreshes have run.
+    int GetRefreshCount() const { return m_RefreshCount; }
+
+    wxString m_CurrentPath;
+    wxString m_CurrentName;
+
+private:
+    // Yes/No/Cancel before the configuration is replaced or the program
+    // ends. False when the action must stop: Cancel, a cancelled file
+    // dialog after Yes, or a save that failed.
+    bool SaveChangesFirst(const wxString& message, const wxString& caption, bool offerCancel = true);
+    // Save to the current file, or ask for one; false when cancelled or
+    // failed.
+    bool SaveOrAsk(const wxString& message, const wxString& defaultFile);
+    void ShowSidePane(wxWindow* pane);
+    void ChooseSidePaneAfterLoad();
+    void ReloadLastShow();
+    void RefreshPlaceholders();
+    void ClearPoolForShutdown(bxPool* pool);
+
+    wxWindow* m_GroupList = nullptr;
+    wxWindow* m_UserList = nullptr;
+    wxWindow* m_DeviceView = nullptr;
+    wxWindow* m_UserSidePane = nullptr;
+    wxWindow* m_GroupSidePane = nullptr;
+    wxWindow* m_DeviceSidePane = nullptr;
+    oxAuiManager m_AuiManager;
+    bool m_Closing = false;
+    oxSettingsDialog* m_SettingsDialog = nullptr;
+    wxFileConfig* m_Config = nullptr;
+    wxFileHistory m_FileHistory;
+    wxMenu* m_RecentMenu = nullptr;
+    wxTimer m_Timer;
+    oxFrameSchedule m_Schedule;
+    bool m_DeviceCountFrozen = false;
+    bool m_AnyDeviceOutOfDate = false;
+    std::uint32_t m_InterfaceAddress = 0;
+    int m_RefreshCount = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+extern oxOrvaneControlFrame* g_MainFrame;
+
+#endif

@@ -1,0 +1,487 @@
+#include "common/settingsfile.h"
+
+#include "common/orvaneobjects/orvaneaudiosetting.h"
+#include "common/orvaneobjects/orvanecolorsetting.h"
+#include "common/orvaneobjects/orvanegenericsetting.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvanesecuritysetting.h"
+#include "common/orvaneobjects/orvaneuisetting.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "library/object/pool.h"
+#include "library/propertygridbaseclasses/undocontroller.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const oxSETTINGS_ROOT = "OrvaneControl";
+const char* const oxSETTINGS_EXTENSION = ".ovx";
+
+namespace
+{
+wxXmlNode* AddElement(wxXmlNode* parent, const wxString& name)
+{
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    parent->AddChild(node);
+    return node;
+}
+
+void SavePool(wxXmlNode* root, const wxString& name, bxPool* pool)
+{
+    wxXmlNode* element = AddElement(root, name);
+    if (pool)
+        bxObjectWithProperties::SaveAllToXml(*pool->GetList(), element);
+}
+
+bool IsElement(const wxXmlNode* node, const char* name)
+{
+    return node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == name;
+}
+
+// Presets are read into a list first and then added one by one, so the
+// pool's limit holds for files as for everything else.
+void AddLoaded(bxPool* pool, bxObjectWithPropertiesPool& loaded, const wxString& what, wxArrayString& warnings)
+{
+    size_t dropped = 0;
+    for (bxObjectWithProperties* object : loaded)
+    {
+        if (!pool->Add(object, true))
+        {
+            delete object;
+            ++dropped;
+        }
+    }
+    if (dropped)
+        warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, what,
+                                      pool->GetMaxCount()));
+}
+
+// The identifier text an object element carries in its "Generic" part.
+bool ReadFileId(wxXmlNode* element, long& id)
+{
+    wxXmlNode* generic = bxObjectWithProperties::FindChildElement(element, "Generic");
+    wxString text;
+    if (!generic || !generic->GetAttribute("ID", &text))
+        return false;
+    return text.ToLong(&id);
+}
+
+struct FileIdProblem
+{
+    long id;
+    bool outOfRange;
+};
+
+// Identifiers of the elements named elementName that are out of range or
+// used twice, by element position.
+std::map<size_t, FileIdProblem> CheckFileIds(wxXmlNode* list, const char* elementName, unsigned int maxId)
+{
+    std::map<size_t, FileIdProblem> problems;
+    std::unordered_set<long> seen;
+    size_t index = 0;
+    for (wxXmlNode* child = list->GetChildren(); child; child = child->GetNext())
+    {
+        if (!IsElement(child, elementName))
+            continue;
+        long id = 0;
+        if (ReadFileId(child, id))
+        {
+            if (id < 1 || id > static_cast<long>(maxId))
+                problems[index] = {id, true};
+            else if (!seen.insert(id).second)
+                problems[index] = {id, false};
+        }
+        ++index;
+    }
+    return problems;
+}
+
+void ReportIds(const std::map<size_t, FileIdProblem>& problems, size_t firstIndex, bxPool* pool,
+               const wxString& kind, unsigned int maxId, wxArrayString& warnings)
+{
+    const bxObjectWithPropertiesPool& list = *pool->GetList();
+    for (const auto& [index, problem] : problems)
+    {
+        const size_t at = firstIndex + index;
+        if (at >= list.size())
+            break;
+        wxString name;
+        unsigned int now = 0;
+        if (auto* user = dynamic_cast<oxOrvaneUser*>(list[at]))
+            name = user->GetUserName(), now = user->GetID();
+        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(list[at]))
+            name = group->GetGroupName(), now = group->GetID();
+        if (problem.outOfRange)
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, outside 1 to %u; it now has the ID %u.", kind,
+                                          name, problem.id, maxId, now));
+        else
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, which an earlier %s has too; it now has the ID %u.",
+                                          kind, name, problem.id, kind.Lower(), now));
+    }
+}
+
+// Reads the object elements of one list. An identifier that is out of range
+// or taken by an earlier element moves to the lowest identifier that no
+// object of the pool and no element of the file claims, so an object read
+// later keeps its own; each such move is reported.
+template <class Object>
+void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, unsigned int maxId,
+                    const wxString& kind, const wxString& kinds, Object* (*create)(bxSelectionContainer*),
+                    bxSelectionContainer* grid, wxArrayString& warnings)
+{
+    std::unordered_set<unsigned int> taken;
+    for (bxObjectWithProperties* o : *pool->GetList())
+        if (auto* object = dynamic_cast<Object*>(o))
+            taken.insert(object->GetID());
+    const size_t first = pool->GetCount();
+    const auto problems = CheckFileIds(element, elementName, maxId);
+    std::unordered_set<unsigned int> claimed;
+    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    {
+        long id = 0;
+        if (IsElement(child, elementName) && ReadFileId(child, id) && id >= 1 && id <= static_cast<long>(maxId))
+            claimed.insert(static_cast<unsigned int>(id));
+    }
+    size_t dropped = 0;
+    size_t index = 0;
+    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+    {
+        if (!IsElement(child, elementName))
+            continue;
+        const size_t position = index++;
+        if (static_cast<long long>(pool->GetCount()) >= pool->GetMaxCount())
+        {
+            ++dropped;
+            continue;
+        }
+        Object* object = create(grid);
+        object->m_ID.SetFlag(bxPROPERTY_UNIQUE, false);
+        object->LoadFromXml(child);
+        long fileId = 0;
+        unsigned int id = object->GetID();
+        const bool moved = problems.count(position) || !ReadFileId(child, fileId) || taken.count(id);
+        if (moved)
+        {
+            id = 0;
+            for (unsigned int candidate = 1; candidate <= maxId && id == 0; ++candidate)
+                if (!taken.count(candidate) && !claimed.count(candidate))
+                    id = candidate;
+            for (unsigned int candidate = 1; candidate <= maxId && id == 0; ++candidate)
+                if (!taken.count(candidate))
+                    id = candidate;
+        }
+        bool added = false;
+        if (id != 0)
+        {
+            object->m_ID.SetValue(id);
+            object->m_ID.SetFlag(bxPROPERTY_UNIQUE, true);
+            added = pool->Add(object, true);
+        }
+        if (!added)
+        {
+            delete object;
+            ++dropped;
+            continue;
+        }
+        taken.insert(id);
+    }
+    ReportIds(problems, first, pool, kind, maxId, warnings);
+    if (dropped)
+        warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, kinds,
+                                      pool->GetMaxCount()));
+}
+
+oxOrvaneGroup* CreateGroup(bxSelectionContainer* grid)
+{
+    return new oxOrvaneGroup(wxString(), grid);
+}
+
+oxOrvaneUser* CreateUser(bxSelectionContainer* grid)
+{
+    return new oxOrvaneUser(grid);
+}
+
+void LoadGroups(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& warnings)
+{
+    LoadObjectList<oxOrvaneGroup>(element, "Orvane_Group", g_GroupPool, oxMAX_GROUP_ID, "Group", "groups",
+                                  &CreateGroup, grid, warnings);
+}
+
+void LoadUsers(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& warnings)
+{
+    LoadObjectList<oxOrvaneUser>(element, "Orvane_User", g_UserPool, oxMAX_USER_ID, "User", "users",
+                                 &CreateUser, grid, warnings);
+}
+
+std::uint32_t ReadTimeStamp(wxXmlNode* element)
+{
+    // Written signed; older files may hold the unsigned form.
+    long long value = 0;
+    if (!element->GetAttribute("LatestModification", "0").ToLongLong(&value))
+        return 0;
+    return static_cast<std::uint32_t>(value);
+}
+}
+
+wxString oxSettingsFilePath(const wxString& path)
+{
+    if (path.EndsWith(oxSETTINGS_EXTENSION))
+        return path;
+    return path + oxSETTINGS_EXTENSION;
+}
+
+wxString oxSettingsFileName(const wxString& path)
+{
+    return wxFileName(path).GetName();
+}
+
+std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
+{
+    auto document = std::make_unique<wxXmlDocument>();
+    document->SetVersion("1.0");
+    document->SetFileEncoding("UTF-8");
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, oxSETTINGS_ROOT);
+    root->AddAttribute("version", "1.0");
+
+    const int stamp = static_cast<int>(g_ConfigTimeStamp);
+    std::printf("Saving Time Stamp: %d\n", stamp);
+    AddElement(root, "TimeStamp")->AddAttribute("LatestModification", wxString::Format("%d", stamp));
+    AddElement(root, "Perspective")->AddAttribute("Layout", layout);
+    SavePool(root, "Groups", g_GroupPool);
+    SavePool(root, "Users", g_UserPool);
+    SavePool(root, "AudioSettings", g_AudioSettingPool);
+    SavePool(root, "SecuritySettings", g_SecuritySettingPool);
+    SavePool(root, "ColorSettings", g_ColorSettingPool);
+    SavePool(root, "UISettings", g_UISettingPool);
+    if (g_GenericSetting)
+        g_GenericSetting->SaveToXml(AddElement(root, "GenericSettings"));
+    document->SetRoot(root);
+    return document;
+}
+
+bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error)
+{
+    const wxFileName target(path);
+    const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
+    if (!wxFileName::DirExists(folder))
+    {
+        error = wxString::Format("The folder '%s' does not exist.", folder);
+        return false;
+    }
+    // The temporary file lives next to the target so the rename stays on
+    // one file system and replaces the target in one step.
+    std::string pattern = (folder + wxFileName::GetPathSeparator() + "." + target.GetFullName() + ".XXXXXX")
+                              .utf8_string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+    {
+        error = wxString::Format("Cannot create a file in '%s'.", folder);
+        return false;
+    }
+    bool written = false;
+    {
+        wxMemoryOutputStream memory;
+        wxXmlDocument& doc = const_cast<wxXmlDocument&>(document);
+        if (doc.Save(memory, 2))
+        {
+            const auto* data = static_cast<const char*>(memory.GetOutputStreamBuffer()->GetBufferStart());
+            size_t left = memory.GetLength();
+            written = true;
+            while (written && left > 0)
+            {
+                const ssize_t n = ::write(fd, data, left);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                written = n > 0;
+                if (written)
+                {
+                    data += n;
+                    left -= static_cast<size_t>(n);
+                }
+            }
+        }
+        written = written && ::fsync(fd) == 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (written)
+    {
+        // A new file from mkstemp is private to its owner; a settings file
+        // gets the usual permissions, or keeps those of the file it replaces.
+        struct stat info;
+        if (::stat(target.GetFullPath().utf8_str(), &info) == 0)
+            ::chmod(name.data(), info.st_mode & 07777);
+        else
+        {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(name.data(), 0666 & ~mask);
+        }
+        written = std::rename(name.data(), target.GetFullPath().utf8_str()) == 0;
+    }
+    if (!written)
+    {
+        std::remove(name.data());
+        error = wxString::Format("Cannot write '%s'.", target.GetFullPath());
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+std::unique_ptr<wxXmlDocument> CheckRoot(std::unique_ptr<wxXmlDocument> document, const wxString& what,
+                                         wxString& error)
+{
+    if (document->GetRoot()->GetName() != oxSETTINGS_ROOT)
+    {
+        error = wxString::Format("The file '%s' is not an Orvane Control settings file.", what);
+        return nullptr;
+    }
+    return document;
+}
+}
+
+std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error)
+{
+    if (!wxFileName::FileExists(path))
+    {
+        error = wxString::Format("The file '%s' does not exist.", path);
+        return nullptr;
+    }
+    auto document = std::make_unique<wxXmlDocument>();
+    {
+        // The parser's own log lines would pop up beside our message.
+        wxLogNull quiet;
+        if (!document->Load(path, "UTF-8") || !document->GetRoot())
+        {
+            error = wxString::Format("The file '%s' is not a readable settings file.", path);
+            return nullptr;
+        }
+    }
+    return CheckRoot(std::move(document), path, error);
+}
+
+std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
+                                                       wxString& error)
+{
+    auto document = std::make_unique<wxXmlDocument>();
+    {
+        wxLogNull quiet;
+        wxMemoryInputStream stream(data, size);
+        if (size == 0 || !document->Load(stream, "UTF-8") || !document->GetRoot())
+        {
+            error = wxString::Format("The file '%s' is not a readable settings file.", what);
+            return nullptr;
+        }
+    }
+    return CheckRoot(std::move(document), what, error);
+}
+
+void oxCreateStandardSettings()
+{
+    struct Standard
+    {
+        bxPool* pool;
+        void (*create)(bxObjectWithPropertiesPool&);
+    };
+    const Standard standards[] = {{g_SecuritySettingPool, &oxOrvaneSecuritySetting::CreateStandardSettings},
+                                  {g_AudioSettingPool, &oxOrvaneAudioSetting::CreateStandardSettings},
+                                  {g_ColorSettingPool, &oxOrvaneColorSetting::CreateStandardSettings}};
+    for (const Standard& standard : standards)
+    {
+        if (!standard.pool || standard.pool->GetCount() != 0)
+            continue;
+        bxObjectWithPropertiesPool created;
+        standard.create(created);
+        wxArrayString unused;
+        AddLoaded(standard.pool, created, "presets", unused);
+    }
+    if (!g_GenericSetting)
+        g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
+}
+
+oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
+                                             bxSelectionContainer* userGrid,
+                                             const std::function<void(const wxString&)>& onLayout)
+{
+    oxSettingsLoadResult result;
+    wxXmlNode* root = document.GetRoot();
+    if (!root)
+        return result;
+
+    for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
+                         g_UISettingPool})
+        pool->Clear(true, true, true);
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+    if (g_UndoController)
+        g_UndoController->Clear();
+
+    // Presets first: a user's preset choices are read against the presets
+    // that exist at that moment.
+    for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        bxObjectWithPropertiesPool loaded;
+        const wxString name = child->GetName();
+        if (name == "AudioSettings")
+        {
+            oxOrvaneAudioSetting::LoadListXml(child, loaded);
+            AddLoaded(g_AudioSettingPool, loaded, "audio settings", result.warnings);
+        }
+        else if (name == "SecuritySettings")
+        {
+            oxOrvaneSecuritySetting::LoadListXml(child, loaded);
+            AddLoaded(g_SecuritySettingPool, loaded, "security settings", result.warnings);
+        }
+        else if (name == "ColorSettings")
+        {
+            oxOrvaneColorSetting::LoadListXml(child, loaded);
+            AddLoaded(g_ColorSettingPool, loaded, "colour settings", result.warnings);
+        }
+        else if (name == "UISettings")
+        {
+            oxOrvaneUISetting::LoadListXml(child, loaded);
+            AddLoaded(g_UISettingPool, loaded, "user-interface settings", result.warnings);
+        }
+        else if (name == "GenericSettings")
+        {
+            oxOrvaneGenericSetting* previous = g_GenericSetting;
+            if (oxOrvaneGenericSetting::LoadXml(child))
+                delete previous;
+        }
+    }
+    // Groups before users, so the users' group choices are complete too.
+    for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+        if (IsElement(child, "Groups"))
+            LoadGroups(child, groupGrid, result.warnings);
+    for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+    {
+        if (IsElement(child, "Users"))
+            LoadUsers(child, userGrid, result.warnings);
+        else if (IsElement(child, "TimeStamp"))
+            result.timeStamp = ReadTimeStamp(child);
+        else if (IsElement(child, "Perspective") && onLayout)
+            onLayout(child->GetAttribute("Layout", wxString()));
+    }
+
+    g_ConfigTimeStamp = result.timeStamp;
+    std::printf("Loaded TimeStamp: %d\n", static_cast<int>(result.timeStamp));
+    oxCreateStandardSettings();
+    return result;
+}

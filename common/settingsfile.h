@@ -1,0 +1,67 @@
+#ifndef OX_COMMON_SETTINGSFILE_H
+#define OX_COMMON_SETTINGSFILE_H
+
+// The settings file: one XML document holding the time stamp, the window
+// layout, the groups, the users, the four kinds of presets and the generic
+// setting. Building and reading the document works on the global pools and
+// needs no window; the main frame adds the dialogs and the file history.
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class bxSelectionContainer;
+class wxXmlDocument;
+
+extern const char* const oxSETTINGS_ROOT;
+extern const char* const oxSETTINGS_EXTENSION;
+
+// The path a save writes to: ".ovx" is appended unless the path already
+// ends with exactly that (".OVX" gets it appended too).
+wxString oxSettingsFilePath(const wxString& path);
+// The name a path stands for: no folder, no extension.
+wxString oxSettingsFileName(const wxString& path);
+
+// The whole document from the pools, g_ConfigTimeStamp, g_GenericSetting
+// and the given layout text.
+std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout);
+
+// Writes the document to a temporary file in the target's folder and
+// renames it over the target, so the target is either the old file or the
+// whole new one. On failure the target is untouched and error says why.
+bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error);
+
+// Reads and checks a settings file without touching anything else: it must
+// exist, parse, and have the root "OrvaneControl".
+std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error);
+// The same checks on a document held in memory; what names it in messages.
+std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
+                                                       wxString& error);
+
+struct oxSettingsLoadResult
+{
+    std::uint32_t timeStamp = 0;
+    // Things the file held that were not taken as they stood.
+    wxArrayString warnings;
+};
+
+// Replaces the configuration in the pools with a checked document: clears
+// the group, user and preset pools (deleting their objects), the generic
+// setting and the undo steps, then reads the presets and the generic setting
+// first, so users find the presets they refer to whatever the element
+// order, then the groups, the users, the time stamp and the layout (handed
+// to onLayout at its place). Sets g_ConfigTimeStamp and fills in the
+// standard presets and the default generic setting where the file had none.
+oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
+                                             bxSelectionContainer* userGrid,
+                                             const std::function<void(const wxString&)>& onLayout);
+
+// The standard security, audio and colour presets where those pools are
+// empty, in that order; a default generic setting when there is none.
+void oxCreateStandardSettings();
+
+#endif

@@ -1,0 +1,14 @@
+# The settings file, the network adapters, the configuration store and the
+# main frame's schedule, without a display.
+bx_add_test(settingsfile_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settingsfile.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_platformlayer.cpp
+  LIBS oxcommon)
+# The main frame with its settings-file commands and the network dialog.
+bx_add_test(mainframe_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_gui.cpp
+  LIBS oxcommon)
+bx_add_test(mainframe_keys_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_keys.cpp
+  LIBS oxcommon)
+set_tests_properties(mainframe_keys_test PROPERTIES RUN_SERIAL TRUE)  # real key presses

@@ -1,0 +1,526 @@
+// The main frame: start-up with and without a last file, menus, tool bar
+// and panes, the file commands with their questions, and the close.
+#include "common/configstore.h"
+#include "common/mainframe.h"
+#include "common/networkadapters.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingsdialog.h"
+#include "library/object/pool.h"
+#include "library/propertygridbaseclasses/undocontroller.h"
+#include "tests/common/mainframefixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/ffile.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/radiobox.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using MainFrame = bxtest::MainFrameTest;
+using bxtest::Ip;
+
+TEST_F(MainFrame, StartsWithoutALastFileWithItsMenusToolsAndPanes)
+{
+    Start();
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    EXPECT_EQ("Orvane Control by Orvane", m_Frame->GetTitle());
+    EXPECT_EQ(m_Frame, g_MainFrame);
+    EXPECT_EQ("", m_Frame->m_CurrentPath);
+
+    // The pools with their limits, and the standard presets.
+    ASSERT_NE(nullptr, g_UserPool);
+    EXPECT_EQ(oxMAX_USERS, g_UserPool->GetMaxCount());
+    EXPECT_EQ(oxMAX_GROUPS, g_GroupPool->GetMaxCount());
+    EXPECT_EQ(2u, g_SecuritySettingPool->GetCount());
+    EXPECT_EQ(1u, g_AudioSettingPool->GetCount());
+    EXPECT_GT(g_ColorSettingPool->GetCount(), 0u);
+    EXPECT_NE(nullptr, g_GenericSetting);
+    EXPECT_NE(nullptr, g_UndoController);
+
+    wxMenuBar* bar = m_Frame->GetMenuBar();
+    ASSERT_EQ(4u, bar->GetMenuCount());
+    struct Item
+    {
+        int id;
+        const char* text;
+    };
+    const std::vector<std::vector<Item>> menus = {
+        {{5002, "New"}, {5000, "Open"}, {5003, "Save"}, {5004, "Save As"}, {-2, "Open Recent"}, {5006, "Exit"},
+         {-1, ""}, {6018, "IP Settings"}, {-1, ""}, {6015, "Load from device"}, {-1, ""}, {6019, "Export to .csv"}},
+        {{6006, "Add User(s)"}, {6007, "Add Group"}, {6008, "Send To Devices"}, {6009, "Send To Devices and Reload"},
+         {-1, ""}, {6016, "Undo"}, {6017, "Redo"}},
+        {{6012, "Show User list"}, {6013, "Show Group list"}, {6014, "Show Device list"}},
+        {{5014, "About"}},
+    };
+    const char* titles[] = {"&File", "&Edit", "&View", "&Help"};
+    for (size_t m = 0; m < menus.size(); ++m)
+    {
+        SCOPED_TRACE(titles[m]);
+        EXPECT_EQ(titles[m], bar->GetMenuLabel(m));
+        const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(menus[m].size(), items.size());
+        size_t i = 0;
+        for (wxMenuItem* item : items)
+        {
+            const Item& expected = menus[m][i++];
+            if (expected.id == -1)
+                EXPECT_TRUE(item->IsSeparator());
+            else
+            {
+                EXPECT_EQ(expected.text, item->GetItemLabelText());
+                if (expected.id == -2)
+                {
+                    EXPECT_TRUE(item->IsSubMenu());
+                    EXPECT_FALSE(item->IsEnabled()) << "no history yet";
+                }
+                else
+                    EXPECT_EQ(expected.id, item->GetId());
+            }
+        }
+    }
+    // The three accelerators that must leave text fields alone are there.
+    EXPECT_TRUE(bar->FindItem(5006)->GetItemLabel().Lower().Contains("ctrl"));
+    EXPECT_TRUE(bar->FindItem(6017)->GetItemLabel().Lower().Contains("shift"));
+
+    wxToolBar* tools = m_Frame->GetToolBar();
+    ASSERT_NE(nullptr, tools);
+    EXPECT_EQ("toolbar", tools->GetName());
+    ASSERT_EQ(4, tools->GetToolsCount());
+    const int toolIds[] = {6031, 6032, 6034, 6033};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(toolIds[i], tools->GetToolByPos(i)->GetId());
+    m_Frame->UpdateWindowUI();
+    EXPECT_FALSE(tools->GetToolEnabled(6033)) << "no device is out of date";
+
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(2, status->GetFieldsCount());
+    EXPECT_EQ("status_line", status->GetName());
+
+    oxAuiManager& aui = m_Frame->GetAuiManager();
+    struct Pane
+    {
+        const char* name;
+        bool shown;
+        int direction;
+    };
+    const Pane panes[] = {{"Userlist", true, wxAUI_DOCK_LEFT},       {"Grouplist", true, wxAUI_DOCK_RIGHT},
+                          {"Devicelist", true, wxAUI_DOCK_RIGHT},    {"UserSettings", true, wxAUI_DOCK_CENTRE},
+                          {"GroupSettings", false, wxAUI_DOCK_CENTRE}, {"DeviceSettings", false, wxAUI_DOCK_CENTRE}};
+    for (const Pane& pane : panes)
+    {
+        SCOPED_TRACE(pane.name);
+        const wxAuiPaneInfo& info = aui.GetPane(pane.name);
+        ASSERT_TRUE(info.IsOk());
+        EXPECT_EQ(pane.shown, info.IsShown());
+        EXPECT_EQ(pane.direction, info.dock_direction);
+    }
+    EXPECT_EQ(0, aui.GetPane("Grouplist").dock_pos);
+    EXPECT_EQ(1, aui.GetPane("Devicelist").dock_pos);
+    EXPECT_EQ(m_Frame->GetUserListPane(), aui.GetPaneOfKind(4));
+    EXPECT_EQ(m_Frame->GetGroupListPane(), aui.GetPaneOfKind(2));
+    EXPECT_EQ(aui.GetPane("UserSettings").window, aui.m_CurrentSidePane);
+
+    // The network dialog was closed at once: the first usable adapter is
+    // stored and applied.
+    ASSERT_NE(nullptr, m_Frame->GetSettingsDialog());
+    EXPECT_FALSE(m_Frame->GetSettingsDialog()->IsShown());
+    EXPECT_EQ(Ip(192, 168, 1, 20), m_Frame->GetNetworkInterface());
+    EXPECT_EQ("eth0", ConfigValue("NetworkInterface"));
+    EXPECT_EQ("0", ConfigValue("ShowInterfaceSelectAtStartup"));
+}
+
+TEST_F(MainFrame, TheLastFileIsOfferedAndLoadedOnlyOnYes)
+{
+    const wxString show = MakeShow("show");
+    EXPECT_EQ(show, ConfigValue("LastShow"));
+
+    struct Case
+    {
+        int answer;
+        size_t users;
+        const char* title;
+        bool current;
+    };
+    const Case cases[] = {{wxYES, 2, "Orvane Control by Orvane - show", true},
+                          {wxNO, 0, "Orvane Control by Orvane", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer == wxYES ? "yes" : "no");
+        SetConfigValue("LastShow", show);
+        m_Prompt.Answer(c.answer);
+        Start();
+        ASSERT_EQ(1u, m_Prompt.shown.size());
+        EXPECT_TRUE(m_Prompt.shown[0].message.Contains(show));
+        EXPECT_EQ(c.users, g_UserPool->GetCount());
+        EXPECT_EQ(c.title, m_Frame->GetTitle());
+        EXPECT_EQ(c.current ? show : wxString(), m_Frame->m_CurrentPath);
+        EXPECT_EQ(c.current ? "show" : "", m_Frame->m_CurrentName);
+        EXPECT_EQ(2u, g_SecuritySettingPool->GetCount());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        m_Prompt.shown.clear();
+    }
+
+    // A last file that has gone is not offered.
+    SetConfigValue("LastShow", m_Home + "/shows/gone.ovx");
+    Start();
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    EXPECT_EQ("Orvane Control by Orvane", m_Frame->GetTitle());
+}
+
+TEST_F(MainFrame, CloseAsksAndFollowsTheAnswer)
+{
+    const wxString show = MakeShow("show");
+    struct Case
+    {
+        const char* name;
+        bool loadShow;
+        int answer;
+        std::vector<wxString> choices;
+        bool closes;
+        const char* lastShow; // relative to the shows folder; null: unchanged
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", true, wxCANCEL, {}, false, nullptr},
+        {"no closes without saving", true, wxNO, {}, true, "show.ovx"},
+        {"yes saves the current file", true, wxYES, {}, true, "show.ovx"},
+        {"yes without a file, dialog cancelled, keeps the window", false, wxYES, {""}, false, nullptr},
+        {"yes without a file saves where chosen", false, wxYES, {"/shows/fresh"}, true, "fresh.ovx"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetConfigValue("LastShow", c.loadShow ? show : wxString());
+        if (c.loadShow)
+            m_Prompt.Answer(wxYES);
+        Start();
+        AddUser(77, "Added");
+        m_Prompt.shown.clear();
+        for (const wxString& choice : c.choices)
+            m_Choices.push_back(choice.empty() ? choice : m_Home + choice);
+        const wxString before = ConfigValue("LastShow");
+        EXPECT_EQ(c.closes, CloseAnswering(c.answer));
+        ASSERT_FALSE(m_Prompt.shown.empty());
+        EXPECT_EQ("Save Changes?", m_Prompt.shown[0].message);
+        EXPECT_EQ("Exit", m_Prompt.shown[0].caption);
+        EXPECT_TRUE(m_Prompt.shown[0].style & wxCANCEL);
+        if (c.lastShow)
+            EXPECT_EQ(m_Home + "/shows/" + c.lastShow, ConfigValue("LastShow"));
+        else
+            EXPECT_EQ(before, ConfigValue("LastShow"));
+        if (!c.closes)
+        {
+            EXPECT_FALSE(m_Frame->IsClosing());
+            EXPECT_EQ(1u, m_Prompt.shown.size());
+            EXPECT_TRUE(CloseAnswering(wxNO));
+        }
+        m_Prompt.shown.clear();
+        m_Choices.clear();
+    }
+    // Yes saved the added user into the show.
+    SetConfigValue("LastShow", show);
+    m_Prompt.Answer(wxYES);
+    Start();
+    EXPECT_EQ(3u, g_UserPool->GetCount());
+}
+
+TEST_F(MainFrame, ASecondCloseDuringShutdownAndAnUnrefusableCloseAskNoCancel)
+{
+    Start();
+    m_Prompt.Answer(wxNO);
+    wxCloseEvent forced(wxEVT_CLOSE_WINDOW, m_Frame->GetId());
+    forced.SetEventObject(m_Frame);
+    forced.SetCanVeto(false);
+    m_Frame->OnClose(forced);
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_FALSE(m_Prompt.shown[0].style & wxCANCEL);
+    EXPECT_TRUE(m_Frame->IsClosing());
+    // Another request while the frame is going is ignored: no question.
+    wxCloseEvent again(wxEVT_CLOSE_WINDOW, m_Frame->GetId());
+    m_Frame->OnClose(again);
+    EXPECT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_FALSE(again.GetVeto());
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(nullptr, g_MainFrame);
+    m_Frame = nullptr;
+}
+
+TEST_F(MainFrame, AFailedSaveChangesNothingAndStopsTheClose)
+{
+    const wxString show = MakeShow("show");
+    SetConfigValue("LastShow", show);
+    m_Prompt.Answer(wxYES);
+    Start();
+    const size_t history = m_Frame->GetFileHistory().GetCount();
+    m_Prompt.shown.clear();
+
+    EXPECT_FALSE(m_Frame->SaveFile(m_Home + "/missing/other.ovx"));
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[0].style & wxICON_ERROR);
+    EXPECT_EQ(show, m_Frame->m_CurrentPath);
+    EXPECT_EQ("Orvane Control by Orvane - show", m_Frame->GetTitle());
+    EXPECT_EQ(history, m_Frame->GetFileHistory().GetCount());
+    EXPECT_EQ(show, ConfigValue("LastShow"));
+
+    // The current file cannot be written: Yes to "Save Changes?" then
+    // keeps the window open.
+    wxRemoveFile(show);
+    wxFileName::Mkdir(show);
+    m_Prompt.shown.clear();
+    EXPECT_FALSE(CloseAnswering(wxYES));
+    EXPECT_EQ(2u, m_Prompt.shown.size());
+    wxFileName::Rmdir(show);
+}
+
+TEST_F(MainFrame, SavingAddsTheExtensionAndAsksBeforeReplacingAnotherFile)
+{
+    Start();
+    AddUser(3, "Sound");
+    const wxString bare = m_Home + "/shows/gig";
+    ASSERT_TRUE(m_Frame->SaveFile(bare));
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    EXPECT_TRUE(wxFileExists(bare + ".ovx"));
+    EXPECT_EQ(bare + ".ovx", m_Frame->m_CurrentPath);
+    EXPECT_EQ("gig", m_Frame->m_CurrentName);
+    EXPECT_EQ("Orvane Control by Orvane - gig", m_Frame->GetTitle());
+    EXPECT_EQ(bare + ".ovx", ConfigValue("LastShow"));
+
+    // "gig" again names the existing gig.ovx: asked, and No writes nothing.
+    wxFFile(bare + ".ovx", "w").Write("keep");
+    m_Prompt.Answer(wxNO);
+    EXPECT_FALSE(m_Frame->SaveFile(bare));
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("gig.ovx"));
+    wxString content;
+    wxFFile(bare + ".ovx").ReadAll(&content);
+    EXPECT_EQ("keep", content);
+    m_Prompt.Answer(wxYES);
+    EXPECT_TRUE(m_Frame->SaveFile(bare));
+}
+
+TEST_F(MainFrame, ReplacingTheConfigurationAsksFirstAndCancelStopsIt)
+{
+    const wxString show = MakeShow("show");
+    const wxString other = MakeShow("other");
+    SetConfigValue("LastShow", show);
+    m_Prompt.Answer(wxYES);
+    Start();
+    ASSERT_EQ(2u, g_UserPool->GetCount());
+    m_Prompt.shown.clear();
+
+    // Open asks too; Cancel stops before the file dialog.
+    m_Prompt.Answer(wxCANCEL);
+    Command(oxOrvaneControlFrame::ID_OPEN);
+    EXPECT_EQ(std::vector<wxString>{"Open File"}, Captions());
+    EXPECT_TRUE(m_ChooserMessages.empty());
+
+    // New with Yes, but no file and the dialog cancelled: nothing cleared.
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SAVE_AS); // forget nothing, just renew the stamp
+    m_Frame->m_CurrentPath.clear();
+    m_Prompt.Answer(wxYES);
+    m_Choices.push_back("");
+    Command(oxOrvaneControlFrame::ID_NEW);
+    EXPECT_EQ(2u, g_UserPool->GetCount());
+
+    // Open with No: the chosen file replaces the configuration and joins
+    // the history.
+    m_Prompt.shown.clear();
+    m_Prompt.Answer(wxNO);
+    m_Choices.push_back(other);
+    Command(oxOrvaneControlFrame::ID_OPEN);
+    EXPECT_EQ(other, m_Frame->m_CurrentPath);
+    EXPECT_EQ(other, m_Frame->GetFileHistory().GetHistoryFile(0));
+}
+
+TEST_F(MainFrame, AFailedLoadKeepsPathPoolsTitleAndHistory)
+{
+    const wxString show = MakeShow("show");
+    const wxString broken = m_Home + "/shows/broken.ovx";
+    wxFFile(broken, "w").Write("<OrvaneControl><Users><Orvane_User>");
+    SetConfigValue("LastShow", show);
+    m_Prompt.Answer(wxYES);
+    Start();
+    const size_t history = m_Frame->GetFileHistory().GetCount();
+    m_Prompt.shown.clear();
+    m_Prompt.Answer(wxNO);
+    m_Choices.push_back(broken);
+    Command(oxOrvaneControlFrame::ID_OPEN);
+    ASSERT_EQ(2u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[1].message.Contains("broken.ovx"));
+    EXPECT_EQ(show, m_Frame->m_CurrentPath);
+    EXPECT_EQ("Orvane Control by Orvane - show", m_Frame->GetTitle());
+    EXPECT_EQ(2u, g_UserPool->GetCount());
+    EXPECT_EQ(history, m_Frame->GetFileHistory().GetCount());
+    EXPECT_EQ(show, ConfigValue("LastShow"));
+}
+
+TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
+{
+    const wxString show = MakeShow("show");
+    SetConfigValue("LastShow", "");
+    SetConfigValue("file1", m_Home + "/shows/gone.ovx");
+    SetConfigValue("file2", show);
+    Start();
+    ASSERT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+    EXPECT_EQ(show, m_Frame->GetFileHistory().GetHistoryFile(0));
+    wxMenuItem* recent = m_Frame->GetMenuBar()->GetMenu(0)->FindItemByPosition(4);
+    EXPECT_TRUE(recent->IsEnabled());
+
+    // Open Recent with No loads the entry without saving.
+    m_Prompt.Answer(wxNO);
+    Command(oxOrvaneControlFrame::ID_RECENT_FIRST);
+    EXPECT_EQ(show, m_Frame->m_CurrentPath);
+    EXPECT_EQ(2u, g_UserPool->GetCount());
+    EXPECT_EQ(std::vector<wxString>{"Open File"}, Captions());
+}
+
+TEST_F(MainFrame, AClosedListPaneComesBackThroughTheViewMenu)
+{
+    Start();
+    oxAuiManager& aui = m_Frame->GetAuiManager();
+    for (const char* name : {"Userlist", "Grouplist", "Devicelist"})
+    {
+        SCOPED_TRACE(name);
+        const int id = wxString(name) == "Userlist"    ? oxOrvaneControlFrame::ID_SHOW_USERS
+                       : wxString(name) == "Grouplist" ? oxOrvaneControlFrame::ID_SHOW_GROUPS
+                                                       : oxOrvaneControlFrame::ID_SHOW_DEVICES;
+        const int direction = aui.GetPane(name).dock_direction;
+        aui.GetPane(name).Hide();
+        aui.Update();
+        Command(id);
+        EXPECT_TRUE(aui.GetPane(name).IsShown());
+        EXPECT_EQ(direction, aui.GetPane(name).dock_direction);
+        Command(id); // shown: left alone
+        EXPECT_TRUE(aui.GetPane(name).IsShown());
+    }
+}
+
+TEST_F(MainFrame, EditKeysGoToAFocusedTextFieldAndElsewhereToTheFrame)
+{
+    Start();
+    m_Frame->Show();
+    auto* text = new wxTextCtrl(m_Frame->GetUserListPane(), wxID_ANY, "cue list");
+    auto* readOnly = new wxTextCtrl(m_Frame->GetUserListPane(), wxID_ANY, "fixed", wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    auto press = [this](int key, int modifiers) {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = key;
+        event.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+        event.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+        event.SetEventObject(m_Frame);
+        m_Frame->OnCharHook(event);
+        return event.GetSkipped();
+    };
+    text->SetFocus();
+    for (int i = 0; i < 20 && wxWindow::FindFocus() != text; ++i)
+        wxTheApp->Yield(true);
+    if (wxWindow::FindFocus() != text)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    text->SetSelection(0, 3);
+    EXPECT_FALSE(press('X', wxMOD_CONTROL)) << "the text takes Ctrl-x";
+    EXPECT_EQ(" list", text->GetValue());
+    EXPECT_FALSE(press('Z', wxMOD_CONTROL));
+    EXPECT_FALSE(press('Z', wxMOD_CONTROL | wxMOD_SHIFT));
+    EXPECT_TRUE(press('N', wxMOD_CONTROL)) << "other keys still reach the menus";
+    EXPECT_EQ(m_Frame, g_MainFrame);
+
+    readOnly->SetFocus();
+    for (int i = 0; i < 20 && wxWindow::FindFocus() != readOnly; ++i)
+        wxTheApp->Yield(true);
+    EXPECT_TRUE(press('X', wxMOD_CONTROL)) << "a read-only text leaves Ctrl-x to the frame";
+    EXPECT_TRUE(press('Z', wxMOD_CONTROL));
+}
+
+TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
+{
+    Start();
+    oxSettingsDialog* dialog = m_Frame->GetSettingsDialog();
+    dialog->Show(true);
+    ASSERT_NE(nullptr, dialog->GetRadioBox());
+    ASSERT_EQ(2u, dialog->GetRadioBox()->GetCount());
+    EXPECT_EQ("eth0 (IP: 192.168.1.20, Broadcast Addr.: 192.168.1.255)", dialog->GetRadioBox()->GetString(0));
+    dialog->GetRadioBox()->SetSelection(1);
+    dialog->GetCheckBox()->SetValue(true);
+    dialog->Close();
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+    EXPECT_EQ("eth1", ConfigValue("NetworkInterface"));
+    EXPECT_EQ("1", ConfigValue("ShowInterfaceSelectAtStartup"));
+
+    // The adapters vanish: the old radio box goes, the flag is still kept.
+    m_Adapters.adapters.resize(1);
+    dialog->Show(true);
+    EXPECT_EQ(nullptr, dialog->GetRadioBox());
+    EXPECT_TRUE(dialog->GetNoAdapterText()->IsShown());
+    dialog->GetCheckBox()->SetValue(false);
+    dialog->Close();
+    EXPECT_EQ("0", ConfigValue("ShowInterfaceSelectAtStartup"));
+    EXPECT_EQ("eth1", ConfigValue("NetworkInterface"));
+    EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+
+    // They come back: the previous choice is kept when its label is listed.
+    m_Adapters.adapters = {{"eth1", Ip(10, 0, 0, 5), Ip(255, 0, 0, 0)}, {"eth2", Ip(10, 0, 0, 6), 0xFF000000u}};
+    dialog->Show(true);
+    ASSERT_NE(nullptr, dialog->GetRadioBox());
+    EXPECT_EQ(0, dialog->GetRadioBox()->GetSelection());
+    dialog->Close();
+    EXPECT_TRUE(CloseAnswering(wxNO));
+
+    // The stored flag shows the dialog at the next start, on eth1.
+    SetConfigValue("ShowInterfaceSelectAtStartup", "1");
+    Start();
+    EXPECT_TRUE(m_Frame->GetSettingsDialog()->IsShown());
+    EXPECT_EQ(0, m_Frame->GetSettingsDialog()->GetRadioBox()->GetSelection());
+    EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+}
+} // namespace
+
+namespace
+{
+TEST_F(MainFrame, AboutNamesTheProgramAndItsVersion)
+{
+    const wxAboutDialogInfo info = oxOrvaneControlFrame::AboutInfo();
+    EXPECT_EQ("Orvane Control", info.GetName());
+    EXPECT_EQ("4.31 (Mar 22 2019)", info.GetVersion());
+    EXPECT_FALSE(info.GetDescription().empty());
+}
+
+TEST_F(MainFrame, QueuedNotificationsOfObjectsALoadDeletedAreDropped)
+{
+    const wxString show = MakeShow("show");
+    Start();
+    AddUser(9, "Doomed");
+    struct Counter : wxEvtHandler
+    {
+        int calls = 0;
+        void On(wxCommandEvent&) { ++calls; }
+    } counter;
+    counter.Bind(bxEVT_PROPERTY_CHANGED, &Counter::On, &counter);
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+    {
+        user->AddEventHandler(&counter);
+        user->NotifyAsync(bxNotification(bxEVT_PROPERTY_CHANGED));
+    }
+    ASSERT_TRUE(m_Frame->LoadFile(show));
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(0, counter.calls);
+    EXPECT_EQ(2u, g_UserPool->GetCount());
+}
+} // namespace

@@ -1,0 +1,96 @@
+// Real key presses through the display: Ctrl-x in an editable text field
+// cuts the text and does not end the program; elsewhere it is Exit. Runs
+// alone: another window on the display would take the keys.
+#include "tests/common/mainframefixture.h"
+
+#include "common/orvaneobjects/orvanegroup.h"
+#include "library/propertygridbaseclasses/undocontroller.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+namespace
+{
+using bxtest::RunLoopFor;
+
+class MainFrameKeys : public bxtest::MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        Start();
+        wxWindow* pane = m_Frame->GetUserListPane();
+        m_Text = new wxTextCtrl(pane, wxID_ANY, "cue list", wxPoint(10, 60), wxSize(200, -1));
+        m_Button = new wxButton(pane, wxID_ANY, "Button", wxPoint(10, 110));
+        m_Frame->Show();
+        m_Frame->Raise();
+        RunLoopFor(300);
+    }
+
+    // Clicks into the window so it gets the keyboard focus.
+    void ClickInto(wxWindow* window)
+    {
+        wxUIActionSimulator simulator;
+        const wxRect rect = window->GetScreenRect();
+        simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+        RunLoopFor(50);
+        simulator.MouseClick();
+        RunLoopFor(150);
+    }
+
+    void ControlKey(int key, int modifiers = wxMOD_CONTROL)
+    {
+        wxUIActionSimulator simulator;
+        simulator.Char(key, modifiers);
+        RunLoopFor(200);
+    }
+
+    wxTextCtrl* m_Text = nullptr;
+    wxButton* m_Button = nullptr;
+};
+
+TEST_F(MainFrameKeys, CtrlXCutsInATextFieldAndIsExitElsewhere)
+{
+    ClickInto(m_Text);
+    if (wxWindow::FindFocus() != m_Text)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    m_Text->SetSelection(0, 4);
+    ControlKey('x');
+    EXPECT_EQ("list", m_Text->GetValue());
+    EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
+    EXPECT_EQ(m_Frame, g_MainFrame);
+
+    ClickInto(m_Button);
+    m_Prompt.Answer(wxCANCEL);
+    ControlKey('x');
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Save Changes?", m_Prompt.shown[0].message);
+    EXPECT_EQ(m_Frame, g_MainFrame);
+}
+TEST_F(MainFrameKeys, CtrlZInATextFieldLeavesTheConfigurationUndoAlone)
+{
+    auto* group = new oxOrvaneGroup("Before");
+    group->SetID(4);
+    g_GroupPool->Add(group);
+    g_UndoController->BeginUndoStep();
+    g_UndoController->AddUndoValue(&group->m_Name, group->m_Name.CopyValue());
+    group->SetGroupName("After");
+
+    ClickInto(m_Text);
+    if (wxWindow::FindFocus() != m_Text)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    ControlKey('z');
+    ControlKey('z', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ("After", group->GetGroupName());
+    EXPECT_TRUE(g_UndoController->CanUndo());
+
+    // Away from the text the keys undo and redo the configuration.
+    ClickInto(m_Button);
+    ControlKey('z');
+    EXPECT_EQ("Before", group->GetGroupName());
+    ControlKey('z', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_EQ("After", group->GetGroupName());
+}
+} // namespace

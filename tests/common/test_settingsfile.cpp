@@ -1,0 +1,376 @@
+// The settings document: built from the pools, written, read back into the
+// pools, and refused without changes when the file is not a settings file.
+#include "common/settingsfile.h"
+
+#include "common/orvaneobjects/orvaneaudiosetting.h"
+#include "common/orvaneobjects/orvanecolorsetting.h"
+#include "common/orvaneobjects/orvanegenericsetting.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvanesecuritysetting.h"
+#include "common/orvaneobjects/orvaneuisetting.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "tests/common/orvaneobjects/globalpools.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace
+{
+std::vector<wxString> ChildNames(wxXmlNode* node)
+{
+    std::vector<wxString> names;
+    for (wxXmlNode* c = node ? node->GetChildren() : nullptr; c; c = c->GetNext())
+        if (c->GetType() == wxXML_ELEMENT_NODE)
+            names.push_back(c->GetName());
+    return names;
+}
+
+wxXmlNode* Child(wxXmlNode* node, const wxString& name)
+{
+    for (wxXmlNode* c = node->GetChildren(); c; c = c->GetNext())
+        if (c->GetName() == name)
+            return c;
+    return nullptr;
+}
+
+class SettingsFile : public bxtest::GlobalPoolsTest
+{
+protected:
+    SettingsFile()
+    {
+        m_Folder = wxFileName::CreateTempFileName("oxsettings");
+        wxRemoveFile(m_Folder);
+        wxFileName::Mkdir(m_Folder);
+    }
+    ~SettingsFile() override
+    {
+        delete g_GenericSetting;
+        g_GenericSetting = nullptr;
+        wxFileName::Rmdir(m_Folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    wxString Path(const wxString& name) const { return m_Folder + "/" + name; }
+
+    static oxOrvaneUser* AddUser(unsigned int id, const wxString& name)
+    {
+        auto* user = new oxOrvaneUser();
+        user->SetID(id);
+        user->SetUserName(name);
+        g_UserPool->Add(user, false);
+        return user;
+    }
+    static oxOrvaneGroup* AddGroup(unsigned int id, const wxString& name)
+    {
+        auto* group = new oxOrvaneGroup(name);
+        group->SetID(id);
+        g_GroupPool->Add(group, false);
+        return group;
+    }
+    // Two presets of each kind, the second one named so it is recognised.
+    static void AddTwoPresetsOfEachKind()
+    {
+        oxOrvaneSecuritySetting::CreateStandardSettings(*g_SecuritySettingPool->GetList());
+        ASSERT_EQ(2u, g_SecuritySettingPool->GetCount());
+        for (const char* name : {"Default", "Loud"})
+        {
+            auto* audio = new oxOrvaneAudioSetting();
+            audio->m_Name.SetValue(name);
+            g_AudioSettingPool->Add(audio, false);
+        }
+        g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr), false);
+        g_UISettingPool->Add(new oxOrvaneUISetting("Desk", nullptr), false);
+        oxOrvaneColorSetting::CreateStandardSettings(*g_ColorSettingPool->GetList());
+        g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
+        g_GenericSetting->SetTechPincode(4711);
+    }
+
+    static std::vector<unsigned int> UserIds()
+    {
+        std::vector<unsigned int> ids;
+        for (auto* o : *g_UserPool->GetList())
+            ids.push_back(static_cast<oxOrvaneUser*>(o)->GetID());
+        return ids;
+    }
+
+    // Saves the pools, then loads the file back into emptied pools.
+    oxSettingsLoadResult SaveAndReload(const wxString& layout, std::vector<wxString>* layouts = nullptr,
+                                       void (*edit)(wxXmlDocument&) = nullptr)
+    {
+        auto document = oxBuildSettingsDocument(layout);
+        if (edit)
+            edit(*document);
+        wxString error;
+        EXPECT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
+        for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                             g_ColorSettingPool, g_UISettingPool})
+            pool->Clear(false, true);
+        delete g_GenericSetting;
+        g_GenericSetting = nullptr;
+        g_ConfigTimeStamp = 0;
+        auto read = oxReadSettingsDocument(Path("show.ovx"), error);
+        EXPECT_TRUE(read) << error;
+        if (!read)
+            return {};
+        return oxApplySettingsDocument(*read, nullptr, nullptr, [layouts](const wxString& text) {
+            if (layouts)
+                layouts->push_back(text);
+        });
+    }
+
+    wxString m_Folder;
+};
+
+TEST_F(SettingsFile, DocumentHasTheRootTheChildOrderAndThePoolOrder)
+{
+    AddTwoPresetsOfEachKind();
+    AddGroup(9, "Pit");
+    AddGroup(3, "Deck");
+    AddUser(30, "Zed");
+    AddUser(2, "Amy");
+    AddUser(17, "Bob");
+    g_ConfigTimeStamp = 0xFFFFFFFEu;
+
+    auto document = oxBuildSettingsDocument("layout text");
+    wxXmlNode* root = document->GetRoot();
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ("OrvaneControl", root->GetName());
+    EXPECT_EQ("1.0", root->GetAttribute("version", ""));
+    EXPECT_EQ("1.0", document->GetVersion());
+    EXPECT_EQ((std::vector<wxString>{"TimeStamp", "Perspective", "Groups", "Users", "AudioSettings",
+                                     "SecuritySettings", "ColorSettings", "UISettings", "GenericSettings"}),
+              ChildNames(root));
+    // A stamp with the top bit set is written negative.
+    EXPECT_EQ("-2", Child(root, "TimeStamp")->GetAttribute("LatestModification", ""));
+    EXPECT_EQ("layout text", Child(root, "Perspective")->GetAttribute("Layout", ""));
+    EXPECT_EQ(std::vector<wxString>(3, "Orvane_User"), ChildNames(Child(root, "Users")));
+    EXPECT_EQ((std::vector<wxString>{"Orvane_Group", "Orvane_Group"}), ChildNames(Child(root, "Groups")));
+    EXPECT_EQ((std::vector<wxString>{"AudioSetting", "AudioSetting"}), ChildNames(Child(root, "AudioSettings")));
+    EXPECT_EQ((std::vector<wxString>{"GenericSetting"}), ChildNames(Child(root, "GenericSettings")));
+    std::vector<wxString> userIds;
+    for (wxXmlNode* u = Child(root, "Users")->GetChildren(); u; u = u->GetNext())
+        userIds.push_back(Child(u, "Generic")->GetAttribute("ID", ""));
+    EXPECT_EQ((std::vector<wxString>{"30", "2", "17"}), userIds);
+
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+    g_ConfigTimeStamp = 0x80000000u;
+    document = oxBuildSettingsDocument("");
+    EXPECT_EQ("-2147483648", Child(document->GetRoot(), "TimeStamp")->GetAttribute("LatestModification", ""));
+    EXPECT_EQ(nullptr, Child(document->GetRoot(), "GenericSettings"));
+}
+
+TEST_F(SettingsFile, RoundTripKeepsUsersGroupsPresetReferencesAndRemoteSwitches)
+{
+    AddTwoPresetsOfEachKind();
+    AddGroup(7, "Stage");
+    AddGroup(2, "Cams");
+    oxOrvaneUser* cam = AddUser(2417, "Camera & \"Jib\"");
+    cam->m_SecuritySetting.SetValue(1);
+    cam->m_AudioSettings.SetValue(1);
+    cam->m_UISettings.SetValue(1);
+    cam->m_Announcement.SetValue(7);
+    cam->SetRemoteEnable(true);
+    cam->SetRemoteDisable(true);
+    oxOrvaneUser* plain = AddUser(5, "Plain");
+    plain->SetRemoteDisable(true);
+    g_ConfigTimeStamp = 0x9ABCDEF0u;
+
+    std::vector<wxString> layouts;
+    const auto result = SaveAndReload("perspective", &layouts);
+    EXPECT_TRUE(result.warnings.empty());
+    EXPECT_EQ(0x9ABCDEF0u, g_ConfigTimeStamp);
+    EXPECT_EQ(std::vector<wxString>{"perspective"}, layouts);
+    ASSERT_EQ(2u, g_UserPool->GetCount());
+    EXPECT_EQ((std::vector<unsigned int>{2417, 5}), UserIds());
+    auto* loaded = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    EXPECT_EQ("Camera & \"Jib\"", loaded->GetUserName());
+    EXPECT_EQ("Alcatraz", loaded->m_SecuritySetting.GetDisplayString());
+    EXPECT_EQ(1, loaded->m_AudioSettings.GetValue());
+    EXPECT_EQ("Loud", loaded->m_AudioSettings.GetDisplayString());
+    EXPECT_EQ("Desk", loaded->m_UISettings.GetDisplayString());
+    EXPECT_EQ(7, loaded->m_Announcement.GetValue());
+    EXPECT_TRUE(loaded->GetRemoteEnable());
+    EXPECT_TRUE(loaded->GetRemoteDisable());
+    auto* second = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1));
+    EXPECT_FALSE(second->GetRemoteEnable());
+    EXPECT_TRUE(second->GetRemoteDisable());
+    ASSERT_EQ(2u, g_GroupPool->GetCount());
+    EXPECT_EQ(7u, static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetID());
+    EXPECT_EQ("Cams", static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(1))->GetGroupName());
+    EXPECT_EQ(2u, g_AudioSettingPool->GetCount());
+    EXPECT_EQ(2u, g_UISettingPool->GetCount());
+    ASSERT_NE(nullptr, g_GenericSetting);
+    EXPECT_EQ(4711u, g_GenericSetting->GetTechPincode());
+}
+
+TEST_F(SettingsFile, PresetReferencesHoldWhateverTheElementOrder)
+{
+    AddTwoPresetsOfEachKind();
+    AddGroup(7, "Stage");
+    oxOrvaneUser* user = AddUser(1, "Front");
+    user->m_SecuritySetting.SetValue(1);
+    user->m_AudioSettings.SetValue(1);
+    user->m_UISettings.SetValue(1);
+    user->m_Group.SetValue(7);
+    // Users first, presets and groups after them, generic setting last.
+    const auto result = SaveAndReload("", nullptr, [](wxXmlDocument& doc) {
+        wxXmlNode* root = doc.GetRoot();
+        wxXmlNode* users = Child(root, "Users");
+        root->RemoveChild(users);
+        root->InsertChild(users, root->GetChildren());
+    });
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(1u, g_UserPool->GetCount());
+    auto* loaded = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    EXPECT_EQ(1, loaded->m_SecuritySetting.GetValue());
+    EXPECT_EQ(1, loaded->m_AudioSettings.GetValue());
+    EXPECT_EQ(1, loaded->m_UISettings.GetValue());
+    EXPECT_EQ(7, loaded->m_Group.GetValue());
+}
+
+TEST_F(SettingsFile, AnEmptyDocumentLoadsWithDefaults)
+{
+    wxFFile file(Path("bare.ovx"), "w");
+    file.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneControl>"
+               "<Users><Orvane_User><Generic ID=\"4\" Name=\"Old\"/></Orvane_User></Users>"
+               "<Unknown/></OrvaneControl>\n");
+    file.Close();
+    g_ConfigTimeStamp = 1234;
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("bare.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    EXPECT_EQ(0u, g_ConfigTimeStamp);
+    EXPECT_EQ(2u, g_SecuritySettingPool->GetCount());
+    EXPECT_EQ(1u, g_AudioSettingPool->GetCount());
+    EXPECT_GT(g_ColorSettingPool->GetCount(), 0u);
+    EXPECT_EQ(0u, g_UISettingPool->GetCount());
+    EXPECT_NE(nullptr, g_GenericSetting);
+    ASSERT_EQ(1u, g_UserPool->GetCount());
+    auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    EXPECT_EQ("Old", user->GetUserName());
+    // Files from before the remote switches were saved read them as off.
+    EXPECT_FALSE(user->GetRemoteEnable());
+    EXPECT_FALSE(user->GetRemoteDisable());
+}
+
+TEST_F(SettingsFile, AFileThatIsNotASettingsFileIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // null: no file at all
+    };
+    const Case cases[] = {
+        {"missing.ovx", nullptr},
+        {"empty.ovx", ""},
+        {"text.ovx", "just some words"},
+        {"truncated.ovx", "<?xml version=\"1.0\"?><OrvaneControl><Users><Orvane_User>"},
+        {"otherroot.ovx", "<?xml version=\"1.0\"?><OtherControl><Users/></OtherControl>"},
+        {"binary.ovx", "\x01\x02OrV\xff\xfe"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.content)
+        {
+            wxFFile file(Path(c.name), "wb");
+            file.Write(c.content, strlen(c.content));
+        }
+        wxString error;
+        EXPECT_FALSE(oxReadSettingsDocument(Path(c.name), error));
+        EXPECT_TRUE(error.Contains(c.name)) << error;
+    }
+}
+
+TEST_F(SettingsFile, IdsOutOfRangeOrUsedTwiceAreReportedAndMadeUnique)
+{
+    wxFFile file(Path("ids.ovx"), "w");
+    file.Write("<?xml version=\"1.0\"?><OrvaneControl>"
+               "<Users>"
+               "<Orvane_User><Generic ID=\"5\" Name=\"First\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"5\" Name=\"Twin\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"3005\" Name=\"Far\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"6\" Name=\"Fine\"/></Orvane_User>"
+               "</Users><Groups>"
+               "<Orvane_Group><Generic ID=\"0\" Name=\"Zero\"/></Orvane_Group>"
+               "<Orvane_Group><Generic ID=\"1\" Name=\"One\"/></Orvane_Group>"
+               "</Groups></OrvaneControl>");
+    file.Close();
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("ids.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    const auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    ASSERT_EQ(3u, result.warnings.size());
+    EXPECT_TRUE(result.warnings[0].Contains("'Zero'")) << result.warnings[0];
+    EXPECT_TRUE(result.warnings[1].Contains("'Twin'")) << result.warnings[1];
+    EXPECT_TRUE(result.warnings[2].Contains("'Far'") && result.warnings[2].Contains("3005"))
+        << result.warnings[2];
+    const auto ids = UserIds();
+    ASSERT_EQ(4u, ids.size());
+    EXPECT_EQ(5u, ids[0]);
+    EXPECT_EQ(6u, ids[3]);
+    std::set<unsigned int> unique(ids.begin(), ids.end());
+    EXPECT_EQ(4u, unique.size());
+    for (unsigned int id : ids)
+        EXPECT_TRUE(id >= 1 && id <= oxMAX_USER_ID) << id;
+    ASSERT_EQ(2u, g_GroupPool->GetCount());
+    EXPECT_NE(static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetID(),
+              static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(1))->GetID());
+}
+
+TEST_F(SettingsFile, PathAndNameRules)
+{
+    struct Case
+    {
+        const char* given;
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/shows/show", "/shows/show.ovx", "show"},
+        {"/shows/show.ovx", "/shows/show.ovx", "show"},
+        {"/shows/show.OVX", "/shows/show.OVX.ovx", "show.OVX"},
+        {"/shows/my.show", "/shows/my.show.ovx", "my.show"},
+        {"relative", "relative.ovx", "relative"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(c.path, oxSettingsFilePath(c.given));
+        EXPECT_EQ(c.name, oxSettingsFileName(oxSettingsFilePath(c.given)));
+    }
+}
+
+TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
+{
+    auto document = oxBuildSettingsDocument("");
+    wxString error;
+    // The target is a folder: the rename cannot replace it.
+    wxFileName::Mkdir(Path("taken.ovx"));
+    EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("taken.ovx"), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(wxFileName::DirExists(Path("taken.ovx")));
+    EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("nowhere/show.ovx"), error));
+    wxArrayString left;
+    wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_TRUE(left.empty()) << left[0];
+
+    // A successful write replaces the old content whole.
+    wxFFile old(Path("show.ovx"), "w");
+    old.Write(wxString('x', 100000));
+    old.Close();
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
+    EXPECT_TRUE(oxReadSettingsDocument(Path("show.ovx"), error)) << error;
+    left.clear();
+    wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, left.size());
+}
+} // namespace
