@@ -4,3 +4,6 @@ bx_add_test(csvexport_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_csvexport.cpp
   LIBS oxcommon)
 target_compile_definitions(csvexport_test PRIVATE OX_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
+bx_add_test(presetworkingcopies_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_presetworkingcopies.cpp
+  LIBS oxcommon)
