@@ -7,3 +7,6 @@ target_compile_definitions(csvexport_test PRIVATE OX_TEST_DATA_DIR="${CMAKE_CURR
 bx_add_test(presetworkingcopies_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_presetworkingcopies.cpp
   LIBS oxcommon)
+bx_add_test(configurationproperties_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_configurationproperties.cpp
+  LIBS oxcommon)
