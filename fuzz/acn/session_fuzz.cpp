@@ -5,9 +5,11 @@
 // member and wrap the ring, so that joins, losses and rejoins, the wait for
 // the first ACK, NAKs and resends are all reachable. Every datagram the stack
 // sends must parse back as one valid root-layer packet holding one whole SDT
-// PDU.
+// PDU. The members speak DMP, so DMP sent and received inside the wrappers
+// is exercised too.
 #include "library/acn/acnlocalcomponent.h"
 #include "library/acn/acnpdu.h"
+#include "library/acn/acnremotecomponentdmp.h"
 #include "library/network/datagramsink.h"
 #include "library/network/sleeper.h"
 #include "library/object/clock.h"
@@ -81,25 +83,31 @@ private:
     bxManualClock& m_Clock;
 };
 
-class Member : public bxAcnRemoteComponentSdt
+// A DMP member, as the devices are: it opens DMP when the session comes up
+// and reads the DMP the devices send inside their wrappers.
+class Member : public bxAcnRemoteComponentDmp
 {
 public:
     Member(const bxAcnComponentInfo* info, unsigned rejoinDelay, bool connectOnUp)
-        : bxAcnRemoteComponentSdt(info), m_RejoinDelay(rejoinDelay), m_ConnectOnUp(connectOnUp)
+        : bxAcnRemoteComponentDmp(info, 1024), m_RejoinDelay(rejoinDelay), m_ConnectOnUp(connectOnUp)
     {
     }
     unsigned OnSessionStatus(int status) override
     {
+        const unsigned delay = bxAcnRemoteComponentDmp::OnSessionStatus(status);
+        // Some members ask for a property as soon as they are up.
         if (status == 1 && m_ConnectOnUp)
-            Connect(2);
-        return status == -1 ? m_RejoinDelay : 0;
+            GetProperty(0);
+        return status == -1 ? m_RejoinDelay : delay;
     }
-    void HandleSessionData(std::uint32_t, const std::uint8_t* data, std::size_t length, std::uint16_t) override
+    void OnDmpMessage(std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                      const std::uint8_t* data, std::uint16_t length) override
     {
         // Every byte handed over must be readable.
         volatile std::uint8_t sum = 0;
         for (std::size_t i = 0; i < length; ++i)
             sum = static_cast<std::uint8_t>(sum + data[i]);
+        DmpDecodeString(data, length);
     }
 
 private:
@@ -211,6 +219,38 @@ private:
             m_Local->AddComponent(d.member.get());
     }
 
+    // DMP PDUs as a device sends them, with chosen flags, header, address
+    // and data; the length may be made wrong.
+    static Bytes Dmp(Program& p)
+    {
+        Bytes out;
+        for (int count = 1 + p.U8() % 4; count > 0; --count)
+        {
+            const std::uint8_t how = p.U8();
+            Bytes pdu = {static_cast<std::uint8_t>(how & 0x70), 0};
+            if (how & 0x40)
+                pdu.push_back(p.U8() % 10); // vector
+            std::uint8_t header = 0;
+            if (how & 0x20)
+            {
+                header = p.U8();
+                pdu.push_back(header);
+            }
+            if (how & 0x10)
+            {
+                static const std::size_t sizes[4] = {1, 2, 4, 0};
+                const std::size_t size = sizes[header & 3] * ((header & 0x30) ? 3 : 1);
+                Append(pdu, p.Raw(size + p.U8() % 8));
+            }
+            bxtest::FixLength(pdu);
+            pdu[0] = static_cast<std::uint8_t>((pdu[0] & 0x0F) | (how & 0x70));
+            if (how & 0x80)
+                pdu[1] = static_cast<std::uint8_t>(pdu[1] + (how & 7) - 3); // a wrong length
+            Append(out, pdu);
+        }
+        return out;
+    }
+
     Bytes Blocks(Device& d, Program& p)
     {
         Bytes blocks;
@@ -238,7 +278,7 @@ private:
                 Append(blocks, bxtest::ClientBlock(mid, 1, association, bxtest::SdtMessage(7)));
                 break;
             case 5:
-                Append(blocks, bxtest::ClientBlock(mid, 2, association, p.Raw(p.U8() % 64)));
+                Append(blocks, bxtest::ClientBlock(mid, 2, association, (kind & 0x80) ? Dmp(p) : p.Raw(p.U8() % 64)));
                 break;
             default:
                 Append(blocks, p.Raw(p.U8() % 32));
@@ -351,7 +391,31 @@ private:
             Bytes data(p.U16() % 1400);
             for (std::size_t i = 0; i < data.size(); ++i)
                 data[i] = static_cast<std::uint8_t>(i);
-            if (from)
+            auto* dmp = dynamic_cast<bxAcnRemoteComponentDmp*>(from);
+            if (dmp && (how & 8))
+            {
+                // Queued DMP: reads, values, texts and raw data of any size.
+                const std::uint32_t address = (how & 16) ? p.U32() : p.U16();
+                switch (p.U8() % 4)
+                {
+                case 0:
+                    dmp->GetProperty(address);
+                    break;
+                case 1:
+                    dmp->SetPropertyU32(address, address, (how & 4) != 0);
+                    break;
+                case 2:
+                    dmp->SetPropertyString(address, wxString::FromUTF8(reinterpret_cast<const char*>(data.data()),
+                                                                        std::min<std::size_t>(data.size(), 127)),
+                                           (how & 4) != 0);
+                    break;
+                default:
+                    dmp->SetPropertyData(address, data.data(), static_cast<std::uint16_t>(data.size()),
+                                         (how & 32) != 0, (how & 4) != 0);
+                    break;
+                }
+            }
+            else if (from)
                 from->SendSessionData(2, 0, data.data(), data.size(), (how & 4) != 0);
             break;
         }
@@ -466,6 +530,16 @@ extern "C" void BxFuzzSeeds(std::vector<Bytes>& seeds)
                         OP_JOIN, 0, 0, 0, 0, 0x13, 0x88, 0, 0, 2, 0xBC, 30,
                         OP_WRAPPER, 0, 2, 0, 1, 0x00}; // the device's first wrapper, ACK for us
     Bytes seed = join;
+    seeds.push_back(seed);
+    // DMP opened by the device, a reply with inherited fields, then reads,
+    // a text and raw data queued on the member and on the broadcast member.
+    seed = join;
+    seed.insert(seed.end(), {OP_WRAPPER, 0, 2, 0, 1, 0x01,                              // CONNECT_ACCEPT
+                             OP_WRAPPER, 0, 2, 0, 1, 0x83, 1, 0x70, 3, 0x01, 1, 0x22, 0x00, 0x05, 0x10, 0, 0x04,
+                             OP_SEND, 0x0C, 0, 10, 0x22, 0x00, 0,                         // GET
+                             OP_SEND, 0x0C, 0, 10, 0x22, 0x00, 2,                         // a text
+                             OP_BROADCAST, 0, OP_SEND, 0x0E, 0, 4, 0x00, 0x20, 3,         // to all
+                             OP_TICK, 1});
     seeds.push_back(seed);
     seed.insert(seed.end(), {OP_SEND, 4, 0, 60, OP_SEND, 4, 3, 0, OP_SEND, 4, 3, 0, OP_TICK, 2, OP_NAK, 0, 0, 0, 3,
                              0, 3, OP_TICK, 1});

@@ -1,6 +1,7 @@
 #include "library/acn/acnlocalcomponent.h"
 
 #include "library/acn/acnpdu.h"
+#include "library/acn/acnremotecomponentdmp.h"
 #include "library/network/byteorder.h"
 #include "library/network/datagramsocket.h"
 #include "library/object/prompt.h"
@@ -178,6 +179,9 @@ void bxAcnLocalComponent::SetBroadcastComponent(bxAcnRemoteComponentSdt* member)
     member->m_Mid = bxSDT_ALL_MEMBERS;
     member->m_Outbound.Channel = m_Outbound.get();
     member->m_Status = bxAcnRemoteComponentSdt::CONNECTED;
+    // DMP is open to all members at once for as long as it stands for them.
+    if (auto* dmp = dynamic_cast<bxAcnRemoteComponentDmp*>(member))
+        dmp->SetDmpOpen(true);
 }
 
 bool bxAcnLocalComponent::SetInterface(std::uint32_t address)

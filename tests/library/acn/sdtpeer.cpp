@@ -73,14 +73,14 @@ void SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& p
     m_Send(address, port, packet);
 }
 
-Bytes SdtTestPeer::RootPacket(const Bytes& pdu) const
+Bytes SdtTestPeer::RootPacket(const Bytes& pdu, std::uint32_t vector) const
 {
     Bytes out;
     Put16(out, 16);
     Put16(out, 0);
     out.insert(out.end(), IDENT, IDENT + 12);
     Put16(out, 0x7000 | (22 + pdu.size()));
-    Put32(out, 1);
+    Put32(out, vector);
     out.insert(out.end(), m_Config.cid, m_Config.cid + 16);
     out.insert(out.end(), pdu.begin(), pdu.end());
     return out;
@@ -105,7 +105,10 @@ void SdtTestPeer::Receive(const std::uint8_t* data, std::size_t length, std::uin
         return;
     }
     if (Get32(data + 18) != 1)
+    {
+        OnRootPdu(Get32(data + 18), data + 22, data + 38, length - 38, fromAddress, fromPort);
         return; // not a session packet
+    }
     std::memcpy(leaderCid, data + 22, 16);
     // Replies go where the leader's packets come from.
     leaderAddress = fromAddress;
@@ -269,8 +272,13 @@ void SdtTestPeer::HandleBlocks(const std::uint8_t* d, std::size_t n)
         at += len;
         if (mid == 0xFFFF && protocol != 1)
             ++dataForAll;
-        if ((mid != midGiven && mid != 0xFFFF) || protocol != 1)
+        if (mid != midGiven && mid != 0xFFFF)
             continue;
+        if (protocol != 1)
+        {
+            OnClientData(protocol, association, m, mlen);
+            continue;
+        }
         // SDT messages: flags and length, vector, data.
         std::size_t mat = 0;
         while (mat < mlen)
@@ -392,12 +400,17 @@ void SdtTestPeer::SendWrapper(bool reliable, const std::vector<Pending>& message
         Bytes block;
         Put16(block, 0);
         Put16(block, m_Config.leaderMid);
-        Put32(block, 1);
+        Put32(block, p.protocol);
         Put16(block, p.association);
-        Put16(block, 0x7000 | (p.hasValue ? 7 : 3));
-        Put8(block, p.vector);
-        if (p.hasValue)
-            Put32(block, p.value);
+        if (p.protocol == 1)
+        {
+            Put16(block, 0x7000 | (p.hasValue ? 7 : 3));
+            Put8(block, p.vector);
+            if (p.hasValue)
+                Put32(block, p.value);
+        }
+        else
+            block.insert(block.end(), p.data.begin(), p.data.end());
         SetLength(block);
         pdu.insert(pdu.end(), block.begin(), block.end());
     }
@@ -408,16 +421,41 @@ void SdtTestPeer::SendWrapper(bool reliable, const std::vector<Pending>& message
     Send(leaderAddress, leaderPort, packet);
 }
 
+void SdtTestPeer::QueueClientData(std::uint32_t protocol, const Bytes& data, bool reliable)
+{
+    Pending p{0, false, 0, 0, reliable};
+    p.protocol = protocol;
+    p.data = data;
+    m_Pending.push_back(p);
+}
+
 void SdtTestPeer::FlushPending()
 {
     std::vector<Pending> reliable, unreliable;
     for (const Pending& p : m_Pending)
         (p.reliable ? reliable : unreliable).push_back(p);
     m_Pending.clear();
-    if (!reliable.empty())
-        SendWrapper(true, reliable, false);
-    if (!unreliable.empty())
-        SendWrapper(false, unreliable, false);
+    // Several wrappers when the blocks would not fit one datagram.
+    auto send = [this](bool isReliable, const std::vector<Pending>& all) {
+        std::vector<Pending> chunk;
+        std::size_t size = 0;
+        for (const Pending& p : all)
+        {
+            const std::size_t blockSize = 10 + (p.protocol == 1 ? 7 : p.data.size());
+            if (!chunk.empty() && size + blockSize > 1300)
+            {
+                SendWrapper(isReliable, chunk, false);
+                chunk.clear();
+                size = 0;
+            }
+            chunk.push_back(p);
+            size += blockSize;
+        }
+        if (!chunk.empty())
+            SendWrapper(isReliable, chunk, false);
+    };
+    send(true, reliable);
+    send(false, unreliable);
 }
 
 void SdtTestPeer::Tick(unsigned ms)

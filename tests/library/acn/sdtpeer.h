@@ -43,6 +43,7 @@ public:
     using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
 
     SdtTestPeer(const Config& config, SendFunction send);
+    virtual ~SdtTestPeer() = default;
 
     void Receive(const std::uint8_t* data, std::size_t length, std::uint32_t fromAddress, std::uint16_t fromPort);
     void Tick(unsigned ms);
@@ -76,6 +77,21 @@ public:
     std::uint16_t leaderPort = 0;
     std::uint8_t leaderExpiry = 0;
 
+protected:
+    // Root-layer PDUs of vectors other than the session's, with the sender.
+    virtual void OnRootPdu(std::uint32_t, const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint32_t,
+                           std::uint16_t)
+    {
+    }
+    // Client-block data of protocols other than the session's own, addressed
+    // to us in the leader's channel.
+    virtual void OnClientData(std::uint32_t, std::uint16_t, const std::uint8_t*, std::size_t) {}
+    // Queues a client block of another protocol for our next wrapper.
+    void QueueClientData(std::uint32_t protocol, const Bytes& data, bool reliable);
+    Bytes RootPacket(const Bytes& pdu, std::uint32_t vector = 1) const;
+    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
+    const Config& GetConfig() const { return m_Config; }
+
 private:
     struct Pending
     {
@@ -84,11 +100,11 @@ private:
         std::uint32_t value;
         std::uint16_t association;
         bool reliable;
+        std::uint32_t protocol = 1;
+        Bytes data = {}; // the whole block data of other protocols
     };
 
     bool Drop();
-    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
-    Bytes RootPacket(const Bytes& pdu) const;
     void SendJoinAccept();
     void SendOurJoin();
     void SendNak(std::uint32_t first, std::uint32_t last);
