@@ -7,6 +7,7 @@
 #include "library/object/sortedpool.h"
 
 #include <wx/ffile.h>
+#include <wx/log.h>
 
 #include <climits>
 
@@ -162,6 +163,9 @@ wxString oxMakeCsvExport(const wxString& currentName)
 bool oxWriteCsvExport(const wxString& path, const wxString& currentName)
 {
     const wxString text = oxMakeCsvExport(currentName);
+    // The caller reports a failure in its own words; the toolkit's log
+    // would show a second message for the same fault.
+    wxLogNull quiet;
     wxFFile file;
     if (!file.Open(path, "wb"))
         return false;

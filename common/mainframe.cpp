@@ -1,6 +1,8 @@
 #include "common/mainframe.h"
 
 #include "common/configstore.h"
+#include "common/configurationproperties.h"
+#include "common/csvexport.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
@@ -52,6 +54,16 @@ wxString FileDialogChooser(wxWindow* parent, const wxString& message, const wxSt
     return dialog.GetPath();
 }
 
+// The export's own file dialog: its wildcard is not the settings file's.
+wxString CsvDialogChooser(wxWindow* parent, const wxString& message, const wxString& defaultFile)
+{
+    wxFileDialog dialog(parent, message, wxString(), defaultFile, "csv files(*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
 oxFileChooser& CurrentChooser()
 {
     static oxFileChooser chooser = &FileDialogChooser;
@@ -61,6 +73,16 @@ oxFileChooser& CurrentChooser()
 wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& defaultFile, bool save)
 {
     return CurrentChooser()(parent, message, defaultFile, save);
+}
+
+// The file to export to: the CSV dialog, unless a test installed a chooser.
+wxString ChooseCsvFile(wxWindow* parent, const wxString& defaultFile)
+{
+    using Plain = wxString (*)(wxWindow*, const wxString&, const wxString&, bool);
+    const Plain* plain = CurrentChooser().target<Plain>();
+    if (plain && *plain == &FileDialogChooser)
+        return CsvDialogChooser(parent, "Export file", defaultFile);
+    return CurrentChooser()(parent, "Export file", defaultFile, true);
 }
 
 int Ask(const wxString& message, const wxString& caption, long style)
@@ -226,6 +248,8 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
     EVT_MENU(ID_ABOUT, oxOrvaneControlFrame::OnAbout)
     EVT_MENU(ID_UNDO, oxOrvaneControlFrame::OnUndo)
     EVT_MENU(ID_REDO, oxOrvaneControlFrame::OnRedo)
+    EVT_MENU(ID_EXPORT_CSV, oxOrvaneControlFrame::OnExportCsv)
+    EVT_MENU(ID_TOOL_CONFIGURATION, oxOrvaneControlFrame::OnConfigurationSettings)
     EVT_CLOSE(oxOrvaneControlFrame::OnClose)
     EVT_TIMER(ID_TIMER, oxOrvaneControlFrame::OnTimer)
     EVT_CHAR_HOOK(oxOrvaneControlFrame::OnCharHook)
@@ -613,6 +637,23 @@ void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
         SaveFile(chosen);
 }
 
+void oxOrvaneControlFrame::OnExportCsv(wxCommandEvent&)
+{
+    const wxString chosen = ChooseCsvFile(this, m_CurrentName + ".csv");
+    if (chosen.empty())
+        return;
+    if (!oxWriteCsvExport(chosen, m_CurrentName))
+        Ask(wxString::Format(_("The file '%s' could not be written."), chosen), _("Export file"),
+            wxOK | wxICON_ERROR);
+}
+
+void oxOrvaneControlFrame::OnConfigurationSettings(wxCommandEvent&)
+{
+    g_DevicePool->DeselectAll(true);
+    oxConfigurationProperties dialog(this, wxID_ANY, "Configuration Settings");
+    dialog.ShowModal();
+}
+
 void oxOrvaneControlFrame::OnExit(wxCommandEvent&)
 {
     Close(false);
@@ -701,6 +742,10 @@ void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
     {
     case ID_TOOL_SEND:
         event.Enable(m_AnyDeviceOutOfDate);
+        break;
+    case ID_EXPORT_CSV:
+    case ID_TOOL_CONFIGURATION:
+        event.Enable(true);
         break;
     default:
         // Commands whose windows are not part of the program yet.

@@ -124,6 +124,8 @@ public:
     void OnTimer(wxTimerEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnExportCsv(wxCommandEvent& event);
+    void OnConfigurationSettings(wxCommandEvent& event);
 
     const wxString& GetCurrentPath() const { return m_CurrentPath; }
     const wxString& GetCurrentName() const { return m_CurrentName; }

@@ -10,3 +10,6 @@ bx_add_test(presetworkingcopies_test LABEL unit
 bx_add_test(configurationproperties_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_configurationproperties.cpp
   LIBS oxcommon)
+bx_add_test(devicehandling_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicehandling.cpp
+  LIBS oxcommon)
