@@ -1,8 +1,10 @@
 #include "common/mainframe.h"
 
+#include "common/configstamp.h"
 #include "common/configstore.h"
 #include "common/configurationproperties.h"
 #include "common/csvexport.h"
+#include "common/devicehandling.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
@@ -34,6 +36,8 @@
 #include <wx/textentry.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+
+#include <cstdio>
 
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
@@ -88,19 +92,6 @@ wxString ChooseCsvFile(wxWindow* parent, const wxString& defaultFile)
 int Ask(const wxString& message, const wxString& caption, long style)
 {
     return bxGetPrompt().ShowMessage(message, caption, style);
-}
-
-// The packed local date and time, as the devices compare it.
-std::uint32_t NewConfigStamp()
-{
-    const wxDateTime now = bxGetClock().Now();
-    const std::uint32_t year = static_cast<std::uint32_t>(now.GetYear() - 1980) & 0x7F;
-    const std::uint32_t month = static_cast<std::uint32_t>(now.GetMonth()) & 0x0F;
-    const std::uint32_t day = static_cast<std::uint32_t>(now.GetDay()) & 0x1F;
-    const std::uint32_t hour = static_cast<std::uint32_t>(now.GetHour()) & 0x1F;
-    const std::uint32_t minute = static_cast<std::uint32_t>(now.GetMinute()) & 0x3F;
-    const std::uint32_t second = static_cast<std::uint32_t>(now.GetSecond()) / 2;
-    return (year << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) | second;
 }
 
 wxBitmap ScaledPicture(int size)
@@ -306,7 +297,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     for (bxPool* pool : {g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
                          g_UISettingPool})
         pool->AddEventHandler(this);
-    Bind(bxEVT_POOL_CHANGED, [this](wxCommandEvent&) { RefreshPlaceholders(); });
+    Bind(bxEVT_POOL_CHANGED, &oxOrvaneControlFrame::OnPoolChanged, this);
+    Bind(bxEVT_PROPERTY_CHANGED, &oxOrvaneControlFrame::OnPropertyChanged, this);
     g_GenericSetting = nullptr;
 
     // Placeholders until the group list, the user list, the device view and
@@ -371,6 +363,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 
     if (g_ShowInterfaceSelectAtStartup)
         m_SettingsDialog->Show(true);
+    UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
 }
@@ -490,8 +483,10 @@ void oxOrvaneControlFrame::BuildToolBar()
 void oxOrvaneControlFrame::UpdateTitle()
 {
     wxString title = "Orvane Control by Orvane";
-    if (!m_CurrentPath.empty())
-        title += " - " + wxFileName(m_CurrentPath).GetName();
+    // A configuration loaded from a device has a name but no file yet.
+    const wxString name = m_CurrentPath.empty() ? m_CurrentName : wxFileName(m_CurrentPath).GetName();
+    if (!name.empty())
+        title += " - " + name;
     SetTitle(title);
 }
 
@@ -625,12 +620,12 @@ void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnSave(wxCommandEvent&)
 {
-    SaveOrAsk(_("Save file"), _("settings.ovx"));
+    SaveOrAsk(_("Save file"), m_CurrentName.empty() ? _("settings.ovx") : m_CurrentName + ".ovx");
 }
 
 void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
 {
-    g_ConfigTimeStamp = NewConfigStamp();
+    oxRenewConfigTimeStamp();
     const wxString defaultFile = m_CurrentPath.empty() ? wxString() : wxFileName(m_CurrentPath).GetFullName();
     const wxString chosen = ChooseFile(this, _("Save file as"), defaultFile, true);
     if (!chosen.empty())
@@ -852,6 +847,59 @@ void oxOrvaneControlFrame::ReloadLastShow()
         return;
     if (oxAskReloadLastShow(last) == wxYES)
         LoadFile(last);
+}
+
+void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
+{
+    auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    if (object && event.GetInt() == bxPOOL_OBJECT_ADDED)
+        object->AddEventHandler(this);
+    else if (object && event.GetInt() == bxPOOL_OBJECT_REMOVED)
+        object->RemoveEventHandler(this);
+    UpdateDeviceCount(0);
+    RefreshPlaceholders();
+}
+
+void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
+{
+    wxObject* sender = event.GetEventObject();
+    const wxString senderClass =
+        sender && sender->GetClassInfo() ? wxString(sender->GetClassInfo()->GetClassName()) : wxString();
+    switch (oxClassifyPropertyChange(senderClass, event.GetInt()))
+    {
+    case oxPropertyChangeAction::SEND_TO_DEVICE:
+        // The device link writes the property to the device.
+        break;
+    case oxPropertyChangeAction::RENEW_TIME_STAMP:
+        oxRenewConfigTimeStamp();
+        break;
+    case oxPropertyChangeAction::NONE:
+        break;
+    }
+}
+
+void oxOrvaneControlFrame::UpdateDeviceCount(int mode)
+{
+    if (m_Closing)
+        return;
+    if (mode == 1)
+        m_DeviceCountFrozen = true;
+    else if (mode == 2)
+        m_DeviceCountFrozen = false;
+    if (m_DeviceCountFrozen || !GetStatusBar())
+        return;
+    const int connected = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
+        bxProperty* status = device ? device->FindProperty("GenericStatus") : nullptr;
+        return status ? status->GetValueAsInt() : oxDEVICE_DISCONNECTED;
+    });
+    SetStatusText(oxDeviceCountText(connected), 1);
+}
+
+void oxOrvaneControlFrame::NewTimeStamp()
+{
+    const std::uint32_t stamp = oxRenewConfigTimeStamp();
+    std::printf("** NEW Timestamp: %d **\n", static_cast<int>(stamp));
+    std::fflush(stdout);
 }
 
 void oxOrvaneControlFrame::RefreshPlaceholders()

@@ -13,3 +13,6 @@ bx_add_test(configurationproperties_test LABEL gui
 bx_add_test(devicehandling_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicehandling.cpp
   LIBS oxcommon)
+bx_add_test(framedevices_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_framedevices_gui.cpp
+  LIBS oxcommon)
