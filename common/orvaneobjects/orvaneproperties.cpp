@@ -3,6 +3,7 @@
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanedeviceactions.h"
 #include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneuser.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/numbertext.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
@@ -64,14 +65,6 @@ bool ChoiceValueOfLabel(const wxPGChoices& choices, const wxString& text, int* v
     return false;
 }
 
-bool HasChoiceValue(const wxPGChoices& choices, int value)
-{
-    for (unsigned int i = 0; i < choices.GetCount(); ++i)
-        if (choices.GetValue(i) == value)
-            return true;
-    return false;
-}
-
 wxString LabelOfValue(const wxPGChoices& choices, int value, const wxString& fallback)
 {
     for (unsigned int i = 0; i < choices.GetCount(); ++i)
@@ -87,6 +80,62 @@ int RowSlot(wxPGProperty* row, int count)
     if (count <= 1)
         return 0;
     return static_cast<int>(row->GetIndexInParent());
+}
+
+// The identifier and name of a user of the pool. Users are read directly;
+// anything else through its "ID" and "Name" properties.
+bool UserIdAndName(bxObjectWithProperties* object, int* id, const wxString** name)
+{
+    if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
+    {
+        *id = static_cast<int>(user->GetID());
+        *name = &user->GetUserName();
+        return true;
+    }
+    return false;
+}
+
+// The label the choice list gives a user code, found without building the
+// list: a device view asks for the texts of every device, and building a
+// list of thousands of users per device made it crawl.
+bool LabelOfUserCode(int code, wxString* label)
+{
+    if (code == 0)
+    {
+        *label = wxGetTranslation("None");
+        return true;
+    }
+    if (code == static_cast<int>(oxDeviceUserProperty::LINE_IN_OUT))
+    {
+        *label = wxGetTranslation("Line In/Out");
+        return true;
+    }
+    if (!g_UserPool)
+        return false;
+    const int wanted = code - static_cast<int>(oxDeviceUserProperty::USER_CODE_OFFSET);
+    for (bxObjectWithProperties* object : *g_UserPool->GetList())
+    {
+        if (!object)
+            continue;
+        int id = 0;
+        const wxString* name = nullptr;
+        if (UserIdAndName(object, &id, &name))
+        {
+            if (id == wanted)
+            {
+                *label = *name;
+                return true;
+            }
+            continue;
+        }
+        bxProperty* idProperty = object->FindProperty("GenericID");
+        if (idProperty && idProperty->GetValueAsInt() == wanted)
+        {
+            *label = object->GetPropertyValueAsString("GenericName");
+            return true;
+        }
+    }
+    return false;
 }
 
 struct DBValue
@@ -355,7 +404,8 @@ void oxDeviceUserProperty::SetValue(const wxVariant& value, int slot)
     if (slot < 0 || slot >= static_cast<int>(m_Values.size()))
         return;
     const int number = bxVariantNumber(value);
-    const uint32_t code = HasChoiceValue(BuildChoices(), number) ? static_cast<uint32_t>(number) : 0;
+    wxString label;
+    const uint32_t code = LabelOfUserCode(number, &label) ? static_cast<uint32_t>(number) : 0;
     if (m_Values[static_cast<size_t>(slot)] != code)
         SetModified(true);
     m_Values[static_cast<size_t>(slot)] = code;
@@ -369,14 +419,14 @@ void oxDeviceUserProperty::SendSlot(int slot)
 
 wxString oxDeviceUserProperty::GetValueAsString(int) const
 {
-    const wxPGChoices choices = BuildChoices();
     const wxString none = wxGetTranslation("None");
     wxString text;
     for (size_t i = 0; i < m_Values.size(); ++i)
     {
         if (i)
             text += " / ";
-        text += LabelOfValue(choices, static_cast<int>(m_Values[i]), none);
+        wxString label;
+        text += LabelOfUserCode(static_cast<int>(m_Values[i]), &label) ? label : none;
     }
     return text;
 }

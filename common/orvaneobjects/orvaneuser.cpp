@@ -248,7 +248,11 @@ void oxOrvaneUser::CopyFrom(bxObjectWithProperties* other)
 {
     if (!other || other == this)
         return;
+    // Status follows the devices that run this user; taking the other
+    // user's would show a duplicate as connected while nothing runs it.
+    const int status = m_Status.GetValue();
     bxObjectWithProperties::CopyFrom(other);
+    m_Status.SetValue(status);
     auto* source = dynamic_cast<oxOrvaneUser*>(other);
     if (!source)
         return;

@@ -15,9 +15,11 @@ bxProperty::bxProperty(bxObjectWithProperties* owner) : m_Owner(owner)
 
 bxProperty::~bxProperty()
 {
+    // Recorded values of this property are dead from here on.
+    m_UndoTrace.End();
     // Properties are members of their object, so the object's base part is
     // still alive here.
-    if (m_Owner && m_Owner->GetUndoController())
+    if (m_UndoTrace.m_Entries != 0 && m_Owner && m_Owner->GetUndoController())
         m_Owner->GetUndoController()->RemoveProperty(this);
 }
 

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include <wx/variant.h>
 
+#include <memory>
 #include <vector>
 
 class bxObjectWithProperties;
@@ -16,6 +17,32 @@ class wxPGProperty;
 class wxPropertyGrid;
 class wxWindow;
 class wxXmlNode;
+
+// What an undo history keeps on a property: a token that ends with the
+// property, so that its recorded values are known dead even when another
+// property later takes the same address, and how many values are recorded.
+// A copied property starts with no history of its own.
+class bxUndoTrace
+{
+public:
+    bxUndoTrace() = default;
+    bxUndoTrace(const bxUndoTrace&) {}
+    bxUndoTrace& operator=(const bxUndoTrace&) { return *this; }
+
+    // Made on first use: most properties are never recorded.
+    bxLiveness GetLiveness()
+    {
+        if (!m_Alive)
+            m_Alive = std::make_shared<int>(0);
+        return m_Alive;
+    }
+    void End() { m_Alive.reset(); }
+
+    size_t m_Entries = 0;
+
+private:
+    std::shared_ptr<const void> m_Alive;
+};
 
 // The property flag word.
 enum bxPropertyFlags
@@ -132,6 +159,7 @@ public:
     // Set by the multi-value base; objects find and copy such properties by
     // their sub-item names.
     bool GetMultiFlag() const { return m_MultiFlag; }
+    bxUndoTrace& GetUndoTrace() { return m_UndoTrace; }
 
 protected:
     void SetMultiFlag(bool on) { m_MultiFlag = on; }
@@ -141,6 +169,7 @@ private:
     wxString m_Name;
     wxString m_Label;
     bxObjectWithProperties* m_Owner = nullptr;
+    bxUndoTrace m_UndoTrace;
     wxString m_Category;
     wxString m_XmlName;
     bool m_MultiFlag = false;

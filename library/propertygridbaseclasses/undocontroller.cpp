@@ -10,21 +10,29 @@ namespace
 constexpr size_t kSweepSlack = 4096;
 }
 
-bool bxUndoController::IsDead(const bxUndoEntry& entry) const
+bool bxUndoController::IsDead(const bxUndoEntry& entry)
 {
-    if (!entry.m_Property)
+    if (!entry.m_Property || entry.m_PropertyAlive.expired())
         return true;
-    if (entry.m_HasOwner && entry.m_OwnerAlive.expired())
-        return true;
-    return !m_DeadProperties.empty() && m_DeadProperties.count(entry.m_Property) != 0;
+    return entry.m_HasOwner && entry.m_OwnerAlive.expired();
 }
 
-// Takes a live entry out of the counts.
-void bxUndoController::Forget(const bxUndoEntry& entry)
+// Takes an entry out of the counts: out of its property's, if the property
+// lives, or out of the destroyed ones'. Consumed entries were taken out
+// already.
+void bxUndoController::Forget(const bxUndoEntry& entry) const
 {
-    auto it = m_Entries.find(entry.m_Property);
-    if (it != m_Entries.end() && --it->second == 0)
-        m_Entries.erase(it);
+    if (!entry.m_Property)
+        return;
+    if (entry.m_PropertyAlive.expired())
+    {
+        if (m_DeadEntries > 0)
+            --m_DeadEntries;
+        return;
+    }
+    bxUndoTrace& trace = entry.m_Property->GetUndoTrace();
+    if (trace.m_Entries > 0)
+        --trace.m_Entries;
     if (m_LiveEntries > 0)
         --m_LiveEntries;
 }
@@ -32,12 +40,7 @@ void bxUndoController::Forget(const bxUndoEntry& entry)
 void bxUndoController::DropStep(bxUndoProperyList& step)
 {
     for (const bxUndoEntry& entry : step)
-    {
-        if (!IsDead(entry))
-            Forget(entry);
-        else if (m_DeadEntries > 0 && entry.m_Property)
-            --m_DeadEntries;
-    }
+        Forget(entry);
     step.clear();
 }
 
@@ -63,18 +66,16 @@ void bxUndoController::AddValue(bxUndoList& list, bxProperty* property, bxValueC
         return;
     if (list.empty() || property->HasFlag(bxPROPERTY_NO_UNDO))
         return;
-    // A new property at the address of a destroyed one: its old entries
-    // must go before they could be taken for the new property's.
-    if (m_DeadProperties.count(property) != 0)
-        Sweep();
-    bxUndoEntry entry{property, property->GetOwner(), std::move(owned), bxLiveness(), false};
+    bxUndoTrace& trace = property->GetUndoTrace();
+    bxUndoEntry entry{property, property->GetOwner(), std::move(owned), bxLiveness(), false,
+                      trace.GetLiveness()};
     if (entry.m_Owner)
     {
         entry.m_OwnerAlive = entry.m_Owner->GetLiveness();
         entry.m_HasOwner = true;
     }
     list.front().push_back(std::move(entry));
-    ++m_Entries[property];
+    ++trace.m_Entries;
     ++m_LiveEntries;
 }
 
@@ -119,12 +120,14 @@ void bxUndoController::DropOldestStep(bool undoList)
 
 void bxUndoController::Clear()
 {
-    // Steps being applied keep running; they must not mistake a destroyed
-    // property for a live one once the record of it is gone.
-    Sweep();
-    m_UndoList.clear();
-    m_RedoList.clear();
-    RebuildCounts();
+    // Steps being applied keep running and keep their own counts.
+    for (bxUndoList* list : {&m_UndoList, &m_RedoList})
+    {
+        for (bxUndoProperyList& step : *list)
+            DropStep(step);
+        list->clear();
+    }
+    m_MaybeStale = false;
 }
 
 void bxUndoController::Apply(bxUndoList& from, bxUndoList& to)
@@ -153,10 +156,9 @@ void bxUndoController::Apply(bxUndoList& from, bxUndoList& to)
             owner->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, property->GetId()));
     }
     m_Applying.pop_back();
-    // What is left are entries that died on the way; they were counted as dead.
+    // What is left are entries that died on the way.
     for (const bxUndoEntry& entry : step)
-        if (entry.m_Property && m_DeadEntries > 0)
-            --m_DeadEntries;
+        Forget(entry);
 }
 
 void bxUndoController::Undo()
@@ -171,34 +173,21 @@ void bxUndoController::Redo()
 
 void bxUndoController::Sweep() const
 {
-    auto dead = [this](const bxUndoEntry& e) { return IsDead(e); };
+    auto dead = [this](const bxUndoEntry& e) {
+        if (!IsDead(e))
+            return false;
+        Forget(e);
+        return true;
+    };
     for (bxUndoList* list : {&m_UndoList, &m_RedoList})
         for (bxUndoProperyList& step : *list)
             step.erase(std::remove_if(step.begin(), step.end(), dead), step.end());
     for (bxUndoProperyList* step : m_Applying)
         for (bxUndoEntry& e : *step)
-            if (dead(e))
+            if (e.m_Property && dead(e))
                 e.m_Property = nullptr;
-    m_DeadProperties.clear();
     m_DeadEntries = 0;
     m_MaybeStale = false;
-    RebuildCounts();
-}
-
-void bxUndoController::RebuildCounts() const
-{
-    m_Entries.clear();
-    m_LiveEntries = 0;
-    auto count = [this](const bxUndoProperyList& step) {
-        for (const bxUndoEntry& e : step)
-            if (e.m_Property)
-                ++m_Entries[e.m_Property], ++m_LiveEntries;
-    };
-    for (const bxUndoList* list : {&m_UndoList, &m_RedoList})
-        for (const bxUndoProperyList& step : *list)
-            count(step);
-    for (const bxUndoProperyList* step : m_Applying)
-        count(*step);
 }
 
 void bxUndoController::SweepIfWorthIt()
@@ -209,14 +198,14 @@ void bxUndoController::SweepIfWorthIt()
 
 const bxUndoList& bxUndoController::GetUndoList() const
 {
-    if (m_MaybeStale || !m_DeadProperties.empty())
+    if (m_MaybeStale || m_DeadEntries > 0)
         Sweep();
     return m_UndoList;
 }
 
 const bxUndoList& bxUndoController::GetRedoList() const
 {
-    if (m_MaybeStale || !m_DeadProperties.empty())
+    if (m_MaybeStale || m_DeadEntries > 0)
         Sweep();
     return m_RedoList;
 }
@@ -234,12 +223,16 @@ void bxUndoController::RemoveObject(bxObjectWithProperties* object)
 
 void bxUndoController::RemoveProperty(bxProperty* property)
 {
-    auto it = m_Entries.find(property);
-    if (it == m_Entries.end())
+    // Its entries are dead already (its liveness has ended); only the
+    // counts move.
+    if (!property)
         return;
-    m_DeadEntries += it->second;
-    m_LiveEntries -= std::min(m_LiveEntries, it->second);
-    m_Entries.erase(it);
-    m_DeadProperties.insert(property);
+    bxUndoTrace& trace = property->GetUndoTrace();
+    if (trace.m_Entries == 0)
+        return;
+    m_DeadEntries += trace.m_Entries;
+    m_LiveEntries -= std::min(m_LiveEntries, trace.m_Entries);
+    trace.m_Entries = 0;
+    m_MaybeStale = true;
     SweepIfWorthIt();
 }

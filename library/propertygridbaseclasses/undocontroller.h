@@ -8,13 +8,11 @@
 
 #include <deque>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // One recorded value: the property, the object it belonged to when it was
-// recorded (so entries can be found after the property is gone), that
-// object's liveness and the raw value copy, owned by the entry.
+// recorded (so entries can be found after the property is gone), the
+// liveness of both and the raw value copy, owned by the entry.
 struct bxUndoEntry
 {
     bxProperty* m_Property;
@@ -22,6 +20,7 @@ struct bxUndoEntry
     std::unique_ptr<bxValueCopy> m_Copy;
     bxLiveness m_OwnerAlive;
     bool m_HasOwner = false;
+    bxLiveness m_PropertyAlive;
 };
 
 // A step: the values one edit replaced, in recording order.
@@ -32,11 +31,12 @@ using bxUndoList = std::deque<bxUndoProperyList>;
 // Undo and redo of property edits, at most 30 steps each.
 //
 // Destroying an object destroys its properties one by one; with a full
-// history that used to mean a scan of every step per property. Instead a
-// destroyed property is only remembered, its entries are skipped from then
-// on, and they are swept out together later (before the lists are shown,
-// before the address is recorded again, or once they outnumber the live
-// entries).
+// history that used to mean a scan of every step per property. Instead each
+// entry holds its property's liveness, so a destroyed property's entries
+// are skipped from then on without any look-up, and they are swept out
+// together later (before the lists are shown, or once they outnumber the
+// live entries). Each property counts its own live entries, so destroying
+// one costs nothing beyond its own fields.
 class bxUndoController : public wxObject
 {
 public:
@@ -66,12 +66,12 @@ private:
     void AddValue(bxUndoList& list, bxProperty* property, bxValueCopy* copy);
     void TrimTo(bxUndoList& list, size_t count);
     void DropStep(bxUndoProperyList& step);
-    bool IsDead(const bxUndoEntry& entry) const;
-    void Forget(const bxUndoEntry& entry);
+    static bool IsDead(const bxUndoEntry& entry);
+    // Takes an entry out of the counts.
+    void Forget(const bxUndoEntry& entry) const;
     // Removes the entries of destroyed properties and objects from every
     // step (and disarms them in the steps being applied).
     void Sweep() const;
-    void RebuildCounts() const;
     void SweepIfWorthIt();
     // Restores the newest step of 'from' and records what it replaced as a
     // new step of 'to'.
@@ -79,11 +79,8 @@ private:
 
     mutable bxUndoList m_UndoList;
     mutable bxUndoList m_RedoList;
-    // Live entries per property, so that destroying a property that was
-    // never recorded costs one look-up.
-    mutable std::unordered_map<const bxProperty*, size_t> m_Entries;
-    // Destroyed properties whose entries have not been swept yet.
-    mutable std::unordered_set<const bxProperty*> m_DeadProperties;
+    // Entries of destroyed properties not swept yet (a lower bound: entries
+    // that died with their object alone are found by the sweep).
     mutable size_t m_DeadEntries = 0;
     mutable size_t m_LiveEntries = 0;
     mutable bool m_MaybeStale = false;

@@ -1,6 +1,8 @@
 // The user slots of a device: choices from the user pool, codes, the grid
 // rows, and every write that must reach the device (edit, copy, undo).
 #include "common/orvaneobjects/orvaneproperties.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 #include "tests/common/orvaneobjects/modelfakes.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace
@@ -214,4 +217,46 @@ TEST_F(DeviceUserTest, UndoAndRedoWriteTheSlotsToTheDevice)
     EXPECT_EQ(device.m_User.GetUser(0), 300);
     EXPECT_EQ(device.userBlocks, (std::vector<int>{0, 1, 2}));
     device.SetUndoController(nullptr);
+}
+
+// A full user pool: the slot texts come from the real users, and reading
+// them does not cost a choice list of every user each time (the device view
+// asks for them on every device row).
+TEST(DeviceUserScale, TextsOfAFullUserPoolNameTheUsersWithoutBuildingTheList)
+{
+    bxtest::ScopedGlobalPools pools;
+    for (unsigned int id = 1; id <= 3000; ++id)
+    {
+        auto* user = new oxOrvaneUser(nullptr);
+        user->SetID(id);
+        user->SetUserName(wxString::Format("U%u", id));
+        g_UserPool->Add(user, false);
+    }
+    oxDeviceUserProperty p;
+    p.Init(nullptr, "User", 4, 0);
+    p.SetValue(wxVariant(3000L + 256), 0);
+    p.SetValue(wxVariant(256L), 1);
+    p.SetValue(wxVariant(3001L + 256), 2); // no such user
+    p.SetValue(wxVariant(1L + 256), 3);
+    EXPECT_EQ(p.GetValueAsString(0), "U3000 / Line In/Out / None / U1");
+    EXPECT_EQ(p.GetUser(2), 0);
+
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRounds = 30;
+    auto start = Clock::now();
+    size_t entries = 0;
+    for (int i = 0; i < kRounds; ++i)
+        entries += p.BuildChoices().GetCount();
+    const double buildTime = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(entries, kRounds * 3002u);
+
+    start = Clock::now();
+    size_t length = 0;
+    for (int i = 0; i < kRounds; ++i)
+        length += p.GetValueAsString(0).length();
+    const double textTime = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_GT(length, 0u);
+    // Four slots read by scanning the pool cost a small part of building
+    // the list once per text.
+    EXPECT_LT(textTime * 4, buildTime) << "texts " << textTime << " s, lists " << buildTime << " s";
 }

@@ -379,11 +379,13 @@ TEST_F(User, CopyFromTakesChannelsButKeepsLiveAndRemoteState)
     source->SetRemoteEnable(true);
     FillChannels(*source, 1);
     source->FindChannel(4)->m_BlockFlag = 1;
+    source->m_Status.SetValue(oxOrvaneUser::CONNECTED); // as its device would report
 
     oxOrvaneUser target;
     target.FindChannel(5)->m_BlockFlag = 1;
     target.SetRemoteDisable(true);
     target.CopyFrom(source);
+    EXPECT_EQ(oxOrvaneUser::DISCONNECTED, target.GetStatus()); // no device runs the copy
     EXPECT_EQ("Source", target.GetUserName());
     EXPECT_EQ(3, target.m_Volume.GetValue());
     ExpectSameChannels(*source, target);

@@ -1,10 +1,14 @@
 // Guards against quadratic paths in loading unique identifiers and in
 // clearing a pool with a full undo history. A linear path costs about ten
-// times as much for ten times the objects (bench_model measures 10 to 20
-// in an optimised build); the old quadratic paths cost 80 or more. Timings
-// are noisy beside other tests and under the sanitizers, so each size takes
-// the best of a few runs, a failing ratio is measured again, and the guard
-// fails only above 40.
+// times as much for ten times the objects, but not exactly: at 3000 objects
+// the heap no longer fits the caches and freeing it costs more per object,
+// so even deleting 3000 objects with no history at all takes 15 to 18 times
+// as long as 300 (optimised build; 9 and 14 for the two guards here under
+// the sanitizers). A path quadratic in the pool costs 100 times as much,
+// and one whose quadratic part is only a third of the large run's cost
+// still comes out above 30. Timings are noisy beside other tests, so each
+// size takes the best of a few runs, a failing ratio is measured again,
+// and the guard fails above 30.
 
 #include "tests/library/propertygridbaseclasses/modelload.h"
 
@@ -49,7 +53,7 @@ double ClearSeconds(int count)
 
 void ExpectLinear(const char* what, double (*run)(int))
 {
-    const double kLimit = 40.0;
+    const double kLimit = 30.0;
     double ratio = 0;
     for (int attempt = 0; attempt < 3; ++attempt)
     {

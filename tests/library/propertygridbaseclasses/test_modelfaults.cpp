@@ -145,6 +145,54 @@ TEST(UndoPurge, DestroyedObjectsLeaveNoEntriesAndNewObjectsAtTheSameAddressAreRe
     }
 }
 
+// A property destroyed on its own, a copy of a recorded property, and a new
+// property that may take a destroyed one's address: each keeps its own
+// history, and a destroyed property's entries are never applied.
+TEST(UndoPurge, PropertiesDestroyedAloneOrCopiedKeepTheirHistoriesApart)
+{
+    bxUndoController undo;
+    bxPool pool(10);
+    Numbered object(&pool);
+    object.SetUndoController(&undo);
+    object.m_Id.SetValue(1);
+    auto* extra = new bxIntProperty;
+    extra->Init(&object, "Extra", bxPG_LABEL, 0, 5);
+
+    undo.BeginUndoStep();
+    undo.AddUndoValue(&object.m_Id, object.m_Id.CopyValue());
+    undo.AddUndoValue(extra, extra->CopyValue());
+    object.m_Id.SetValue(2);
+    extra->SetValue(6);
+    {
+        // Ending a copy ends nothing of the original's history.
+        bxIntProperty copy(*extra);
+    }
+    // Nor does a copy keep the original's history alive.
+    auto survivor = std::make_unique<bxIntProperty>(*extra);
+    undo.Undo();
+    EXPECT_EQ(object.m_Id.GetValue(), 1);
+    EXPECT_EQ(extra->GetValue(), 5);
+    undo.Redo();
+    EXPECT_EQ(extra->GetValue(), 6);
+
+    delete extra;
+    auto* again = new bxIntProperty;
+    again->Init(&object, "Again", bxPG_LABEL, 0, 7);
+    undo.BeginUndoStep();
+    undo.AddUndoValue(again, again->CopyValue());
+    again->SetValue(8);
+
+    undo.Undo();
+    EXPECT_EQ(again->GetValue(), 7);
+    undo.Undo();
+    EXPECT_EQ(object.m_Id.GetValue(), 1);
+    EXPECT_EQ(again->GetValue(), 7) << "an entry of the destroyed property was applied";
+    ASSERT_EQ(undo.GetRedoList().size(), 2u);
+    EXPECT_EQ(undo.GetRedoList().front().size(), 1u);
+    delete again;
+    EXPECT_TRUE(undo.GetRedoList().back().empty());
+}
+
 // ---------------------------------------------------------------------------
 // Pool loops that notify
 
