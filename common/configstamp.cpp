@@ -1,18 +1,9 @@
 #include "common/configstamp.h"
 
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvaneglobals.h"
-#include "library/object/clock.h"
 
-std::uint32_t oxPackConfigTimeStamp(const wxDateTime& when)
-{
-    const std::uint32_t year = static_cast<std::uint32_t>(when.GetYear() - 1980) & 0x7F;
-    const std::uint32_t month = static_cast<std::uint32_t>(when.GetMonth()) & 0x0F;
-    const std::uint32_t day = static_cast<std::uint32_t>(when.GetDay()) & 0x1F;
-    const std::uint32_t hour = static_cast<std::uint32_t>(when.GetHour()) & 0x1F;
-    const std::uint32_t minute = static_cast<std::uint32_t>(when.GetMinute()) & 0x3F;
-    const std::uint32_t second = static_cast<std::uint32_t>(when.GetSecond()) / 2;
-    return (year << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) | second;
-}
+#include <wx/datetime.h>
 
 namespace
 {
@@ -64,17 +55,6 @@ bool StepOnce(StampFields& f)
 }
 }
 
-bool oxUnpackConfigTimeStamp(std::uint32_t stamp, wxDateTime& when)
-{
-    StampFields f;
-    if (!Split(stamp, f))
-        return false;
-    when.Set(static_cast<wxDateTime::wxDateTime_t>(f.day), static_cast<wxDateTime::Month>(f.month), f.year,
-             static_cast<wxDateTime::wxDateTime_t>(f.hour), static_cast<wxDateTime::wxDateTime_t>(f.minute),
-             static_cast<wxDateTime::wxDateTime_t>(f.second));
-    return when.IsValid();
-}
-
 std::uint32_t oxNextConfigTimeStamp(std::uint32_t previous, std::uint32_t fresh)
 {
     if (fresh > previous)
@@ -88,6 +68,6 @@ std::uint32_t oxNextConfigTimeStamp(std::uint32_t previous, std::uint32_t fresh)
 
 std::uint32_t oxRenewConfigTimeStamp()
 {
-    g_ConfigTimeStamp = oxNextConfigTimeStamp(g_ConfigTimeStamp, oxPackConfigTimeStamp(bxGetClock().Now()));
+    g_ConfigTimeStamp = oxNextConfigTimeStamp(g_ConfigTimeStamp, MakeConfigTimeStamp());
     return g_ConfigTimeStamp;
 }

@@ -6,6 +6,7 @@
 #include "common/csvexport.h"
 #include "common/devicehandling.h"
 #include "common/loadlastshowdialog.h"
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"

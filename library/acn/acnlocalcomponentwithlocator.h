@@ -23,7 +23,8 @@ public:
     static constexpr int MAX_UUIDS = 4;
     static constexpr unsigned FIRST_SEARCH_MS = 1000;
     static constexpr unsigned SEARCH_INTERVAL_MS = 5000;
-    static constexpr std::size_t DEFAULT_LOCATED_LIMIT = 1024;
+    // As many as the program keeps devices: every one of them can be found.
+    static constexpr std::size_t DEFAULT_LOCATED_LIMIT = 3000;
     static constexpr std::uint8_t LOCATE_SEARCH = 1;
     static constexpr std::uint8_t LOCATE_REPLY = 2;
     static const char* const LOCATOR_GROUP;

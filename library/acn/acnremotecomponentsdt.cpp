@@ -120,7 +120,13 @@ unsigned bxAcnRemoteComponentSdt::Leave(int reason)
             const std::uint32_t protocol = m_ConnectedProtocol;
             channel->SendDisconnect(this, protocol);
             channel->PurgeCurrentBuffer();
+            // The owner may delete the member when told; then there is no one
+            // left to leave. (From the destructor the token is already gone.)
+            const std::weak_ptr<const void> alive = m_Alive;
+            const bool watched = !alive.expired();
             OnProtocolStatus(protocol, 0);
+            if (watched && alive.expired())
+                return 0;
             m_ConnectedProtocol = 0;
         }
         channel->SendLeave(this);

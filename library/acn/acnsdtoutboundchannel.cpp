@@ -122,7 +122,16 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     m_Members.erase(it);
     if (member == m_JoiningMember)
         JoinNext(member);
+    // Leaving tells the member's owner, who may delete it there and then; a
+    // deleted member is neither added again nor touched.
+    const std::weak_ptr<const void> alive = member->GetLiveness();
+    const bool watched = !alive.expired();
     const unsigned delay = member->Leave(reason);
+    if (watched && alive.expired())
+        return;
+    // The owner may also have added it again while it was told.
+    if (HasMember(member))
+        return;
     if (delay != 0)
         AddToChannel(member, delay);
     else
@@ -166,7 +175,14 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
 std::uint32_t bxAcnSdtOutboundChannel::OldestAvailable(bool startingReliable) const
 {
     if (m_Send.Oldest != m_Send.Current)
+    {
+        // A reliable wrapper that fills the ring pushes the oldest entry out
+        // as it is sent: it must not announce that one.
+        const unsigned next = (m_Send.Current + 1) % m_Send.BufferCount;
+        if (startingReliable && next == m_Send.Oldest)
+            return m_Send.Entries[(m_Send.Oldest + 1) % m_Send.BufferCount].ReliableSeq;
         return m_Send.Entries[m_Send.Oldest].ReliableSeq;
+    }
     // Nothing is held yet: the wrapper being started is the oldest one when
     // it is reliable; otherwise none is available.
     return startingReliable ? m_ReliableSeq : m_ReliableSeq + 1;

@@ -146,12 +146,14 @@ void bxBaseDataViewPropertyGrid::ItemAdded(const wxDataViewItem& item)
 
 void bxBaseDataViewPropertyGrid::ForgetItem(const wxDataViewItem& item)
 {
+    ++m_MirrorEpoch;
     RemoveIfPresent(m_SelectedItems, item);
     RemoveIfPresent(m_RemovedItems, item);
 }
 
 void bxBaseDataViewPropertyGrid::AdoptCurrentSelection()
 {
+    ++m_MirrorEpoch;
     m_SelectedItems.Clear();
     GetSelections(m_SelectedItems);
 }
@@ -181,16 +183,47 @@ void bxBaseDataViewPropertyGrid::MirrorSelection()
     for (const wxDataViewItem& item : m_SelectedItems)
         before.insert(item.GetID());
 
-    // Deselecting can make observers change the selection; work on copies.
+    // Observers of a selection change may remove or delete objects, the
+    // ones still to be told included; the pool then tells the view, which
+    // drops them from the mirror or reads the model again. From then on an
+    // item is only touched while the model still lists it.
+    const unsigned startEpoch = m_MirrorEpoch;
+    unsigned checkedEpoch = startEpoch;
+    std::unordered_set<void*> live;
+    auto stillListed = [&](const wxDataViewItem& item) {
+        if (m_MirrorEpoch == startEpoch)
+            return true;
+        if (m_MirrorEpoch != checkedEpoch)
+        {
+            checkedEpoch = m_MirrorEpoch;
+            live.clear();
+            wxDataViewItemArray all;
+            if (GetDVModel())
+                GetDVModel()->GetAllItems(all);
+            for (const wxDataViewItem& listed : all)
+                live.insert(listed.GetID());
+        }
+        return live.count(item.GetID()) != 0;
+    };
+
     const wxDataViewItemArray previous = m_SelectedItems;
     for (const wxDataViewItem& item : previous)
-        if (!now.count(item.GetID()))
+        if (!now.count(item.GetID()) && stillListed(item))
             ObjectOf(item)->SetSelected(false, true);
     for (const wxDataViewItem& item : current)
-        if (!before.count(item.GetID()))
+        if (!before.count(item.GetID()) && stillListed(item))
+        {
             ObjectOf(item)->SetSelected(true, true);
+            // A re-read in between dropped the row's selection; the object
+            // is selected, so is its row.
+            if (m_MirrorEpoch != startEpoch && !IsSelected(item))
+                Select(item);
+        }
 
-    m_SelectedItems = current;
+    if (m_MirrorEpoch == startEpoch)
+        m_SelectedItems = current;
+    else
+        AdoptCurrentSelection();
 }
 
 void bxBaseDataViewPropertyGrid::SelectOnly(const wxDataViewItem& item)

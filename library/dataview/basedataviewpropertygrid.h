@@ -73,6 +73,11 @@ private:
     void OnSetFocus(wxFocusEvent& event);
     void MirrorSelection();
 
+    // Grows whenever items leave the mirror from outside it (an object gone,
+    // the model read again), so a mirror walk in progress can tell that its
+    // own list may hold deleted objects.
+    unsigned m_MirrorEpoch = 0;
+
     wxDECLARE_EVENT_TABLE();
 };
 

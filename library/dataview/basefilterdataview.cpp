@@ -321,6 +321,11 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
     {
     case bxPOOL_OBJECT_ADDED:
     {
+        // Inside a bulk change the end filters and reads everything once;
+        // filtering the whole pool per added object would make loading
+        // thousands of objects cost the square of their number.
+        if (m_BulkDepth > 0)
+            break;
         Refilter();
         if (!object || !IsInFilter(object, &m_Objects))
             break;
@@ -342,6 +347,8 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
             object->RemoveEventHandler(this);
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
             ForgetItem(wxDataViewItem(object));
+            if (m_LeftDuringDelete)
+                m_LeftDuringDelete->insert(object);
             break;
         }
         DropStaleItems();
@@ -390,6 +397,8 @@ void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
                                    }),
                     m_Objects.end());
     ForgetItem(wxDataViewItem(const_cast<void*>(sender)));
+    if (m_LeftDuringDelete)
+        m_LeftDuringDelete->insert(sender);
 }
 
 void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
@@ -540,9 +549,15 @@ void bxBaseFilterDataView::DeleteItems(const wxDataViewItemArray& items)
     }
     std::printf("Item to delete: %d\n", static_cast<int>(doomed.size()));
 
+    // Observers hear of every removal and may take or delete other objects
+    // of the list meanwhile; those are no longer the view's to delete.
+    std::unordered_set<const void*> left;
+    m_LeftDuringDelete = &left;
     m_ObjectPool->DeselectAll(true);
     for (bxObjectWithPropertiesDV* object : doomed)
-        DeleteObjectTree(object);
+        if (!left.count(object))
+            DeleteObjectTree(object);
+    m_LeftDuringDelete = nullptr;
     m_ObjectPool->EndUpdate();
 }
 

@@ -3,6 +3,8 @@
 
 #include "library/object/objectwithreference.h"
 
+#include <unordered_set>
+
 #include <wx/dataview.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -109,6 +111,9 @@ protected:
     wxTimer m_Timer;
     // Open bulk changes of the pool.
     int m_BulkDepth = 0;
+    // While the view deletes objects: those that left the pool meanwhile
+    // (taken or deleted by another observer), which it must not delete.
+    std::unordered_set<const void*>* m_LeftDuringDelete = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -270,16 +270,21 @@ void bxFilterComboCtrl::EndAtLineBreak()
     EndFilter();
 }
 
-void bxFilterComboCtrl::EndFilter()
+void bxFilterComboCtrl::ApplyPendingStep()
 {
-    // A change still waiting for the delay is applied first, so that the
-    // history receives what was typed and not the previous step.
     if (m_Timer.IsRunning())
     {
         m_Timer.Stop();
         if (m_Text->GetValue() != m_LastText)
             Apply(false);
     }
+}
+
+void bxFilterComboCtrl::EndFilter()
+{
+    // A change still waiting for the delay is applied first, so that the
+    // history receives what was typed and not the previous step.
+    ApplyPendingStep();
     AddToHistory(bxFilterCompletion::TypedPart(m_Text->GetValue(), m_Completion.GetCompletionPoint()));
 }
 
@@ -368,6 +373,10 @@ void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
 
     if (enter && event.AltDown())
     {
+        // The typed part ends where the last applied step left it; keys
+        // typed since then would otherwise be cut off and more objects
+        // selected than the field's filter passes.
+        ApplyPendingStep();
         m_SelectAllPending = true;
         SendFilterChanged(m_Text);
         return;

@@ -102,6 +102,8 @@ private:
     void EndAtLineBreak();
     // Plain Enter: the typed part goes to the history.
     void EndFilter();
+    // A change still waiting for the delay is applied now.
+    void ApplyPendingStep();
 
     wxTextCtrl* m_Text = nullptr;
     wxButton* m_HistoryButton = nullptr;

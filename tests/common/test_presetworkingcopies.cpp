@@ -2,6 +2,7 @@
 // "Add Properties" ticks, and the renewal of the configuration time stamp.
 #include "common/configstamp.h"
 #include "common/orvaneobjects/orvaneaudiosetting.h"
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvanesecuritysetting.h"
 #include "common/orvaneobjects/orvaneuisetting.h"
@@ -99,7 +100,7 @@ TEST_F(WorkingCopiesTest, EditsStayInTheCopiesUntilSave)
     copies.Save();
     EXPECT_FALSE(copies.IsModified());
     EXPECT_EQ(PoolNames(g_AudioSettingPool), (std::vector<wxString>{"Stage", "Edited", "Truck"}));
-    EXPECT_EQ(g_ConfigTimeStamp, oxPackConfigTimeStamp(m_Clock.Now()));
+    EXPECT_EQ(g_ConfigTimeStamp, MakeConfigTimeStamp());
     // Fresh copies of what is now in the pool, not the pool's objects.
     ASSERT_EQ(copies.GetCopies().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
@@ -277,12 +278,17 @@ TEST(PropertyTicks, UntickedCategoriesHideAndTickedShow)
         EXPECT_EQ(t.ticked, t.category != firstCategory);
 }
 
+// The packed stamp of a local date and time, as the clock would give it.
 std::uint32_t Stamp(int year, wxDateTime::Month month, int day, int hour, int minute, int second)
 {
-    return oxPackConfigTimeStamp(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), month, year,
-                                            static_cast<wxDateTime::wxDateTime_t>(hour),
-                                            static_cast<wxDateTime::wxDateTime_t>(minute),
-                                            static_cast<wxDateTime::wxDateTime_t>(second)));
+    bxManualClock clock(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), month, year,
+                                   static_cast<wxDateTime::wxDateTime_t>(hour),
+                                   static_cast<wxDateTime::wxDateTime_t>(minute),
+                                   static_cast<wxDateTime::wxDateTime_t>(second)));
+    bxClock* previous = bxSetClock(&clock);
+    const std::uint32_t stamp = MakeConfigTimeStamp();
+    bxSetClock(previous);
+    return stamp;
 }
 
 TEST(ConfigTimeStamp, RenewedStampIsAlwaysLaterThanTheOneItReplaces)
@@ -312,17 +318,6 @@ TEST(ConfigTimeStamp, RenewedStampIsAlwaysLaterThanTheOneItReplaces)
         EXPECT_EQ(next, c.expected) << c.what;
         EXPECT_NE(next, c.previous) << c.what;
     }
-}
-
-TEST(ConfigTimeStamp, PackAndUnpackMirror)
-{
-    const wxDateTime when(29, wxDateTime::Feb, 2024, 13, 45, 58);
-    wxDateTime back;
-    ASSERT_TRUE(oxUnpackConfigTimeStamp(oxPackConfigTimeStamp(when), back));
-    EXPECT_EQ(back, when);
-    // Month 12 and day 0 are no date.
-    EXPECT_FALSE(oxUnpackConfigTimeStamp((46u << 25) | (12u << 21) | (1u << 16), back));
-    EXPECT_FALSE(oxUnpackConfigTimeStamp(46u << 25, back));
 }
 
 TEST_F(GlobalPoolsTest, RenewingTwiceWithinOneStepGivesTwoStamps)

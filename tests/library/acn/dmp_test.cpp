@@ -297,6 +297,10 @@ TEST_F(DmpTest, LongTextsAreCutAtACharacterBoundary)
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_EQ(blocks[0].size(), 5u + 2 + 510);
     EXPECT_EQ((blocks[0][5] << 8) | blocks[0][6], 512) << "the prefix counts itself";
+    ASSERT_TRUE(member.SetPropertyString(0x10, wxString('a', 600), true));
+    const auto ascii = SendAndCollect(member);
+    ASSERT_EQ(ascii.size(), 1u);
+    EXPECT_EQ(ascii[0].size(), 5u + 2 + 511) << "at most 511 bytes of text";
     local->RemoveComponent(&member);
 }
 
@@ -361,7 +365,12 @@ TEST_F(DmpTest, ExpiredSessionReportsLostTwiceAndRejoinsAfterFiveSeconds)
     FlushPendingEvents();
     codes.clear();
     sink.Take();
-    Tick(10); // a second of silence: lost, then removed by the channel
+    Tick(9);
+    member.GetProperty(4); // queued just before the session is lost
+    sink.Take();
+    Tick(); // a second of silence: lost, then removed by the channel
+    EXPECT_TRUE(DmpBlocks(sink.Take()).empty()) << "nothing is flushed for a lost session";
+    EXPECT_EQ(member.GetBufferUsed(), 5u);
     FlushPendingEvents();
     EXPECT_EQ(codes, (std::vector<int>{bxAcnEvent::SESSION_LOST, bxAcnEvent::SESSION_LOST}));
     EXPECT_FALSE(member.IsDmpOpen());
@@ -516,4 +525,56 @@ TEST(DmpDecodeString, ReadsAtMostItsAreaAndTheGivenBytes)
         EXPECT_EQ(DmpDecodeString(exact.get(), c.data.size()), c.expect) << c.name;
     }
     EXPECT_EQ(DmpDecodeString(nullptr, 10), "");
+}
+
+TEST_F(DmpTest, MemberDeletedFromItsOwnNotificationStopsThere)
+{
+    // The application may delete a device's member when it reports or when
+    // its session ends; the rest of the block and of the tick leave it be.
+    class Deleting : public DmpMember
+    {
+    public:
+        Deleting(bool onMessage, bool* deleted) : DmpMember(DeviceInfo()), m_OnMessage(onMessage), m_Deleted(deleted)
+        {
+        }
+        ~Deleting() override { *m_Deleted = true; }
+        void OnDmpMessage(std::uint8_t vector, std::uint8_t range, std::uint32_t address, std::uint32_t increment,
+                          std::uint32_t count, const std::uint8_t* data, std::uint16_t length) override
+        {
+            DmpMember::OnDmpMessage(vector, range, address, increment, count, data, length);
+            if (m_OnMessage)
+                delete this;
+        }
+        unsigned OnSessionStatus(int status) override
+        {
+            const unsigned delay = DmpMember::OnSessionStatus(status);
+            if (!m_OnMessage && status == -1)
+                delete this;
+            return delay;
+        }
+
+    private:
+        bool m_OnMessage;
+        bool* m_Deleted;
+    };
+    for (const bool onMessage : {false, true})
+    {
+        SCOPED_TRACE(onMessage ? "deleted by its first DMP message" : "deleted when lost, mid-tick");
+        bool deleted = false;
+        auto* member = new Deleting(onMessage, &deleted);
+        Open(*member);
+        member->GetProperty(4); // waiting in the buffer
+        if (onMessage)
+            DeliverFromDevice(ClientBlock(OUR_MID_THERE, 2, 0, {0x70, 0x06, 0x03, 0x00, 0x04, 0x01, //
+                                                                0x10, 0x04, 0x05, 0x02}));
+        else
+            Tick(300); // silent for its expiry
+        ASSERT_TRUE(deleted);
+        FlushPendingEvents();
+        EXPECT_LE(codes.size(), 1u) << "nothing is reported for a deleted member";
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty());
+        Tick(60);
+        sink.Take();
+        codes.clear();
+    }
 }

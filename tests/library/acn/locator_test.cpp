@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace bxtest;
 
 namespace
@@ -277,4 +279,22 @@ TEST_F(LocatorTest, AFloodOfNewComponentsIsBounded)
     Reply(reply, cids[4]);
     EXPECT_EQ(located.size(), 5u) << "a forgotten one frees a place";
     EXPECT_EQ(locator->GetLocatedCount(), 3u);
+}
+
+TEST_F(LocatorTest, AsManyComponentsAsTheProgramKeepsDevicesAreReported)
+{
+    // The program keeps up to 3000 devices; the bound on located components
+    // must not stop short of that, only beyond it.
+    const Bytes reply = Join({Dcid(), Address(0xC0A80114, 5569)});
+    char cid[40];
+    for (unsigned i = 1; i <= 3001; ++i)
+    {
+        std::snprintf(cid, sizeof cid, "00000000-0000-0000-0000-%012X", i);
+        Reply(reply, cid);
+    }
+    EXPECT_EQ(located.size(), 3000u);
+    EXPECT_EQ(locator->GetLocatedCount(), 3000u);
+    std::snprintf(cid, sizeof cid, "00000000-0000-0000-0000-%012X", 3000u);
+    Reply(reply, cid);
+    EXPECT_EQ(located.size(), 3001u) << "the last one admitted still refreshes";
 }

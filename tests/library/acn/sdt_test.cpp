@@ -259,6 +259,7 @@ TEST_F(SdtTest, SequenceCheckTable)
         {"older total: duplicate", 5000, 700, 4990, 700, 701, false, false, false, false},
         {"only unreliable wrappers missed", 5000, 700, 5003, 700, 701, false, true, false, false},
         {"next reliable after a gap", 5000, 700, 5003, 701, 690, true, true, false, false},
+        {"unreliable after a gap that hid a reliable one", 5000, 700, 5003, 701, 701, false, false, true, false},
         {"reliable missed, still held", 5000, 700, 5003, 702, 701, true, false, true, false},
         {"reliable missed, no longer held", 5000, 700, 5003, 702, 702, true, false, false, true},
         {"total wraps", 0xFFFFFFFF, 700, 0, 700, 701, false, true, false, false},
@@ -338,6 +339,7 @@ TEST_F(SdtTest, AckRulesForReceivedWrappers)
     const Case cases[] = {
         {"asked, accepted", 5001, 700, false, 1, 0xFFF0, true},
         {"asked exactly", 5001, 700, false, 3, 3, true},
+        {"range below our MID", 5001, 700, false, 1, 2, false},
         {"not asked", 5001, 700, false, 4, 10, false},
         {"nobody asked", 5001, 700, false, 0xFFFF, 0xFFFF, false},
         {"asked, duplicate", 5000, 700, false, 1, 0xFFF0, true},
@@ -1259,4 +1261,341 @@ TEST_F(SdtTest, JoinPassesOnAfterTheWaitsOfTheJoin)
         local->RemoveComponent(&first);
         sink.Take();
     }
+}
+
+namespace
+{
+// A member whose owner deletes it from inside one of its notifications, as an
+// application may when a device's session ends or a device reports.
+class SelfDeletingMember : public RecordingMember
+{
+public:
+    enum When
+    {
+        ON_LOST,         // the first report of a lost session, from the tick
+        ON_LOST_REMOVAL, // the channel's report of the removal of a lost member
+        ON_DISCONNECTED, // the protocol closed while leaving
+        ON_LEFT,         // the report of a member removed for good
+        ON_DATA,         // the first client block of a wrapper
+        ON_PROTOCOL_UP,  // the device's CONNECT_ACCEPT
+    };
+    SelfDeletingMember(When when, bool* deleted) : RecordingMember(DeviceInfo()), m_When(when), m_Deleted(deleted) {}
+    ~SelfDeletingMember() override { *m_Deleted = true; }
+    unsigned OnSessionStatus(int status) override
+    {
+        const unsigned delay = RecordingMember::OnSessionStatus(status);
+        const auto lost = std::count(statuses.begin(), statuses.end(), -1);
+        if ((m_When == ON_LOST && status == -1 && lost == 1) ||
+            (m_When == ON_LOST_REMOVAL && status == -1 && lost == 2) || (m_When == ON_LEFT && status == 0))
+            delete this;
+        return delay;
+    }
+    void OnProtocolStatus(std::uint32_t protocol, int status) override
+    {
+        RecordingMember::OnProtocolStatus(protocol, status);
+        if ((m_When == ON_DISCONNECTED && status == 0) || (m_When == ON_PROTOCOL_UP && status == 1))
+            delete this;
+    }
+    void HandleSessionData(std::uint32_t protocol, const std::uint8_t* data, std::size_t length,
+                           std::uint16_t association) override
+    {
+        RecordingMember::HandleSessionData(protocol, data, length, association);
+        if (m_When == ON_DATA)
+            delete this;
+    }
+
+private:
+    When m_When;
+    bool* m_Deleted;
+};
+} // namespace
+
+TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
+{
+    using W = SelfDeletingMember;
+    WrapperFields next;
+    next.total = 5003;
+    next.reliableSeq = 700;
+    auto twice = [](const Bytes& block) {
+        Bytes b = block;
+        b.insert(b.end(), block.begin(), block.end());
+        return b;
+    };
+    struct Case
+    {
+        const char* what;
+        W::When when;
+        std::function<void(bxAcnRemoteComponentSdt*)> trigger;
+    };
+    const Case cases[] = {
+        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"when told it left", W::ON_LEFT, [&](bxAcnRemoteComponentSdt* m) { local->RemoveComponent(m); }},
+        {"by the first of two client blocks", W::ON_DATA,
+         [&](bxAcnRemoteComponentSdt*) { Deliver(WrapperPdu(next, twice(ClientBlock(OUR_MID_THERE, 2, 0, {1})))); }},
+        {"by the first of two CONNECT_ACCEPTs", W::ON_PROTOCOL_UP,
+         [&](bxAcnRemoteComponentSdt*) {
+             Deliver(WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 1,
+                                                  twice(SdtMessage(10, true, 2)))));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool deleted = false;
+        auto* member = new SelfDeletingMember(c.when, &deleted);
+        Connect(*member, 5000, 700, 1);
+        if (c.when != W::ON_PROTOCOL_UP)
+        {
+            WrapperFields w;
+            w.total = 5002;
+            w.reliableSeq = 700;
+            Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
+            ASSERT_EQ(member->GetConnectedProtocol(), 2u);
+        }
+        c.trigger(member);
+        ASSERT_TRUE(deleted);
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty()) << "no dangling member is kept or added again";
+        EXPECT_EQ(local->GetChannel()->GetJoiningMember(), nullptr);
+        Tick(60); // nothing reaches back into the deleted member
+        EXPECT_TRUE(local->GetChannel()->GetMembers().empty());
+        sink.Take();
+        FlushPendingEvents();
+    }
+}
+
+TEST_F(SdtTest, OldestAvailableOfAFullRingCanBeAskedForAgain)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 255);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 3; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    for (const bool reliable : {true, false})
+    {
+        SCOPED_TRACE(reliable ? "reliable wrapper" : "unreliable wrapper");
+        sink.Take();
+        ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, reliable));
+        channel->PurgeCurrentBuffer();
+        const auto sent = sink.Take();
+        ASSERT_EQ(sent.size(), 1u);
+        const std::uint32_t oldest = sent[0].U32At(51);
+        EXPECT_EQ(channel->GetReliableSeq() - oldest, ring - 2) << "the ring holds all but one entry";
+        // What a wrapper announces as the oldest available is still there
+        // when the member asks for it.
+        Deliver(NakPdu(ownCid, 1, member.GetMid(), oldest, oldest));
+        Tick();
+        const auto resent = OfVector(sink.Take(), 1);
+        ASSERT_EQ(resent.size(), 1u);
+        EXPECT_EQ(resent[0].U32At(47), oldest);
+    }
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, MemberAddedAgainFromItsOwnNotificationJoinsNormally)
+{
+    // An owner that adds the member again as soon as it is told it left (or
+    // was lost): the member must stay usable and must not hold the join.
+    class Readding : public RecordingMember
+    {
+    public:
+        Readding(bxAcnLocalComponent* local) : RecordingMember(DeviceInfo()), m_Local(local) {}
+        unsigned OnSessionStatus(int status) override
+        {
+            RecordingMember::OnSessionStatus(status);
+            if (status == 0 && readd)
+            {
+                readd = false;
+                m_Local->AddComponent(this);
+            }
+            return 0;
+        }
+        bool readd = false;
+
+    private:
+        bxAcnLocalComponent* m_Local;
+    };
+    Readding member(local.get());
+    RecordingMember other(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(member);
+    member.readd = true;
+    local->RemoveComponent(&member);
+    ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
+    EXPECT_EQ(member.GetChannel(), local->GetChannel());
+    sink.Take();
+    Tick();
+    const auto joins = OfVector(sink.Take(), 4);
+    ASSERT_EQ(joins.size(), 1u) << "the member added again sends its JOIN";
+    EXPECT_EQ(joins[0].address, DEVICE_ADDRESS);
+
+    // It never answers; the join then passes on to the next member.
+    local->AddComponent(&other);
+    bool otherJoined = false;
+    for (int tick = 0; tick < 10 && !otherJoined; ++tick)
+    {
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 4))
+            otherJoined |= d.address == DEVICE_ADDRESS + 1;
+    }
+    EXPECT_TRUE(otherJoined);
+    local->RemoveComponent(&other);
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, SessionMessagesWeSendTheirReliabilityAndAssociation)
+{
+    struct Sent
+    {
+        std::uint8_t vector;
+        bool reliableWrapper;
+        std::uint16_t association;
+        std::uint32_t value;
+        bool operator==(const Sent& o) const
+        {
+            return vector == o.vector && reliableWrapper == o.reliableWrapper && association == o.association &&
+                   value == o.value;
+        }
+    };
+    auto collect = [this](const std::vector<SentDatagram>& list) {
+        std::vector<Sent> out;
+        for (const auto& d : list)
+        {
+            if (d.SdtVector() == 8)
+                out.push_back({8, false, 0, 0}); // LEAVING, on its own
+            if (!IsWrapper(d))
+                continue;
+            for (const auto& b : Blocks(d))
+                if (b.protocol == 1)
+                    out.push_back({b.MessageVector(), d.SdtVector() == 1, b.association,
+                                   b.MessageVector() == 7 ? 0 : b.MessageValue()});
+        }
+        return out;
+    };
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    ASSERT_TRUE(member.Connect(2));
+    EXPECT_EQ(collect(sink.Take()), (std::vector<Sent>{{9, true, 0, 2}})) << "CONNECT";
+
+    WrapperFields w;
+    w.total = 5002;
+    w.reliableSeq = 701;
+    w.reliable = true;
+    w.oldest = 690;
+    w.firstMak = 1;
+    w.lastMak = 0xFFF0;
+    Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2)))); // CONNECT_ACCEPT
+    Tick();
+    EXPECT_EQ(collect(sink.Take()), (std::vector<Sent>{{14, false, DEVICE_CHANNEL, 701}})) << "ACK";
+
+    local->RemoveComponent(&member);
+    EXPECT_EQ(collect(sink.Take()),
+              (std::vector<Sent>{{12, false, DEVICE_CHANNEL, 2}, {7, true, 0, 0}, {8, false, 0, 0}}))
+        << "DISCONNECT, LEAVE, then LEAVING";
+}
+
+TEST_F(SdtTest, LeaveIsHonouredBeforeTheSessionIsUp)
+{
+    RecordingMember member(DeviceInfo());
+    local->AddComponent(&member);
+    Tick();
+    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+    Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 30));
+    ASSERT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK);
+    WrapperFields w;
+    w.total = 5001;
+    w.reliableSeq = 700;
+    Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 9, SdtMessage(7))));
+    EXPECT_EQ(member.statuses, std::vector<int>{0});
+    EXPECT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK) << "the state is not changed";
+    local->RemoveComponent(&member);
+}
+
+TEST_F(SdtTest, StrayMessagesOutsideTheirStateChangeNothing)
+{
+    enum Start
+    {
+        WAITING_FOR_FIRST_ACK,
+        CONNECTED,
+    };
+    WrapperFields next;
+    next.total = 5001;
+    next.reliableSeq = 700;
+    struct Case
+    {
+        const char* what;
+        Start start;
+        std::function<Bytes(std::uint16_t mid)> pdu;
+        Status expected;
+    };
+    const std::uint8_t* own = ownCid;
+    const Case cases[] = {
+        {"JOIN_ACCEPT again while connected", CONNECTED,
+         [&](std::uint16_t mid) { return JoinAcceptPdu(own, 1, mid, 101, DEVICE_CHANNEL); }, Status::CONNECTED},
+        {"JOIN again while connected", CONNECTED,
+         [&](std::uint16_t) { return JoinPdu(own, OUR_MID_THERE, DEVICE_CHANNEL, 1, 9000, 900, 30); },
+         Status::CONNECTED},
+        {"CONNECT_ACCEPT before the session is up", WAITING_FOR_FIRST_ACK,
+         [&](std::uint16_t) { return WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(10, true, 2))); },
+         Status::WAIT_FIRST_ACK},
+        {"ACK for another channel", WAITING_FOR_FIRST_ACK,
+         [&](std::uint16_t) { return WrapperPdu(next, ClientBlock(OUR_MID_THERE, 1, 2, SdtMessage(14, true, 101))); },
+         Status::WAIT_FIRST_ACK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        if (c.start == CONNECTED)
+            Connect(member, 5000, 700, 30);
+        else
+        {
+            local->AddComponent(&member);
+            Tick();
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+            Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 30));
+            ASSERT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK);
+        }
+        const std::uint32_t total = member.GetLastTotalSeq();
+        member.statuses.clear();
+        sink.Take();
+        Deliver(c.pdu(member.GetMid()));
+        EXPECT_EQ(member.GetStatus(), c.expected);
+        EXPECT_TRUE(member.statuses.empty());
+        EXPECT_TRUE(member.protocolStatuses.empty());
+        EXPECT_EQ(member.GetConnectedProtocol(), 0u);
+        EXPECT_TRUE(OfVector(sink.Take(), 6).empty()) << "no JOIN_ACCEPT";
+        if (c.start == CONNECTED)
+        {
+            EXPECT_EQ(member.GetLastTotalSeq(), total) << "the session's numbers stay";
+        }
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
+}
+
+TEST_F(SdtTest, SessionPdusLongerThan1200BytesAreNotTaken)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    // Wrapper PDU: 3 bytes of flags, length and vector, 20 of header, then
+    // one client block of 10 bytes plus its data.
+    for (const std::size_t pduLength : {std::size_t(1200), std::size_t(1201)})
+    {
+        SCOPED_TRACE(pduLength);
+        member.sessionData.clear();
+        WrapperFields w;
+        w.total = member.GetLastTotalSeq() + 1;
+        w.reliableSeq = 700;
+        const Bytes pdu = WrapperPdu(w, ClientBlock(OUR_MID_THERE, 2, 0, Bytes(pduLength - 3 - 20 - 10, 0x42)));
+        ASSERT_EQ(pdu.size(), pduLength);
+        Deliver(pdu);
+        EXPECT_EQ(member.sessionData.size(), pduLength <= 1200 ? 1u : 0u);
+    }
+    local->RemoveComponent(&member);
 }

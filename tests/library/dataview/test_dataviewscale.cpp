@@ -90,6 +90,19 @@ TEST(DataViewScale, ThreeThousandObjects)
     EXPECT_LT(Measure("remove the other 2700", count - 300, [&] { view->DeleteItems(rest); }), limit);
     EXPECT_EQ(pool.GetCount(), 0u);
 
+    // Loading a file: thousands of objects arrive one by one inside one
+    // bulk change of a filtered view; the end of the change reads them all.
+    filter("ID>0");
+    EXPECT_LT(Measure("add 3000 in a bulk change", count,
+                      [&] {
+                          pool.BeginUpdate();
+                          for (int i = 0; i < count; ++i)
+                              pool.Add(new bxtest::Node(i + 1, wxString::Format("node %d", i + 1)), true);
+                          pool.EndUpdate();
+                      }),
+              limit);
+    EXPECT_EQ(view->GetObjects().size(), static_cast<size_t>(count));
+
     delete frame;
     pool.Clear(false, true);
 }

@@ -220,6 +220,27 @@ TEST_F(FilterComboTest, AltEnterSelectsEveryPassingObjectOnce)
     EXPECT_EQ(selections.Count(bxEVT_OBJECT_SELECTED), 3u);
 }
 
+// Alt+Enter right after a key: what gets selected is what the field shows,
+// not what the last applied step saw.
+TEST_F(FilterComboTest, AltEnterBeforeTheDelaySelectsWhatTheFieldShows)
+{
+    Make();
+    TypeAndSettle("a"); // Anna, Nathan, Carl
+    Type("n");          // "an": Anna and Nathan, not applied yet
+    ASSERT_TRUE(control->IsDelayPending());
+    selections.Clear();
+    EXPECT_FALSE(Press(WXK_RETURN, true));
+    EXPECT_FALSE(control->IsDelayPending());
+    EXPECT_EQ(parent->applied.back(), "an");
+    EXPECT_EQ(selections.Count(bxEVT_OBJECT_SELECTED), 2u);
+    EXPECT_TRUE(objects[0]->IsSelected());
+    EXPECT_TRUE(objects[2]->IsSelected());
+    EXPECT_FALSE(objects[3]->IsSelected()); // Carl has "a" but not "an"
+    const size_t applied = parent->applied.size();
+    RunFor(400); // nothing is left waiting
+    EXPECT_EQ(parent->applied.size(), applied);
+}
+
 TEST_F(FilterComboTest, ShiftEnterSendsTheTextUpToTheCaret)
 {
     Make();

@@ -173,7 +173,10 @@ TEST_F(FilteredViewTest, HeldUpdatesOfRowsAFilterChangeHidTouchNothing)
     pick.SetString("Name=n3");
     view->GetFilterCombo()->OnComboBox(pick);
     EXPECT_EQ(Rows(), "n3");
-    RunLoopFor(200);
+    // The flush timer runs out (given time on a loaded machine) without
+    // touching the hidden rows.
+    for (int waited = 0; waited < 2000 && view->IsRefreshPending(); waited += 50)
+        RunLoopFor(50);
     EXPECT_FALSE(view->IsRefreshPending());
 }
 
@@ -444,6 +447,104 @@ TEST(FilterViewIcons, FirstColumnShowsTheIconWhenTheNumberIsInRange)
     EXPECT_EQ(second.GetString(), "one");
     delete frame;
     pool.Clear(false);
+}
+
+// An observer that deletes objects while the mirror is still walking the
+// user's selection change: the mirror must not reach a deleted object.
+TEST_F(FilterViewTest, AnObjectDeletedByAnObserverDuringTheMirrorIsNotTouched)
+{
+    struct Case
+    {
+        const char* what;
+        wxEventType trigger; // the notice during which the observer deletes
+        bool bulk;           // inside a bulk change of the pool
+    };
+    const Case cases[] = {
+        {"deleted while the old row is deselected", bxEVT_OBJECT_DESELECTED, false},
+        {"deleted while a new row is selected", bxEVT_OBJECT_SELECTED, false},
+        {"deleted inside a bulk change", bxEVT_OBJECT_DESELECTED, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UserSelects({At(0)});
+        Node* trigger = c.trigger == bxEVT_OBJECT_SELECTED ? At(1) : At(0);
+        Node* victim = At(3);
+        const wxString survivor = At(2)->m_Name.GetValue();
+        bool fired = false;
+        recorder.onEvent = [&](const RecordedEvent& e) {
+            if (fired || e.type != c.trigger || e.sender != trigger)
+                return;
+            fired = true;
+            if (c.bulk)
+                pool.BeginUpdate();
+            pool.Remove(victim, true, false, true);
+            if (c.bulk)
+                pool.EndUpdate();
+        };
+        // A plain click that moves the selection from the first row to three others.
+        UserSelects({At(1), At(2), At(3)});
+        recorder.onEvent = nullptr;
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(std::find(pool.GetList()->begin(), pool.GetList()->end(), victim), pool.GetList()->end());
+        // The surviving rows the user picked stay picked, in the objects and in the rows.
+        EXPECT_TRUE(At(1)->IsSelected());
+        EXPECT_TRUE(At(2)->IsSelected());
+        EXPECT_NE(SelectedRows().Find(survivor), wxNOT_FOUND);
+        for (const wxDataViewItem& item : grid->m_SelectedItems)
+            EXPECT_NE(item.GetID(), static_cast<void*>(victim));
+        // The next case works on the nodes that moved up.
+        pool.DeselectAll(true);
+    }
+}
+
+// Another observer of the pool deletes a second selected object while the
+// first one is being removed: the remove command must not delete it again.
+TEST_F(FilterViewTest, RemovingSkipsAnObjectAnObserverDeletedMeanwhile)
+{
+    Node* first = At(1);
+    Node* second = At(4);
+    Node* parentOfGone = At(6);
+    Node* childOfGone = At(7);
+    parentOfGone->AddChild(childOfGone);
+    pool.BeginUpdate();
+    pool.EndUpdate();
+    struct Deleter : public wxEvtHandler
+    {
+        bxPool* pool = nullptr;
+        Node* trigger = nullptr;
+        std::vector<Node*> victims;
+        bool ProcessEvent(wxEvent& event) override
+        {
+            auto* command = dynamic_cast<wxCommandEvent*>(&event);
+            if (command && command->GetInt() == bxPOOL_OBJECT_REMOVED && command->GetClientData() == trigger)
+            {
+                trigger = nullptr;
+                for (Node* victim : victims)
+                {
+                    if (Node* up = static_cast<Node*>(victim->GetParentObject()))
+                        up->RemoveChild(victim);
+                    victim->ClearChildren();
+                    pool->Remove(victim, true, false, true);
+                }
+            }
+            return false;
+        }
+    } deleter;
+    deleter.pool = &pool;
+    deleter.trigger = first;
+    deleter.victims = {second, childOfGone, parentOfGone};
+    pool.AddEventHandler(&deleter);
+    UserSelects({first, second, parentOfGone});
+    view->DeleteItems([&] {
+        wxDataViewItemArray items;
+        grid->GetSelections(items);
+        return items;
+    }());
+    pool.RemoveEventHandler(&deleter);
+    EXPECT_EQ(pool.GetCount(), 4u);
+    EXPECT_EQ(Rows(), "n1,n3,n4,n6");
+    EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/assertcapture.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/spinctrl.h>
@@ -348,6 +349,45 @@ TEST_F(WizardTest, CancelIsReportedSoNothingIsAdded)
     });
     EXPECT_FALSE(watchdogFired);
     EXPECT_FALSE(finished);
+}
+
+// The user has seen the later pages, goes back and changes the answer they
+// depend on: the pages already shown go, the wizard moves on to the new ones.
+TEST_F(WizardTest, ChangingAnAnswerAfterGoingBackReplacesPagesAlreadyShown)
+{
+    wizard->count = 2;
+    std::vector<wxString> visited;
+    const bool finished = RunDriven([&]() {
+        auto current = [&]() { return wizard->GetCurrentPage(); };
+        auto press = [&](int id) {
+            wxCommandEvent click(wxEVT_BUTTON, id);
+            click.SetEventObject(wizard->FindWindow(id));
+            wizard->GetEventHandler()->ProcessEvent(click);
+            wxTheApp->Yield(true);
+        };
+        press(wxID_FORWARD); // name -> count
+        press(wxID_FORWARD); // count -> first groups page
+        press(wxID_FORWARD); // -> second groups page
+        if (!dynamic_cast<bxWizardPageCheckListBox*>(current()))
+            return;
+        press(wxID_BACKWARD);
+        press(wxID_BACKWARD);
+        auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(current());
+        if (!countPage)
+            return;
+        countPage->GetSpinCtrl()->SetValue(0);
+        SendText(countPage->GetSpinCtrl());
+        countPage->GetSpinCtrl()->SetValue(1);
+        SendText(countPage->GetSpinCtrl());
+        for (int step = 0; step < 3 && wizard->IsModal(); ++step)
+        {
+            visited.push_back(Kinds({current()})[0]);
+            press(wxID_FORWARD);
+        }
+    });
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(visited, (std::vector<wxString>{"spin", "checks", "text+spin"}));
 }
 
 } // namespace
