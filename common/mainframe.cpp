@@ -148,6 +148,18 @@ private:
     wxStaticText* m_Text;
 };
 
+// The "Open Recent" item starts disabled with an empty history; the first
+// file saved or opened must make it usable.
+void EnableRecentItem(wxMenu* recent)
+{
+    wxMenu* parent = recent ? recent->GetParent() : nullptr;
+    if (!parent)
+        return;
+    for (wxMenuItem* item : parent->GetMenuItems())
+        if (item->GetSubMenu() == recent)
+            item->Enable(true);
+}
+
 void YieldDisabled()
 {
     wxWindowDisabler disabler;
@@ -267,6 +279,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     // part of the program; until then the chosen adapter is only kept.
 
     g_MainFrame = this;
+    g_MainFrameLink = this;
     if (wxTheApp)
         wxTheApp->SetVendorName(oxCONFIG_VENDOR);
     {
@@ -404,6 +417,8 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     m_Config = nullptr;
     if (g_MainFrame == this)
         g_MainFrame = nullptr;
+    if (g_MainFrameLink == this)
+        g_MainFrameLink = nullptr;
 }
 
 void oxOrvaneControlFrame::BuildMenuBar()
@@ -515,6 +530,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     m_CurrentPath = target;
     m_CurrentName = oxSettingsFileName(target);
     m_FileHistory.AddFileToHistory(target);
+    EnableRecentItem(m_RecentMenu);
     if (m_Config)
     {
         m_Config->Write(LAST_SHOW_KEY, target);
@@ -605,7 +621,10 @@ void oxOrvaneControlFrame::OnLoad(wxCommandEvent&)
     if (chosen.empty())
         return;
     if (LoadFile(chosen))
+    {
         m_FileHistory.AddFileToHistory(m_CurrentPath);
+        EnableRecentItem(m_RecentMenu);
+    }
 }
 
 void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)

@@ -1,6 +1,7 @@
 #ifndef OX_COMMON_MAINFRAME_H
 #define OX_COMMON_MAINFRAME_H
 
+#include "common/orvaneobjects/orvanemainframelink.h"
 #include "common/frameschedule.h"
 
 #include <wx/aboutdlg.h>
@@ -52,7 +53,7 @@ int oxAskReloadLastShow(const wxString& path);
 
 // The program's main window. It owns the pools, the undo controller, the
 // configuration store, the file history, its timer and the docking panes.
-class oxOrvaneControlFrame : public wxFrame
+class oxOrvaneControlFrame : public wxFrame, public oxMainFrameLink
 {
 public:
     enum
@@ -140,7 +141,7 @@ public:
     void OnConfigurationSettings(wxCommandEvent& event);
 
     const wxString& GetCurrentPath() const { return m_CurrentPath; }
-    const wxString& GetCurrentName() const { return m_CurrentName; }
+    const wxString& GetCurrentName() const override { return m_CurrentName; }
     oxAuiManager& GetAuiManager() { return m_AuiManager; }
     wxFileHistory& GetFileHistory() { return m_FileHistory; }
     wxFileConfig* GetConfig() const { return m_Config; }

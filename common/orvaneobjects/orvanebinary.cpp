@@ -182,6 +182,15 @@ struct UIRecord
     wxString name;
 };
 
+// The colour record: blink colour in bits 0-2, colour 3-5, behaviour 6-9,
+// status number 10-15. Not masked, so only a setting whose fields are all 0
+// packs to 0; values outside their bits are refused by the writer.
+std::uint32_t PackColor(const oxOrvaneColorSetting& preset)
+{
+    return static_cast<std::uint32_t>(preset.GetBlinkColor()) | static_cast<std::uint32_t>(preset.GetColor()) << 3 |
+           static_cast<std::uint32_t>(preset.GetBehaviour()) << 6 | preset.GetStatusNr() << 10;
+}
+
 wxString UserLabel(const oxOrvaneUser& user)
 {
     return wxString::Format("User %u \"%s\"", user.GetID(), user.GetUserName());
@@ -481,8 +490,7 @@ bool oxOrvaneBinary::SaveColorSetting(bxByteWriter& out, const oxOrvaneColorSett
         return Fail(wxString::Format("Colour setting \"%s\" holds a value the image cannot carry "
                                      "(colour %d, blink colour %d, behaviour %d, status %u).",
                                      preset.GetName(), color, blink, behaviour, status));
-    const auto value = static_cast<std::uint16_t>(blink | (color << 3) | (behaviour << 6) | (status << 10));
-    return out.WriteU16LE(value);
+    return out.WriteU16LE(static_cast<std::uint16_t>(PackColor(preset)));
 }
 
 bool oxOrvaneBinary::SaveGenericSetting(bxByteWriter& out, const oxOrvaneGenericSetting& setting)
@@ -567,6 +575,11 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     for (bxObjectWithProperties* o : *g_ColorSettingPool->GetList())
     {
         auto* preset = dynamic_cast<oxOrvaneColorSetting*>(o);
+        // A setting that packs to 0 reads as the list's end marker: sent, it
+        // would cut off every colour after it. It carries nothing a device
+        // could show, so it stays out of the image.
+        if (preset && PackColor(*preset) == 0)
+            continue;
         if (preset && !SaveColorSetting(out, *preset))
             return failed();
     }

@@ -10,6 +10,7 @@
 #include "library/propertygridbaseclasses/stringproperty.h"
 
 class bxPool;
+class oxOrvaneDeviceWithIndex;
 
 // User identifiers run from 1 to this.
 constexpr unsigned int oxMAX_USER_ID = 3000;
@@ -74,6 +75,15 @@ public:
     // The devices (with their user-slot index) that run this user; owned
     // with its entries.
     bxPool* GetDeviceList() const { return m_DeviceList; }
+    // Takes the entry unless the list already names that device and slot
+    // (false: the entry stays the caller's); the status follows either way.
+    bool AddDevice(oxOrvaneDeviceWithIndex* entry);
+    // Removes and deletes the entry; the status follows.
+    bool RemoveDevice(oxOrvaneDeviceWithIndex* entry);
+    // Status from the device list; a change is announced with the code 6000.
+    void UpdateStatus();
+    // Some device of the list has an open microphone on a targeted channel.
+    bool UpdateMicActive();
 
     bxCategoryProperty m_GenericCategory;
     bxUIntProperty m_ID;

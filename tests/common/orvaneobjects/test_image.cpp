@@ -795,6 +795,35 @@ TEST_F(ImageTest, FieldsTheImageDoesNotCarryComeBackAsTheFormatDefines)
     EXPECT_EQ(g_GenericSetting->GetCustomMulticastAddress(), "0.0.0.0");
 }
 
+TEST_F(ImageTest, ColourSettingOfValueZeroDoesNotCutOffTheColoursAfterIt)
+{
+    // A fresh template (status 0, black on black, no blinking) packs to the
+    // list's end marker; written as it is, the device and the decoder would
+    // stop there and lose every status after it.
+    auto* idle = new oxOrvaneColorSetting("Idle", nullptr, 1);
+    idle->SetColors(oxOrvaneColorSetting::WHITE, oxOrvaneColorSetting::BLACK, 0);
+    g_ColorSettingPool->Add(idle);
+    g_ColorSettingPool->Add(new oxOrvaneColorSetting());
+    auto* talk = new oxOrvaneColorSetting("Talk", nullptr, 4);
+    talk->SetColors(oxOrvaneColorSetting::RED, oxOrvaneColorSetting::BLACK, 0);
+    g_ColorSettingPool->Add(talk);
+
+    const Bytes image = EncodePools();
+    const std::size_t block = oxtest::Get32(image, 24);
+    const std::size_t colours = block + oxtest::Get32(image, block + 8);
+    const std::size_t generic = block + oxtest::Get32(image, block + 12);
+    // status 1 white (1 << 3 | 1 << 10), status 4 red (2 << 3 | 4 << 10), end
+    EXPECT_EQ(Bytes(image.begin() + colours, image.begin() + generic), (Bytes{0x08, 0x04, 0x10, 0x10, 0, 0}));
+
+    ClearPools();
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(DecodeExact(image, decoder)) << decoder.GetError();
+    ASSERT_EQ(g_ColorSettingPool->GetCount(), 2u);
+    auto* last = static_cast<oxOrvaneColorSetting*>(g_ColorSettingPool->GetList()->back());
+    EXPECT_EQ(last->GetStatusNr(), 4u);
+    EXPECT_EQ(last->GetColor(), oxOrvaneColorSetting::RED);
+}
+
 // ---------------------------------------------------------------------------
 // Encoder refusals
 

@@ -435,14 +435,16 @@ void SdtTestPeer::FlushPending()
     for (const Pending& p : m_Pending)
         (p.reliable ? reliable : unreliable).push_back(p);
     m_Pending.clear();
-    // Several wrappers when the blocks would not fit one datagram.
+    // Several wrappers when the blocks would not fit one: the leader reads
+    // base-layer PDUs of at most 1200 bytes, so the blocks of one wrapper
+    // stay below 1150 (its header and the block headers take the rest).
     auto send = [this](bool isReliable, const std::vector<Pending>& all) {
         std::vector<Pending> chunk;
         std::size_t size = 0;
         for (const Pending& p : all)
         {
             const std::size_t blockSize = 10 + (p.protocol == 1 ? 7 : p.data.size());
-            if (!chunk.empty() && size + blockSize > 1300)
+            if (!chunk.empty() && size + blockSize > 1150)
             {
                 SendWrapper(isReliable, chunk, false);
                 chunk.clear();

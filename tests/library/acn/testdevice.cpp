@@ -299,11 +299,18 @@ TestDeviceRunner::~TestDeviceRunner()
 
 TestDevice& TestDeviceRunner::Add(const TestDevice::DeviceConfig& config)
 {
+    return Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+        return std::make_unique<TestDevice>(c, std::move(send));
+    });
+}
+
+TestDevice& TestDeviceRunner::Add(const TestDevice::DeviceConfig& config, const Factory& make)
+{
     auto entry = std::make_unique<Entry>();
     Entry* raw = entry.get();
     raw->address = config.sdt.address;
     raw->port = config.sdt.port;
-    raw->device = std::make_unique<TestDevice>(
+    raw->device = make(
         config, [raw](std::uint32_t address, std::uint16_t port, const Bytes& bytes) {
             sockaddr_in to{};
             to.sin_family = AF_INET;

@@ -86,8 +86,13 @@ public:
     TestDeviceRunner() = default;
     ~TestDeviceRunner();
 
-    // The device's address and port are those of its config.
+    using Factory =
+        std::function<std::unique_ptr<TestDevice>(const TestDevice::DeviceConfig&, TestDevice::SendFunction)>;
+
+    // The device's address and port are those of its config. A factory
+    // makes a device of a derived kind.
     TestDevice& Add(const TestDevice::DeviceConfig& config);
+    TestDevice& Add(const TestDevice::DeviceConfig& config, const Factory& make);
     bool Open();
     void Start(unsigned maxSeconds);
     void Stop();

@@ -1,0 +1,807 @@
+#include "common/orvaneobjects/orvaneintercom.h"
+
+#include "common/orvaneobjects/orvanedevice.h"
+#include "library/acn/acnevent.h"
+#include "library/acn/acnsdtoutboundchannel.h"
+#include "library/network/byteorder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const uint8_t IMAGE_MAGIC[4] = {'O', 'r', 'V', 0};
+
+// Reads a big-endian number of the given width (1, 2 or 4 bytes) from the
+// front of a reply; false when the reply is shorter than the width.
+bool ReadValue(const uint8_t* data, uint16_t length, int width, uint32_t& value)
+{
+    bxByteReader reader(data, length);
+    value = 0;
+    switch (width)
+    {
+    case 1:
+    {
+        uint8_t v = 0;
+        if (!reader.ReadU8(v))
+            return false;
+        value = v;
+        return true;
+    }
+    case 2:
+    {
+        uint16_t v = 0;
+        if (!reader.ReadU16BE(v))
+            return false;
+        value = v;
+        return true;
+    }
+    case 4:
+        return reader.ReadU32BE(value);
+    default:
+        return false;
+    }
+}
+
+// A channel target on the wire: 1 to 255 a group, 256 + identifier a user.
+// 0, 256 itself and anything that reads as negative name no target.
+void DecodeTarget(uint32_t wire, oxOrvaneChannel& channel)
+{
+    const auto v = static_cast<int16_t>(static_cast<uint16_t>(wire));
+    if (v <= 0 || v == 256)
+    {
+        channel.m_ID = -1;
+        channel.Is_User = 0;
+    }
+    else if (v < 256)
+    {
+        channel.m_ID = v;
+        channel.Is_User = 0;
+    }
+    else
+    {
+        channel.m_ID = v - 256;
+        channel.Is_User = 1;
+    }
+}
+}
+
+// ---------------------------------------------------------------------------
+// oxIntercomComponent
+
+oxIntercomComponent::oxIntercomComponent(const bxAcnComponentInfo* info, oxAcnOrvaneDevice* device)
+    : bxAcnRemoteComponentDmp(info, DMP_BUFFER_SIZE), m_Device(device)
+{
+}
+
+oxIntercomComponent::~oxIntercomComponent() = default;
+
+oxOrvaneDevice* oxIntercomComponent::Device() const
+{
+    auto* device = dynamic_cast<oxOrvaneDevice*>(m_Device);
+    return device && device->HasProperties() ? device : nullptr;
+}
+
+void oxIntercomComponent::Detach()
+{
+    m_Device = nullptr;
+    ResetTransfer();
+    bxAcnSdtOutboundChannel* channel = GetChannel();
+    if (channel && channel->HasMember(this))
+        channel->RemoveFromChannel(this, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Queueing
+
+void oxIntercomComponent::Read(uint32_t address)
+{
+    if (m_Tap)
+        m_Tap({DMP_GET_PROPERTY, address, {}, false});
+    GetProperty(address);
+}
+
+void oxIntercomComponent::WriteData(uint32_t address, const uint8_t* data, uint16_t length, bool lengthPrefix)
+{
+    if (m_Tap)
+        m_Tap({DMP_SET_PROPERTY, address, std::vector<uint8_t>(data, data + length), lengthPrefix});
+    SetPropertyData(address, data, length, lengthPrefix, true);
+}
+
+void oxIntercomComponent::WriteU8(uint32_t address, uint8_t value)
+{
+    WriteData(address, &value, 1, false);
+}
+
+void oxIntercomComponent::WriteU16(uint32_t address, uint16_t value)
+{
+    uint8_t bytes[2];
+    bxByteWriter writer(bytes, sizeof bytes);
+    writer.WriteU16BE(value);
+    WriteData(address, bytes, sizeof bytes, false);
+}
+
+void oxIntercomComponent::WriteU32(uint32_t address, uint32_t value)
+{
+    uint8_t bytes[4];
+    bxByteWriter writer(bytes, sizeof bytes);
+    writer.WriteU32BE(value);
+    WriteData(address, bytes, sizeof bytes, false);
+}
+
+void oxIntercomComponent::WriteString(uint32_t address, const wxString& text)
+{
+    const std::string bytes = DmpUtf8Cut(text, MAX_STRING_BYTES);
+    WriteData(address, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), true);
+}
+
+// ---------------------------------------------------------------------------
+// Session
+
+unsigned oxIntercomComponent::OnSessionStatus(int status)
+{
+    const unsigned result = bxAcnRemoteComponentDmp::OnSessionStatus(status);
+    // A transfer cannot go on without the session: it ends as failed
+    // instead of waiting for replies that never come.
+    if (status != 1 && m_Mode != TRANSFER_IDLE)
+        FailTransfer("session ended");
+    if (status == 1)
+    {
+        for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
+                                 DMP_ADDR_USER_SLOT_COUNT, DMP_ADDR_CONFIG_TIMESTAMP, DMP_ADDR_CONFIG_NAME})
+            Read(address);
+    }
+    if (m_Device)
+        m_Device->RequestProperties(status);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Transfers
+
+void oxIntercomComponent::ResetTransfer()
+{
+    m_Mode = TRANSFER_IDLE;
+    m_Image.clear();
+    m_Image.shrink_to_fit();
+    m_Total = 0;
+    m_Offset = 0;
+    m_Reload = 0;
+    m_Complete = false;
+}
+
+void oxIntercomComponent::FailTransfer(const char* why)
+{
+    std::printf("Transfer failed: %s\n", why);
+    ResetTransfer();
+    m_Result = RESULT_FAILED;
+}
+
+bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool reload)
+{
+    // A size that cannot be rounded up to whole chunks is no image.
+    if (!data || size == 0 || size > UINT32_MAX - CHUNK_SIZE)
+        return false;
+    ResetTransfer();
+    const uint32_t padded = (size + CHUNK_SIZE - 1) / CHUNK_SIZE * CHUNK_SIZE;
+    try
+    {
+        m_Image.assign(padded, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    std::memcpy(m_Image.data(), data, size);
+    m_Total = padded;
+    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
+    m_Reload = reload ? 1 : 0;
+    m_Offset = 0;
+    m_Mode = TRANSFER_UPLOAD;
+    m_Result = RESULT_NONE;
+    return true;
+}
+
+void oxIntercomComponent::StartDownload()
+{
+    ResetTransfer();
+    m_Mode = TRANSFER_DOWNLOAD;
+    m_Result = RESULT_NONE;
+    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 3);
+    Read(DMP_ADDR_TRANSFER_DATA);
+}
+
+void oxIntercomComponent::OnTick(unsigned ms)
+{
+    if (m_Mode == TRANSFER_UPLOAD)
+    {
+        WriteData(DMP_ADDR_TRANSFER_DATA, m_Image.data() + m_Offset, CHUNK_SIZE, false);
+        m_Offset += CHUNK_SIZE;
+        if (m_Offset >= m_Total)
+        {
+            const uint8_t reload = m_Reload;
+            ResetTransfer();
+            m_Result = RESULT_DONE;
+            WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
+            Read(DMP_ADDR_CONFIG_TIMESTAMP);
+            Read(DMP_ADDR_CONFIG_NAME);
+        }
+    }
+    bxAcnRemoteComponentDmp::OnTick(ms);
+}
+
+void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)
+{
+    if (m_Mode != TRANSFER_DOWNLOAD || m_Complete)
+        return;
+    if (length == 0)
+    {
+        FailTransfer("empty chunk");
+        return;
+    }
+    if (m_Offset == 0)
+    {
+        // The first chunk carries the image header: magic and length.
+        bxByteReader reader(data, length);
+        uint8_t magic[4] = {};
+        uint32_t total = 0;
+        if (!reader.ReadBytes(magic, sizeof magic) || !reader.ReadU32LE(total) ||
+            std::memcmp(magic, IMAGE_MAGIC, sizeof magic) != 0)
+        {
+            FailTransfer("no image header");
+            return;
+        }
+        if (total < IMAGE_HEADER_SIZE || total > MAX_IMAGE_SIZE)
+        {
+            FailTransfer("image length out of range");
+            return;
+        }
+        try
+        {
+            m_Image.assign(total, 0);
+        }
+        catch (const std::bad_alloc&)
+        {
+            FailTransfer("no memory");
+            return;
+        }
+        m_Total = total;
+    }
+    const uint32_t take = std::min<uint32_t>(length, m_Total - m_Offset);
+    std::memcpy(m_Image.data() + m_Offset, data, take);
+    m_Offset += take;
+    if (m_Offset >= m_Total)
+        m_Complete = true;
+    // The next chunk is asked for after the last one too; its reply finds
+    // the transfer over and is ignored.
+    Read(DMP_ADDR_TRANSFER_DATA);
+}
+
+bool oxIntercomComponent::TakeDownload(std::vector<uint8_t>& image)
+{
+    if (m_Mode != TRANSFER_DOWNLOAD || !m_Complete)
+        return false;
+    image.swap(m_Image);
+    ResetTransfer();
+    m_Result = RESULT_DONE;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Reads
+
+void oxIntercomComponent::RequestUserSlot(int slot, bool skipUser)
+{
+    if (slot < 0 || static_cast<uint32_t>(slot) >= m_UserSlotCount)
+        return;
+    const uint32_t base = DMP_ADDR_USER_SLOT_BASE * static_cast<uint32_t>(slot + 1);
+    if (!skipUser)
+        Read(base + DMP_SLOT_USER);
+    for (uint32_t sub : {0x001u, 0x02Fu, 0x02Eu, 0x02Du, 0x1ECu, 0x1EFu, 0x1F0u, 0x1F1u, 0x1F2u, 0x1FFu})
+        Read(base + sub);
+    for (uint32_t address : {DMP_ADDR_GPIO_SOURCE, DMP_ADDR_GPIO_INPUT_COUNT, DMP_ADDR_GPIO_OUTPUT_COUNT})
+        Read(address);
+}
+
+void oxIntercomComponent::RequestChannels(int)
+{
+    const uint32_t count = std::min<uint32_t>(m_FirstSlot.channelCount, oxMAX_DEVICE_CHANNELS);
+    for (uint32_t j = 0; j < count; ++j)
+        for (uint32_t f = 0; f < DMP_CHANNEL_FIELD_COUNT; ++f)
+            Read(DMP_ADDR_CHANNEL_BASE + DMP_CHANNEL_STRIDE * j + f);
+}
+
+void oxIntercomComponent::RequestGpioInputs()
+{
+    oxOrvaneDevice* device = Device();
+    if (!device)
+        return;
+    const int count = std::min(device->m_GpioInputs.GetValue(), oxMAX_GPIO);
+    for (int k = 0; k < count; ++k)
+        Read(DMP_ADDR_GPIO_BASE + 4 * static_cast<uint32_t>(k));
+}
+
+void oxIntercomComponent::RequestGpioOutputs()
+{
+    oxOrvaneDevice* device = Device();
+    if (!device)
+        return;
+    const int count = std::min(device->m_GpioOutputs.GetValue(), oxMAX_GPIO);
+    for (int k = 0; k < count; ++k)
+        Read(DMP_ADDR_GPIO_BASE + 2 + 4 * static_cast<uint32_t>(k));
+}
+
+// ---------------------------------------------------------------------------
+// User slots
+
+void oxIntercomComponent::SetUserSlotValue(uint16_t code, int slot)
+{
+    if (slot < 0 || static_cast<uint32_t>(slot) >= m_UserSlotCount)
+        return;
+    WriteU16(DMP_ADDR_USER_SLOT_BASE * static_cast<uint32_t>(slot + 1) + DMP_SLOT_USER, code);
+    RequestUserSlot(slot, false);
+}
+
+uint32_t oxIntercomComponent::GetUserSlotValue(int slot) const
+{
+    // Only the first slot has addresses of its own on the device.
+    if (slot != 0 || m_UserSlotCount == 0)
+        return 0;
+    return m_FirstSlot.user;
+}
+
+// ---------------------------------------------------------------------------
+// Writes
+
+void oxIntercomComponent::SendProperty(uint32_t address)
+{
+    if (address == 0 || address == 0xFFFFFFFFu)
+        return;
+    oxOrvaneDevice* device = Device();
+    if (!device)
+    {
+        std::fputs("I have no Parent!\n", stdout);
+        return;
+    }
+    std::printf("Set Property: %X\n", static_cast<unsigned>(address));
+    if (address >= DMP_ADDR_GPIO_BASE)
+    {
+        const uint32_t k = (address - DMP_ADDR_GPIO_BASE) / 4;
+        const uint32_t r = (address - DMP_ADDR_GPIO_BASE) % 4;
+        if (k >= oxMAX_GPIO || (r != 0 && r != 2))
+            return;
+        oxGPIOProperty* gpio = device->GetGpio(r == 0, static_cast<int>(k));
+        if (gpio)
+            WriteU16(address, gpio->GetPackedValue());
+        return;
+    }
+    if (address >= DMP_ADDR_CHANNEL_BASE)
+    {
+        const uint32_t n = (address - DMP_ADDR_CHANNEL_BASE) / DMP_CHANNEL_STRIDE + 1;
+        const uint32_t f = (address - DMP_ADDR_CHANNEL_BASE) % DMP_CHANNEL_STRIDE;
+        oxOrvaneChannel* channel =
+            n <= oxMAX_DEVICE_CHANNELS ? oxGetChannel(device->GetChannels(), static_cast<int>(n - 1)) : nullptr;
+        if (!channel || f >= DMP_CHANNEL_FIELD_COUNT)
+            return;
+        switch (f)
+        {
+        case DMP_CHANNEL_TARGET:
+        {
+            // No target (and a mixed row's marker) goes out as 0.
+            uint16_t code = 0;
+            if (channel->m_ID > 0 && channel->m_ID <= 0x3FFF)
+                code = static_cast<uint16_t>(channel->m_ID + (channel->Is_User ? 256 : 0));
+            WriteU16(address, code);
+            break;
+        }
+        case DMP_CHANNEL_ALTERNATIVE_ID:
+            WriteU16(address, channel->Alternative_ID > 0 && channel->Alternative_ID <= 0xFFFF
+                                  ? static_cast<uint16_t>(channel->Alternative_ID)
+                                  : 0);
+            break;
+        case DMP_CHANNEL_VOLUME:
+            WriteU8(address, static_cast<uint8_t>(channel->m_Volume));
+            break;
+        case DMP_CHANNEL_ENABLED:
+            WriteU8(address, channel->Channel_Enabled);
+            break;
+        case DMP_CHANNEL_TALK_ENABLE:
+            WriteU8(address, static_cast<uint8_t>(channel->Talk_Enable));
+            break;
+        case DMP_CHANNEL_MIC_STATE:
+            // The unknown state is not a state to set on a device.
+            if (channel->IsMicStateKnown())
+                WriteU8(address, channel->m_MicState);
+            break;
+        case DMP_CHANNEL_CALL_RECEIVE:
+            WriteU8(address, channel->Call_Receive);
+            break;
+        case DMP_CHANNEL_CALL_SEND:
+            WriteU8(address, channel->Call_Send);
+            break;
+        case DMP_CHANNEL_ENHANCED:
+            WriteU8(address, channel->Channel_Enhanced);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    bxProperty* property = device->FindPropertyById(static_cast<int>(address));
+    if (!property)
+        return;
+    switch (property->GetTag())
+    {
+    case 0:
+        WriteString(address, property->GetValueAsString());
+        break;
+    case 1:
+        WriteU8(address, static_cast<uint8_t>(property->GetValueAsInt()));
+        break;
+    case 2:
+        WriteU16(address, static_cast<uint16_t>(property->GetValueAsInt()));
+        break;
+    case 4:
+        WriteU32(address, static_cast<uint32_t>(property->GetValueAsInt()));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+void oxIntercomComponent::OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32_t address, uint32_t, uint32_t,
+                                       const uint8_t* data, uint16_t length)
+{
+    oxOrvaneDevice* device = Device();
+    if (!device)
+    {
+        std::fputs("I have no Parent!\n", stdout);
+        return;
+    }
+    const bxLiveness alive = device->GetLiveness();
+    bool changed = true;
+    if (vector == DMP_GET_PROPERTY_FAIL)
+    {
+        if (bxProperty* property = device->FindPropertyById(static_cast<int>(address)))
+            property->SetFlag(bxPROPERTY_HIDDEN);
+    }
+    else if ((vector == DMP_GET_PROPERTY_REPLY || vector == DMP_EVENT) && rangeBits == 0)
+    {
+        if (address >= DMP_ADDR_CHANNEL_BASE && address < DMP_ADDR_GPIO_SOURCE)
+            changed = DecodeChannel(address, data, length);
+        else
+            DecodeReply(address, data, length);
+    }
+    // A handler may have deleted the device, and this member with it.
+    if (changed && !alive.expired())
+        device->SetChanged(this, true);
+}
+
+void oxIntercomComponent::DecodeReply(uint32_t address, const uint8_t* data, uint16_t length)
+{
+    oxOrvaneDevice* device = Device();
+    uint32_t value = 0;
+    switch (address)
+    {
+    case DMP_ADDR_DEVICE_WORD:
+        if (ReadValue(data, length, 4, value))
+            m_DeviceWord = value;
+        return;
+    case DMP_ADDR_DEVICE_TYPE:
+        device->m_Type.SetValue(DmpDecodeString(data, length));
+        return;
+    case DMP_ADDR_USER_SLOT_COUNT:
+    {
+        if (!ReadValue(data, length, 1, value))
+            return;
+        m_UserSlotCount = value;
+        for (uint32_t i = 0; i < value; ++i)
+            RequestUserSlot(static_cast<int>(i), false);
+        device->SetUserCount(static_cast<int>(value));
+        return;
+    }
+    case DMP_ADDR_DEVICE_NAME:
+        device->m_DeviceName.SetValue(DmpDecodeString(data, length));
+        device->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+        return;
+    case DMP_ADDR_FIRMWARE:
+        device->m_Firmware.SetValue(DmpDecodeString(data, length));
+        return;
+    case DMP_ADDR_CONFIG_TIMESTAMP:
+        if (!ReadValue(data, length, 4, value))
+            return;
+        if (value != device->GetReportedTimeStamp())
+        {
+            device->SetReportedTimeStamp(value);
+            device->OnConfigTimeStampChanged();
+        }
+        device->UpdateConfigText();
+        return;
+    case DMP_ADDR_CONFIG_NAME:
+    {
+        // Only a name to compare and show; it never names a file here.
+        const wxString name = DmpDecodeString(data, length);
+        if (name != "-")
+            device->SetReportedConfigName(name);
+        device->UpdateConfigText();
+        return;
+    }
+    case DMP_ADDR_TRANSFER_DATA:
+    {
+        OnDownloadChunk(data, length);
+        std::vector<uint8_t> image;
+        if (TakeDownload(image))
+        {
+            oxReceivedConfig received{image.data(), static_cast<uint32_t>(image.size())};
+            device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1, wxString()));
+        }
+        return;
+    }
+    case DMP_ADDR_GPIO_SOURCE:
+        if (ReadValue(data, length, 1, value))
+            device->m_GpioSource.SetValue(static_cast<int>(value));
+        return;
+    case DMP_ADDR_GPIO_INPUT_COUNT:
+        if (!ReadValue(data, length, 1, value))
+            return;
+        device->SetGpioInputCount(static_cast<int>(value));
+        RequestGpioInputs();
+        return;
+    case DMP_ADDR_GPIO_OUTPUT_COUNT:
+        if (!ReadValue(data, length, 1, value))
+            return;
+        device->SetGpioOutputCount(static_cast<int>(value));
+        RequestGpioOutputs();
+        return;
+    default:
+        break;
+    }
+    if (address >= DMP_ADDR_USER_SLOT_BASE && address < DMP_ADDR_CHANNEL_BASE)
+    {
+        if (m_UserSlotCount > 0)
+            DecodeSlot(address - DMP_ADDR_USER_SLOT_BASE, data, length);
+        return;
+    }
+    if (address >= DMP_ADDR_GPIO_BASE)
+    {
+        const uint32_t k = (address - DMP_ADDR_GPIO_BASE) / 4;
+        const uint32_t r = (address - DMP_ADDR_GPIO_BASE) % 4;
+        if (k >= oxMAX_GPIO || !ReadValue(data, length, 2, value))
+            return;
+        if (oxGPIOProperty* gpio = device->GetGpio(r < 2, static_cast<int>(k)))
+            gpio->SetPackedValue(static_cast<uint16_t>(value));
+    }
+}
+
+void oxIntercomComponent::DecodeSlot(uint32_t sub, const uint8_t* data, uint16_t length)
+{
+    oxOrvaneDevice* device = Device();
+    uint32_t value = 0;
+    switch (sub)
+    {
+    case DMP_SLOT_USER:
+        if (!ReadValue(data, length, 2, value))
+            return;
+    {
+        m_FirstSlot.user = value;
+        device->m_User.SetUser(GetUserSlotValue(0), 0);
+        device->LinkUsers(0);
+        const bxLiveness alive = device->GetLiveness();
+        device->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+        if (!alive.expired())
+            RequestUserSlot(0, true);
+        return;
+    }
+    case DMP_SLOT_NAME:
+        m_FirstSlot.name = DmpDecodeString(data, length);
+        return;
+    case DMP_SLOT_SELECT:
+        device->SetSelected(true, true);
+        return;
+    case DMP_SLOT_MAIN_VOLUME:
+        if (!ReadValue(data, length, 1, value))
+            return;
+        device->m_MainVolume.SetRawValue(static_cast<int>(value));
+        device->Notify(bxNotification(oxEVT_CHANNEL_CHANGED, nullptr, 0, wxString()));
+        return;
+    case DMP_SLOT_FLAG:
+        if (!ReadValue(data, length, 1, value) || value == m_FirstSlot.flag)
+            return;
+        m_FirstSlot.flag = static_cast<uint8_t>(value);
+        device->SetFlagByte(value != 0);
+        device->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, nullptr, 0, wxString()));
+        return;
+    case DMP_SLOT_GAIN:
+        if (!ReadValue(data, length, 1, value))
+            return;
+        device->m_Gain.SetRawValue(static_cast<int>(value));
+        Read(DMP_ADDR_USER_SLOT_BASE + DMP_SLOT_GAIN_RANGE);
+        return;
+    case DMP_SLOT_GAIN_RANGE:
+    {
+        bxByteReader reader(data, length);
+        uint32_t headroom = 0, floor = 0, maximum = 0;
+        if (reader.ReadU32BE(headroom) && reader.ReadU32BE(floor) && reader.ReadU32BE(maximum) &&
+            headroom <= 255 && floor <= 255 && maximum <= 255)
+            device->m_Gain.SetRange(static_cast<int>(headroom), static_cast<int>(floor), static_cast<int>(maximum));
+        return;
+    }
+    case DMP_SLOT_LINE_IN_DESTINATION:
+        if (!ReadValue(data, length, 2, value))
+            return;
+        device->ShowLineIn(true);
+        device->m_LineInDestination.SetValue(static_cast<int>(value));
+        return;
+    case DMP_SLOT_LINE_OUT_SOURCE:
+        if (!ReadValue(data, length, 2, value))
+            return;
+        device->ShowLineOut(true);
+        device->m_LineOutSource.SetValue(static_cast<int>(value));
+        return;
+    case DMP_SLOT_CHANNEL_COUNT:
+        if (!ReadValue(data, length, 2, value))
+            return;
+        // The device has 32 channels at most, whatever it reports.
+        m_FirstSlot.channelCount = std::min<uint32_t>(value, oxMAX_DEVICE_CHANNELS);
+        RequestChannels(0);
+        return;
+    default:
+        SetPropertyFromReply(DMP_ADDR_USER_SLOT_BASE + sub, data, length);
+        return;
+    }
+}
+
+void oxIntercomComponent::SetPropertyFromReply(uint32_t address, const uint8_t* data, uint16_t length)
+{
+    oxOrvaneDevice* device = Device();
+    bxProperty* property = device->FindPropertyById(static_cast<int>(address));
+    if (!property)
+        return;
+    const int width = property->GetTag();
+    uint32_t value = 0;
+    if (width == 0)
+    {
+        property->SetValue(wxVariant(DmpDecodeString(data, length)), 0);
+        return;
+    }
+    if (!ReadValue(data, length, width, value))
+        return;
+    if (auto* level = dynamic_cast<oxDBProperty*>(property))
+        level->SetRawValue(static_cast<int>(value));
+    else if (auto* choice = dynamic_cast<bxEnumProperty*>(property))
+        choice->SetValue(static_cast<int>(value));
+    else if (auto* flag = dynamic_cast<bxBoolProperty*>(property))
+        flag->SetValue(value != 0);
+    else if (auto* number = dynamic_cast<bxIntProperty*>(property))
+        number->SetValue(static_cast<int>(value));
+}
+
+bool oxIntercomComponent::DecodeChannel(uint32_t address, const uint8_t* data, uint16_t length)
+{
+    oxOrvaneDevice* device = Device();
+    const uint32_t n = (address - DMP_ADDR_CHANNEL_BASE) / DMP_CHANNEL_STRIDE + 1;
+    const uint32_t f = (address - DMP_ADDR_CHANNEL_BASE) % DMP_CHANNEL_STRIDE;
+    oxOrvaneChannel* channel =
+        n <= oxMAX_DEVICE_CHANNELS ? oxGetChannel(device->GetChannels(), static_cast<int>(n - 1)) : nullptr;
+    if (!channel)
+        return false;
+    uint32_t value = 0;
+    const int number = static_cast<int>(n);
+    switch (f)
+    {
+    case DMP_CHANNEL_TARGET:
+        if (ReadValue(data, length, 2, value))
+            DecodeTarget(value, *channel);
+        break;
+    case DMP_CHANNEL_ALTERNATIVE_ID:
+        if (ReadValue(data, length, 2, value))
+        {
+            const auto v = static_cast<int16_t>(static_cast<uint16_t>(value));
+            channel->Alternative_ID = v > 0 ? v : -1;
+        }
+        break;
+    case DMP_CHANNEL_MIC_STATE:
+        if (!ReadValue(data, length, 1, value))
+            break;
+        if (value != channel->m_MicState)
+        {
+            channel->m_MicState = static_cast<uint8_t>(value);
+            device->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, channel, number, wxString()));
+            return true;
+        }
+        break;
+    case DMP_CHANNEL_VOLUME:
+        if (ReadValue(data, length, 1, value))
+            channel->m_Volume = static_cast<int>(value);
+        break;
+    case DMP_CHANNEL_ENABLED:
+        if (ReadValue(data, length, 1, value))
+            channel->Channel_Enabled = static_cast<uint8_t>(value);
+        break;
+    case DMP_CHANNEL_TALK_ENABLE:
+        if (ReadValue(data, length, 1, value))
+            channel->Talk_Enable = static_cast<int8_t>(value);
+        break;
+    case DMP_CHANNEL_CALL_RECEIVE:
+        if (ReadValue(data, length, 1, value))
+            channel->Call_Receive = static_cast<uint8_t>(value);
+        break;
+    case DMP_CHANNEL_CALL_SEND:
+        if (ReadValue(data, length, 1, value))
+            channel->Call_Send = static_cast<uint8_t>(value);
+        break;
+    case DMP_CHANNEL_ENHANCED:
+        if (ReadValue(data, length, 1, value))
+            channel->Channel_Enhanced = static_cast<uint8_t>(value);
+        break;
+    default:
+        break;
+    }
+    device->Notify(bxNotification(oxEVT_CHANNEL_CHANGED, channel, number, wxString()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// oxIntercomConnection
+
+const char* const oxIntercomConnection::OWN_DCID = "F6E4984E-16D0-4207-8F2B-83E0E8C8DB4A";
+const char* const oxIntercomConnection::DEVICE_DCID = "A12BB1A1-AF48-4021-B4D0-C9AA3433223D";
+
+oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, const char* cid,
+                                           bxDatagramSink* datagramSink)
+    : bxAcnLocalComponentWithLocator(sink, eventId, cid, OWN_DCID, "Intercom Connection", "Intercom Connection",
+                                     static_cast<unsigned>(oxIntercomComponent::DMP_BUFFER_SIZE), datagramSink)
+{
+    SetBroadcastComponent(new oxIntercomComponent(nullptr, nullptr));
+    AddLocatorUuid(DEVICE_DCID);
+}
+
+oxIntercomConnection::~oxIntercomConnection()
+{
+    DeleteAllComponents();
+}
+
+oxIntercomComponent* oxIntercomConnection::GetBroadcast() const
+{
+    return dynamic_cast<oxIntercomComponent*>(GetBroadcastComponent());
+}
+
+void oxIntercomConnection::OnTick(unsigned ms)
+{
+    bxAcnLocalComponentWithLocator::OnTick(ms);
+}
+
+bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
+{
+    if (event.GetCode() != bxAcnEvent::COMPONENT_LOCATED)
+        return true;
+    for (oxIntercomComponent* known : m_Located)
+    {
+        if (known->GetInfo().IsCid(event.m_Info.m_Cid))
+        {
+            known->SetAddress(event.m_Info);
+            event.SetComponent(nullptr);
+            return true;
+        }
+    }
+    auto* component = new oxIntercomComponent(&event.m_Info, nullptr);
+    m_Located.push_back(component);
+    event.SetComponent(component);
+    return true;
+}
+
+void oxIntercomConnection::DeleteAllComponents()
+{
+    oxIntercomComponentList located;
+    located.swap(m_Located);
+    for (oxIntercomComponent* component : located)
+    {
+        ForgetLocated(component->GetInfo().m_Cid);
+        delete component;
+    }
+}

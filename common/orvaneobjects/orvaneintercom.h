@@ -1,0 +1,166 @@
+#ifndef OX_COMMON_ORVANEOBJECTS_ORVANEINTERCOM_H
+#define OX_COMMON_ORVANEOBJECTS_ORVANEINTERCOM_H
+
+// The device link: the program's endpoint that finds the intercom devices,
+// and each device's member of the program's session, which maps the device
+// model onto the device's property addresses and moves configuration
+// images to and from the device.
+
+#include "library/acn/acnlocalcomponentwithlocator.h"
+#include "library/acn/acnremotecomponentdmp.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class bxAcnEvent;
+class bxDatagramSink;
+class oxAcnOrvaneDevice;
+class oxOrvaneDevice;
+
+// One queued DMP message as the link asked for it (a read or a write).
+struct oxDmpRequest
+{
+    uint8_t vector;
+    uint32_t address;
+    std::vector<uint8_t> data;
+    bool lengthPrefix;
+};
+
+class oxIntercomComponent : public bxAcnRemoteComponentDmp
+{
+public:
+    enum TransferMode
+    {
+        TRANSFER_IDLE = 0,
+        TRANSFER_UPLOAD = 1,
+        TRANSFER_DOWNLOAD = 2,
+    };
+    // How the last transfer ended.
+    enum TransferResult
+    {
+        RESULT_NONE = 0,
+        RESULT_DONE = 1,
+        RESULT_FAILED = 2,
+    };
+    static constexpr uint32_t CHUNK_SIZE = 512;
+    // An image is never shorter than its header nor longer than this.
+    static constexpr uint32_t IMAGE_HEADER_SIZE = 32;
+    static constexpr uint32_t MAX_IMAGE_SIZE = 256000;
+    static constexpr std::size_t DMP_BUFFER_SIZE = 1024;
+
+    // What the component keeps of the device's first user slot.
+    struct UserSlot
+    {
+        uint32_t user = 0;
+        wxString name;
+        uint32_t channelCount = 0;
+        uint8_t flag = 0;
+    };
+
+    // Without information for the broadcast member; without a device for a
+    // located record.
+    oxIntercomComponent(const bxAcnComponentInfo* info, oxAcnOrvaneDevice* device);
+    ~oxIntercomComponent() override;
+
+    unsigned OnSessionStatus(int status) override;
+    void OnTick(unsigned ms) override;
+    void OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32_t address, uint32_t increment, uint32_t count,
+                      const uint8_t* data, uint16_t length) override;
+
+    // Copies the image; false (nothing started) for no data.
+    bool StartUpload(const uint8_t* data, uint32_t size, bool reload);
+    void StartDownload();
+    void OnDownloadChunk(const uint8_t* data, uint16_t length);
+    // The complete image, exactly as long as it announced; false while the
+    // download runs or when none completed.
+    bool TakeDownload(std::vector<uint8_t>& image);
+
+    void SendProperty(uint32_t address);
+    void SetUserSlotValue(uint16_t code, int slot);
+    uint32_t GetUserSlotValue(int slot) const;
+
+    void RequestUserSlot(int slot, bool skipUser);
+    void RequestChannels(int slot);
+    void RequestGpioInputs();
+    void RequestGpioOutputs();
+
+    // The device is going away: the member leaves the session and forgets
+    // the device, so nothing reaches it any more.
+    void Detach();
+
+    int GetTransferMode() const { return m_Mode; }
+    int GetTransferResult() const { return m_Result; }
+    uint32_t GetTransferLength() const { return m_Total; }
+    uint32_t GetTransferOffset() const { return m_Offset; }
+    uint32_t GetDeviceWord() const { return m_DeviceWord; }
+    uint32_t GetUserSlotCount() const { return m_UserSlotCount; }
+    const UserSlot& GetFirstUserSlot() const { return m_FirstSlot; }
+    oxAcnOrvaneDevice* GetDevice() const { return m_Device; }
+
+    // Sees every message the link queues, in order (tests and traces).
+    void SetRequestTap(std::function<void(const oxDmpRequest&)> tap) { m_Tap = std::move(tap); }
+
+    // Queue a read or a reliable write; each passes the tap first.
+    void Read(uint32_t address);
+    void WriteU8(uint32_t address, uint8_t value);
+    void WriteU16(uint32_t address, uint16_t value);
+    void WriteU32(uint32_t address, uint32_t value);
+    void WriteData(uint32_t address, const uint8_t* data, uint16_t length, bool lengthPrefix);
+    void WriteString(uint32_t address, const wxString& text);
+
+private:
+    void ResetTransfer();
+    void FailTransfer(const char* why);
+    void DecodeReply(uint32_t address, const uint8_t* data, uint16_t length);
+    void DecodeSlot(uint32_t sub, const uint8_t* data, uint16_t length);
+    // False when the channel does not exist (the device is then not marked
+    // changed).
+    bool DecodeChannel(uint32_t address, const uint8_t* data, uint16_t length);
+    void SetPropertyFromReply(uint32_t address, const uint8_t* data, uint16_t length);
+    oxOrvaneDevice* Device() const;
+
+    int m_Mode = TRANSFER_IDLE;
+    std::vector<uint8_t> m_Image;
+    uint32_t m_Total = 0;
+    uint32_t m_Offset = 0;
+    uint8_t m_Reload = 0;
+    int m_Result = RESULT_NONE;
+    bool m_Complete = false;
+
+    uint32_t m_DeviceWord = 0;
+    uint32_t m_UserSlotCount = 0;
+    UserSlot m_FirstSlot;
+    oxAcnOrvaneDevice* m_Device;
+    std::function<void(const oxDmpRequest&)> m_Tap;
+};
+
+using oxIntercomComponentList = std::vector<oxIntercomComponent*>;
+
+// The program's endpoint: a local component with the locator that searches
+// for the intercom device class and keeps a record of every component that
+// answers.
+class oxIntercomConnection : public bxAcnLocalComponentWithLocator
+{
+public:
+    static const char* const OWN_DCID;
+    static const char* const DEVICE_DCID;
+
+    // A datagram sink replaces the socket and the timer (tests).
+    oxIntercomConnection(wxEvtHandler* sink, int eventId, const char* cid, bxDatagramSink* datagramSink = nullptr);
+    ~oxIntercomConnection() override;
+
+    void OnTick(unsigned ms) override;
+    bool OnLocatorReply(bxAcnEvent& event) override;
+    void DeleteAllComponents();
+
+    const oxIntercomComponentList& GetLocatedComponents() const { return m_Located; }
+    oxIntercomComponent* GetBroadcast() const;
+
+private:
+    oxIntercomComponentList m_Located;
+};
+
+#endif
