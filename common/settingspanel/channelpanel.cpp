@@ -298,7 +298,7 @@ oxChannelRowList::~oxChannelRowList()
     delete m_ImageList;
 }
 
-void oxChannelRowList::BuildColumns(const std::vector<oxColumnSpec>& columns)
+void oxChannelRowList::BuildColumns(const std::vector<oxColumnLayout>& columns)
 {
     m_ImageList = oxCreateChannelRowImages();
     for (size_t i = 0; i < columns.size(); ++i)
