@@ -1,6 +1,10 @@
 #include "common/mainframe.h"
 
+#include "common/configstamp.h"
 #include "common/configstore.h"
+#include "common/configurationproperties.h"
+#include "common/csvexport.h"
+#include "common/devicehandling.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
@@ -34,6 +38,8 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <cstdio>
+
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
 namespace
@@ -53,6 +59,16 @@ wxString FileDialogChooser(wxWindow* parent, const wxString& message, const wxSt
     return dialog.GetPath();
 }
 
+// The export's own file dialog: its wildcard is not the settings file's.
+wxString CsvDialogChooser(wxWindow* parent, const wxString& message, const wxString& defaultFile)
+{
+    wxFileDialog dialog(parent, message, wxString(), defaultFile, "csv files(*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    return dialog.GetPath();
+}
+
 oxFileChooser& CurrentChooser()
 {
     static oxFileChooser chooser = &FileDialogChooser;
@@ -64,12 +80,21 @@ wxString ChooseFile(wxWindow* parent, const wxString& message, const wxString& d
     return CurrentChooser()(parent, message, defaultFile, save);
 }
 
+// The file to export to: the CSV dialog, unless a test installed a chooser.
+wxString ChooseCsvFile(wxWindow* parent, const wxString& defaultFile)
+{
+    using Plain = wxString (*)(wxWindow*, const wxString&, const wxString&, bool);
+    const Plain* plain = CurrentChooser().target<Plain>();
+    if (plain && *plain == &FileDialogChooser)
+        return CsvDialogChooser(parent, "Export file", defaultFile);
+    return CurrentChooser()(parent, "Export file", defaultFile, true);
+}
+
 int Ask(const wxString& message, const wxString& caption, long style)
 {
     return bxGetPrompt().ShowMessage(message, caption, style);
 }
 
-// The packed local date and time, as the devices compare it.
 wxBitmap ScaledPicture(int size)
 {
     wxImage image(GetDialogIconXpm());
@@ -122,6 +147,18 @@ private:
     bxPool** m_Pool;
     wxStaticText* m_Text;
 };
+
+// The "Open Recent" item starts disabled with an empty history; the first
+// file saved or opened must make it usable.
+void EnableRecentItem(wxMenu* recent)
+{
+    wxMenu* parent = recent ? recent->GetParent() : nullptr;
+    if (!parent)
+        return;
+    for (wxMenuItem* item : parent->GetMenuItems())
+        if (item->GetSubMenu() == recent)
+            item->Enable(true);
+}
 
 void YieldDisabled()
 {
@@ -215,6 +252,8 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
     EVT_MENU(ID_ABOUT, oxOrvaneControlFrame::OnAbout)
     EVT_MENU(ID_UNDO, oxOrvaneControlFrame::OnUndo)
     EVT_MENU(ID_REDO, oxOrvaneControlFrame::OnRedo)
+    EVT_MENU(ID_EXPORT_CSV, oxOrvaneControlFrame::OnExportCsv)
+    EVT_MENU(ID_TOOL_CONFIGURATION, oxOrvaneControlFrame::OnConfigurationSettings)
     EVT_CLOSE(oxOrvaneControlFrame::OnClose)
     EVT_TIMER(ID_TIMER, oxOrvaneControlFrame::OnTimer)
     EVT_CHAR_HOOK(oxOrvaneControlFrame::OnCharHook)
@@ -240,6 +279,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     // part of the program; until then the chosen adapter is only kept.
 
     g_MainFrame = this;
+    g_MainFrameLink = this;
     if (wxTheApp)
         wxTheApp->SetVendorName(oxCONFIG_VENDOR);
     {
@@ -271,7 +311,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     for (bxPool* pool : {g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
                          g_UISettingPool})
         pool->AddEventHandler(this);
-    Bind(bxEVT_POOL_CHANGED, [this](wxCommandEvent&) { RefreshPlaceholders(); });
+    Bind(bxEVT_POOL_CHANGED, &oxOrvaneControlFrame::OnPoolChanged, this);
+    Bind(bxEVT_PROPERTY_CHANGED, &oxOrvaneControlFrame::OnPropertyChanged, this);
     g_GenericSetting = nullptr;
 
     // Placeholders until the group list, the user list, the device view and
@@ -336,6 +377,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 
     if (g_ShowInterfaceSelectAtStartup)
         m_SettingsDialog->Show(true);
+    UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
 }
@@ -375,6 +417,8 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     m_Config = nullptr;
     if (g_MainFrame == this)
         g_MainFrame = nullptr;
+    if (g_MainFrameLink == this)
+        g_MainFrameLink = nullptr;
 }
 
 void oxOrvaneControlFrame::BuildMenuBar()
@@ -455,8 +499,10 @@ void oxOrvaneControlFrame::BuildToolBar()
 void oxOrvaneControlFrame::UpdateTitle()
 {
     wxString title = "Orvane Control by Orvane";
-    if (!m_CurrentPath.empty())
-        title += " - " + wxFileName(m_CurrentPath).GetName();
+    // A configuration loaded from a device has a name but no file yet.
+    const wxString name = m_CurrentPath.empty() ? m_CurrentName : wxFileName(m_CurrentPath).GetName();
+    if (!name.empty())
+        title += " - " + name;
     SetTitle(title);
 }
 
@@ -484,6 +530,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     m_CurrentPath = target;
     m_CurrentName = oxSettingsFileName(target);
     m_FileHistory.AddFileToHistory(target);
+    EnableRecentItem(m_RecentMenu);
     if (m_Config)
     {
         m_Config->Write(LAST_SHOW_KEY, target);
@@ -574,7 +621,10 @@ void oxOrvaneControlFrame::OnLoad(wxCommandEvent&)
     if (chosen.empty())
         return;
     if (LoadFile(chosen))
+    {
         m_FileHistory.AddFileToHistory(m_CurrentPath);
+        EnableRecentItem(m_RecentMenu);
+    }
 }
 
 void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)
@@ -590,16 +640,33 @@ void oxOrvaneControlFrame::OnOpenRecent(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnSave(wxCommandEvent&)
 {
-    SaveOrAsk(_("Save file"), _("settings.ovx"));
+    SaveOrAsk(_("Save file"), m_CurrentName.empty() ? _("settings.ovx") : m_CurrentName + ".ovx");
 }
 
 void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
 {
-    g_ConfigTimeStamp = MakeConfigTimeStamp();
+    oxRenewConfigTimeStamp();
     const wxString defaultFile = m_CurrentPath.empty() ? wxString() : wxFileName(m_CurrentPath).GetFullName();
     const wxString chosen = ChooseFile(this, _("Save file as"), defaultFile, true);
     if (!chosen.empty())
         SaveFile(chosen);
+}
+
+void oxOrvaneControlFrame::OnExportCsv(wxCommandEvent&)
+{
+    const wxString chosen = ChooseCsvFile(this, m_CurrentName + ".csv");
+    if (chosen.empty())
+        return;
+    if (!oxWriteCsvExport(chosen, m_CurrentName))
+        Ask(wxString::Format(_("The file '%s' could not be written."), chosen), _("Export file"),
+            wxOK | wxICON_ERROR);
+}
+
+void oxOrvaneControlFrame::OnConfigurationSettings(wxCommandEvent&)
+{
+    g_DevicePool->DeselectAll(true);
+    oxConfigurationProperties dialog(this, wxID_ANY, "Configuration Settings");
+    dialog.ShowModal();
 }
 
 void oxOrvaneControlFrame::OnExit(wxCommandEvent&)
@@ -690,6 +757,10 @@ void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
     {
     case ID_TOOL_SEND:
         event.Enable(m_AnyDeviceOutOfDate);
+        break;
+    case ID_EXPORT_CSV:
+    case ID_TOOL_CONFIGURATION:
+        event.Enable(true);
         break;
     default:
         // Commands whose windows are not part of the program yet.
@@ -796,6 +867,59 @@ void oxOrvaneControlFrame::ReloadLastShow()
         return;
     if (oxAskReloadLastShow(last) == wxYES)
         LoadFile(last);
+}
+
+void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
+{
+    auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    if (object && event.GetInt() == bxPOOL_OBJECT_ADDED)
+        object->AddEventHandler(this);
+    else if (object && event.GetInt() == bxPOOL_OBJECT_REMOVED)
+        object->RemoveEventHandler(this);
+    UpdateDeviceCount(0);
+    RefreshPlaceholders();
+}
+
+void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
+{
+    wxObject* sender = event.GetEventObject();
+    const wxString senderClass =
+        sender && sender->GetClassInfo() ? wxString(sender->GetClassInfo()->GetClassName()) : wxString();
+    switch (oxClassifyPropertyChange(senderClass, event.GetInt()))
+    {
+    case oxPropertyChangeAction::SEND_TO_DEVICE:
+        // The device link writes the property to the device.
+        break;
+    case oxPropertyChangeAction::RENEW_TIME_STAMP:
+        oxRenewConfigTimeStamp();
+        break;
+    case oxPropertyChangeAction::NONE:
+        break;
+    }
+}
+
+void oxOrvaneControlFrame::UpdateDeviceCount(int mode)
+{
+    if (m_Closing)
+        return;
+    if (mode == 1)
+        m_DeviceCountFrozen = true;
+    else if (mode == 2)
+        m_DeviceCountFrozen = false;
+    if (m_DeviceCountFrozen || !GetStatusBar())
+        return;
+    const int connected = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
+        bxProperty* status = device ? device->FindProperty("GenericStatus") : nullptr;
+        return status ? status->GetValueAsInt() : oxDEVICE_DISCONNECTED;
+    });
+    SetStatusText(oxDeviceCountText(connected), 1);
+}
+
+void oxOrvaneControlFrame::NewTimeStamp()
+{
+    const std::uint32_t stamp = oxRenewConfigTimeStamp();
+    std::printf("** NEW Timestamp: %d **\n", static_cast<int>(stamp));
+    std::fflush(stdout);
 }
 
 void oxOrvaneControlFrame::RefreshPlaceholders()

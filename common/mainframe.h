@@ -1,6 +1,7 @@
 #ifndef OX_COMMON_MAINFRAME_H
 #define OX_COMMON_MAINFRAME_H
 
+#include "common/orvaneobjects/orvanemainframelink.h"
 #include "common/frameschedule.h"
 
 #include <wx/aboutdlg.h>
@@ -52,7 +53,7 @@ int oxAskReloadLastShow(const wxString& path);
 
 // The program's main window. It owns the pools, the undo controller, the
 // configuration store, the file history, its timer and the docking panes.
-class oxOrvaneControlFrame : public wxFrame
+class oxOrvaneControlFrame : public wxFrame, public oxMainFrameLink
 {
 public:
     enum
@@ -124,9 +125,23 @@ public:
     void OnTimer(wxTimerEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnExportCsv(wxCommandEvent& event);
+    // Objects added to an observed pool are observed too; every pool
+    // change recounts the connected devices.
+    void OnPoolChanged(wxCommandEvent& event);
+    // A device's own property goes to the device; any other edit (but a
+    // user's status notice) makes a new version of the configuration.
+    void OnPropertyChanged(wxCommandEvent& event);
+    // Status bar field 1: the connected devices. Mode 1 freezes the count,
+    // 2 unfreezes and recounts, 0 recounts unless frozen.
+    void UpdateDeviceCount(int mode);
+    // A new configuration time stamp, after the add-users and add-group
+    // wizards.
+    void NewTimeStamp();
+    void OnConfigurationSettings(wxCommandEvent& event);
 
     const wxString& GetCurrentPath() const { return m_CurrentPath; }
-    const wxString& GetCurrentName() const { return m_CurrentName; }
+    const wxString& GetCurrentName() const override { return m_CurrentName; }
     oxAuiManager& GetAuiManager() { return m_AuiManager; }
     wxFileHistory& GetFileHistory() { return m_FileHistory; }
     wxFileConfig* GetConfig() const { return m_Config; }

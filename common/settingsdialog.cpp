@@ -53,6 +53,9 @@ wxRadioBox* oxSettingsDialog::MakeRadioBox()
     wxArrayString labels;
     for (const oxListedAdapter& adapter : m_Adapters)
         labels.Add(adapter.label);
+    m_ShownDescriptions.clear();
+    for (const oxListedAdapter& adapter : m_Adapters)
+        m_ShownDescriptions.push_back(adapter.description);
     auto* box = new wxRadioBox(m_Panel, RADIOBOX_ID, _("Network Interface Options"), wxDefaultPosition,
                                wxDefaultSize, labels, 1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox");
     box->SetBackgroundColour(GREY);
@@ -113,18 +116,30 @@ void oxSettingsDialog::RefreshInterfaces()
     UpdateNetworkInterfaces();
     if (!m_Adapters.empty())
     {
-        wxRadioBox* fresh = MakeRadioBox();
-        int selection = 0;
+        // The chosen adapter is followed by its label, or by its name when
+        // its address changed meanwhile; after a time without adapters by the
+        // stored name. Anything else would hand the next close another
+        // adapter than the one the operator chose.
+        int selection = -1;
+        wxString name = g_NetworkInterfaceName;
         if (m_RadioBox)
         {
             const int old = m_RadioBox->GetSelection();
             const wxString oldLabel = old >= 0 ? m_RadioBox->GetString(old) : wxString();
-            for (size_t i = 0; i < m_Adapters.size(); ++i)
+            for (size_t i = 0; i < m_Adapters.size() && selection < 0; ++i)
                 if (m_Adapters[i].label == oldLabel)
-                {
                     selection = static_cast<int>(i);
-                    break;
-                }
+            if (old >= 0 && static_cast<size_t>(old) < m_ShownDescriptions.size())
+                name = m_ShownDescriptions[old];
+        }
+        for (size_t i = 0; i < m_Adapters.size() && selection < 0; ++i)
+            if (m_Adapters[i].description == name)
+                selection = static_cast<int>(i);
+        if (selection < 0)
+            selection = 0;
+        wxRadioBox* fresh = MakeRadioBox();
+        if (m_RadioBox)
+        {
             m_PanelSizer->Replace(m_RadioBox, fresh);
             m_RadioBox->Destroy();
         }

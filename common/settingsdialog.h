@@ -64,6 +64,9 @@ private:
     wxPanel* m_Panel = nullptr;
     wxBoxSizer* m_PanelSizer = nullptr;
     wxRadioBox* m_RadioBox = nullptr;
+    // The adapter names behind the radio box's entries, which the adapter
+    // list no longer holds once it is refreshed.
+    std::vector<wxString> m_ShownDescriptions;
     wxStaticText* m_NoAdapterText = nullptr;
     wxCheckBox* m_CheckBox = nullptr;
     std::uint32_t m_ChosenAddress = 0;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -108,28 +109,13 @@ std::map<size_t, FileIdProblem> CheckFileIds(wxXmlNode* list, const char* elemen
     return problems;
 }
 
-void ReportIds(const std::map<size_t, FileIdProblem>& problems, size_t firstIndex, bxPool* pool,
-               const wxString& kind, unsigned int maxId, wxArrayString& warnings)
+wxString ObjectName(bxObjectWithProperties* object)
 {
-    const bxObjectWithPropertiesPool& list = *pool->GetList();
-    for (const auto& [index, problem] : problems)
-    {
-        const size_t at = firstIndex + index;
-        if (at >= list.size())
-            break;
-        wxString name;
-        unsigned int now = 0;
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(list[at]))
-            name = user->GetUserName(), now = user->GetID();
-        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(list[at]))
-            name = group->GetGroupName(), now = group->GetID();
-        if (problem.outOfRange)
-            warnings.Add(wxString::Format("%s '%s' has the ID %ld, outside 1 to %u; it now has the ID %u.", kind,
-                                          name, problem.id, maxId, now));
-        else
-            warnings.Add(wxString::Format("%s '%s' has the ID %ld, which an earlier %s has too; it now has the ID %u.",
-                                          kind, name, problem.id, kind.Lower(), now));
-    }
+    if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
+        return user->GetUserName();
+    if (auto* group = dynamic_cast<oxOrvaneGroup*>(object))
+        return group->GetGroupName();
+    return wxString();
 }
 
 // Reads the object elements of one list. An identifier that is out of range
@@ -145,7 +131,6 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
     for (bxObjectWithProperties* o : *pool->GetList())
         if (auto* object = dynamic_cast<Object*>(o))
             taken.insert(object->GetID());
-    const size_t first = pool->GetCount();
     const auto problems = CheckFileIds(element, elementName, maxId);
     std::unordered_set<unsigned int> claimed;
     for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
@@ -171,7 +156,9 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
         object->LoadFromXml(child);
         long fileId = 0;
         unsigned int id = object->GetID();
-        const bool moved = problems.count(position) || !ReadFileId(child, fileId) || taken.count(id);
+        const auto problem = problems.find(position);
+        const bool hasId = ReadFileId(child, fileId);
+        const bool moved = problem != problems.end() || !hasId || taken.count(id);
         if (moved)
         {
             id = 0;
@@ -196,8 +183,18 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
             continue;
         }
         taken.insert(id);
+        if (!moved)
+            continue;
+        const wxString name = ObjectName(object);
+        if (problem != problems.end() && problem->second.outOfRange)
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, outside 1 to %u; it now has the ID %u.", kind,
+                                          name, problem->second.id, maxId, id));
+        else if (!hasId)
+            warnings.Add(wxString::Format("%s '%s' has no valid ID; it now has the ID %u.", kind, name, id));
+        else
+            warnings.Add(wxString::Format("%s '%s' has the ID %ld, which an earlier %s has too; it now has the ID %u.",
+                                          kind, name, fileId, kind.Lower(), id));
     }
-    ReportIds(problems, first, pool, kind, maxId, warnings);
     if (dropped)
         warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, kinds,
                                       pool->GetMaxCount()));
@@ -223,6 +220,43 @@ void LoadUsers(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& wa
 {
     LoadObjectList<oxOrvaneUser>(element, "Orvane_User", g_UserPool, oxMAX_USER_ID, "User", "users",
                                  &CreateUser, grid, warnings);
+}
+
+// XML cannot carry most control characters, not even as character
+// references, and a file holding one does not parse again. A name that came
+// from a device or from pasted text may hold one; it is dropped from the
+// file rather than making the whole configuration unreadable.
+bool IsXmlCharacter(wxUniChar c)
+{
+    const wxUniChar::value_type v = c.GetValue();
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+wxString XmlText(const wxString& text)
+{
+    wxString::const_iterator it = text.begin();
+    while (it != text.end() && IsXmlCharacter(*it))
+        ++it;
+    if (it == text.end())
+        return text;
+    wxString kept;
+    for (wxUniChar c : text)
+        if (IsXmlCharacter(c))
+            kept += c;
+    return kept;
+}
+
+void KeepToXmlCharacters(wxXmlNode* node)
+{
+    for (; node; node = node->GetNext())
+    {
+        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+            attribute->SetValue(XmlText(attribute->GetValue()));
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            node->SetContent(XmlText(node->GetContent()));
+        KeepToXmlCharacters(node->GetChildren());
+    }
 }
 
 std::uint32_t ReadTimeStamp(wxXmlNode* element)
@@ -267,13 +301,53 @@ std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
     SavePool(root, "UISettings", g_UISettingPool);
     if (g_GenericSetting)
         g_GenericSetting->SaveToXml(AddElement(root, "GenericSettings"));
+    KeepToXmlCharacters(root);
     document->SetRoot(root);
     return document;
 }
 
+namespace
+{
+// Collects the document in memory. The toolkit's memory stream grows its
+// buffer by exactly each small write, which makes saving 3000 users with
+// their channels take minutes; a string grows geometrically.
+class TextOutputStream : public wxOutputStream
+{
+public:
+    explicit TextOutputStream(std::string& text) : m_Text(text) {}
+
+private:
+    size_t OnSysWrite(const void* buffer, size_t size) override
+    {
+        m_Text.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+    std::string& m_Text;
+};
+}
+
+namespace
+{
+// A settings file reached through a symbolic link is written where the link
+// points: renaming over the link itself would replace the link with a copy
+// and leave the linked file at its old content.
+wxString LinkTarget(const wxString& path)
+{
+    struct stat info;
+    if (::lstat(path.utf8_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.utf8_str(), nullptr);
+    if (!resolved)
+        return path;
+    const wxString result = wxString::FromUTF8(resolved);
+    std::free(resolved);
+    return result;
+}
+}
+
 bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
-    const wxFileName target(path);
+    const wxFileName target(LinkTarget(path));
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
     if (!wxFileName::DirExists(folder))
     {
@@ -294,12 +368,12 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
     }
     bool written = false;
     {
-        wxMemoryOutputStream memory;
-        wxXmlDocument& doc = const_cast<wxXmlDocument&>(document);
-        if (doc.Save(memory, 2))
+        std::string text;
+        TextOutputStream stream(text);
+        if (document.Save(stream, 2))
         {
-            const auto* data = static_cast<const char*>(memory.GetOutputStreamBuffer()->GetBufferStart());
-            size_t left = memory.GetLength();
+            const char* data = text.data();
+            size_t left = text.size();
             written = true;
             while (written && left > 0)
             {

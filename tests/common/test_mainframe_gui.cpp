@@ -40,6 +40,8 @@ TEST_F(MainFrame, StartsWithoutALastFileWithItsMenusToolsAndPanes)
     EXPECT_TRUE(m_Prompt.shown.empty());
     EXPECT_EQ("Orvane Control by Orvane", m_Frame->GetTitle());
     EXPECT_EQ(m_Frame, g_MainFrame);
+    // The device model reads the current name through this link.
+    EXPECT_EQ(static_cast<oxMainFrameLink*>(m_Frame), g_MainFrameLink);
     EXPECT_EQ("", m_Frame->m_CurrentPath);
 
     // The pools with their limits, and the standard presets.
@@ -297,6 +299,8 @@ TEST_F(MainFrame, SavingAddsTheExtensionAndAsksBeforeReplacingAnotherFile)
     EXPECT_TRUE(wxFileExists(bare + ".ovx"));
     EXPECT_EQ(bare + ".ovx", m_Frame->m_CurrentPath);
     EXPECT_EQ("gig", m_Frame->m_CurrentName);
+    ASSERT_NE(nullptr, g_MainFrameLink);
+    EXPECT_EQ("gig", g_MainFrameLink->GetCurrentName());
     EXPECT_EQ("Orvane Control by Orvane - gig", m_Frame->GetTitle());
     EXPECT_EQ(bare + ".ovx", ConfigValue("LastShow"));
 
@@ -388,6 +392,35 @@ TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
     EXPECT_EQ(show, m_Frame->m_CurrentPath);
     EXPECT_EQ(2u, g_UserPool->GetCount());
     EXPECT_EQ(std::vector<wxString>{"Open File"}, Captions());
+}
+
+TEST_F(MainFrame, OpenRecentBecomesUsableWithTheFirstFile)
+{
+    for (const bool byOpen : {false, true})
+    {
+        SCOPED_TRACE(byOpen ? "opened" : "saved");
+        const wxString show = byOpen ? MakeShow("opened") : wxString();
+        SetConfigValue("LastShow", "");
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(oxDefaultConfigPath()));
+            config->DeleteEntry("file1");
+        }
+        Start();
+        wxMenuItem* recent = m_Frame->GetMenuBar()->GetMenu(0)->FindItemByPosition(4);
+        ASSERT_TRUE(recent->IsSubMenu());
+        EXPECT_FALSE(recent->IsEnabled());
+        if (byOpen)
+        {
+            m_Prompt.Answer(wxNO);
+            m_Choices.push_back(show);
+            Command(oxOrvaneControlFrame::ID_OPEN);
+        }
+        else
+            ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/saved"));
+        EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+        EXPECT_TRUE(recent->IsEnabled());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+    }
 }
 
 TEST_F(MainFrame, AClosedListPaneComesBackThroughTheViewMenu)
@@ -488,6 +521,52 @@ TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
     EXPECT_TRUE(m_Frame->GetSettingsDialog()->IsShown());
     EXPECT_EQ(0, m_Frame->GetSettingsDialog()->GetRadioBox()->GetSelection());
     EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+}
+
+TEST_F(MainFrame, TheNetworkDialogKeepsTheChosenAdapterWhenTheListChanges)
+{
+    Start();
+    oxSettingsDialog* dialog = m_Frame->GetSettingsDialog();
+    dialog->Show(true);
+    ASSERT_NE(nullptr, dialog->GetRadioBox());
+    dialog->GetRadioBox()->SetSelection(1);
+    dialog->Close();
+    ASSERT_EQ("eth1", ConfigValue("NetworkInterface"));
+
+    struct Step
+    {
+        const char* what;
+        std::vector<oxNetworkAdapter> adapters;
+        int selection; // -1: no radio box
+        std::uint32_t applied;
+    };
+    const Step steps[] = {
+        {"the chosen adapter got a new address",
+         {{"eth0", Ip(192, 168, 1, 20), Ip(255, 255, 255, 0)}, {"eth1", Ip(10, 0, 0, 9), Ip(255, 0, 0, 0)}},
+         1,
+         Ip(10, 0, 0, 9)},
+        {"every adapter went away", {}, -1, Ip(10, 0, 0, 9)},
+        {"they came back in another order",
+         {{"eth2", Ip(172, 16, 0, 1), Ip(255, 255, 0, 0)}, {"eth1", Ip(10, 0, 0, 5), Ip(255, 0, 0, 0)}},
+         1,
+         Ip(10, 0, 0, 5)},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        m_Adapters.adapters = step.adapters;
+        dialog->Show(true);
+        if (step.selection < 0)
+            EXPECT_EQ(nullptr, dialog->GetRadioBox());
+        else
+        {
+            ASSERT_NE(nullptr, dialog->GetRadioBox());
+            EXPECT_EQ(step.selection, dialog->GetRadioBox()->GetSelection());
+        }
+        dialog->Close();
+        EXPECT_EQ(step.applied, m_Frame->GetNetworkInterface());
+        EXPECT_EQ("eth1", ConfigValue("NetworkInterface"));
+    }
 }
 } // namespace
 

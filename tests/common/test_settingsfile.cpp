@@ -16,8 +16,11 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
+#include <wx/stopwatch.h>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -210,6 +213,22 @@ TEST_F(SettingsFile, RoundTripKeepsUsersGroupsPresetReferencesAndRemoteSwitches)
     EXPECT_EQ(4711u, g_GenericSetting->GetTechPincode());
 }
 
+TEST_F(SettingsFile, NamesWithCharactersXmlCannotHoldStillGiveAReadableFile)
+{
+    // Such names come from devices or pasted text; the file must load again.
+    AddUser(1, wxString("Cam") + wxUniChar(0x01) + "era\tB");
+    AddUser(2, wxString(wxUniChar(0x1F)) + "Jib" + wxUniChar(0x0C) + wxString::FromUTF8(" \xc3\xa9"));
+    AddGroup(3, wxString("Pit") + wxUniChar(0x0B));
+    const auto result = SaveAndReload("");
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(2u, g_UserPool->GetCount());
+    EXPECT_EQ("Camera\tB", static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName());
+    EXPECT_EQ(wxString::FromUTF8("Jib \xc3\xa9"),
+              static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetUserName());
+    ASSERT_EQ(1u, g_GroupPool->GetCount());
+    EXPECT_EQ("Pit", static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetGroupName());
+}
+
 TEST_F(SettingsFile, PresetReferencesHoldWhateverTheElementOrder)
 {
     AddTwoPresetsOfEachKind();
@@ -326,6 +345,65 @@ TEST_F(SettingsFile, IdsOutOfRangeOrUsedTwiceAreReportedAndMadeUnique)
               static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(1))->GetID());
 }
 
+TEST_F(SettingsFile, EveryRenumberedUserIsReportedAcrossRepeatedLists)
+{
+    // A hand-merged file: a second "Users" list reusing an ID, and users
+    // whose ID is missing or not a number.
+    wxFFile file(Path("merged.ovx"), "w");
+    file.Write("<?xml version=\"1.0\"?><OrvaneControl>"
+               "<Users><Orvane_User><Generic ID=\"5\" Name=\"First\"/></Orvane_User></Users>"
+               "<Users><Orvane_User><Generic ID=\"5\" Name=\"Again\"/></Orvane_User>"
+               "<Orvane_User><Generic Name=\"NoId\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"seven\" Name=\"Word\"/></Orvane_User></Users>"
+               "</OrvaneControl>");
+    file.Close();
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("merged.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    const auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    const auto ids = UserIds();
+    ASSERT_EQ(4u, ids.size());
+    EXPECT_EQ(5u, ids[0]);
+    EXPECT_EQ(4u, std::set<unsigned int>(ids.begin(), ids.end()).size());
+    ASSERT_EQ(3u, result.warnings.size());
+    const char* names[] = {"'Again'", "'NoId'", "'Word'"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(result.warnings[i].Contains(names[i])) << result.warnings[i];
+        EXPECT_TRUE(result.warnings[i].Contains(wxString::Format("now has the ID %u", ids[i + 1])))
+            << result.warnings[i];
+    }
+}
+
+TEST_F(SettingsFile, FullPoolsSaveInBoundedTimeAndComeBackWhole)
+{
+    AddTwoPresetsOfEachKind();
+    for (unsigned int id = oxMAX_USER_ID; id >= 1; --id)
+        AddUser(id, wxString::Format("User %u", id));
+    for (unsigned int id = 1; id <= oxMAX_GROUP_ID; ++id)
+        AddGroup(id, wxString::Format("Group %u", id));
+    auto document = oxBuildSettingsDocument("");
+    wxString error;
+    // Some 18 MB of XML: writing it must not grow a buffer write by write
+    // (that took many minutes).
+    wxStopWatch watch;
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("full.ovx"), error)) << error;
+    EXPECT_LT(watch.Time(), 60000);
+    document.reset();
+    auto read = oxReadSettingsDocument(Path("full.ovx"), error);
+    ASSERT_TRUE(read) << error;
+    g_UserPool->Clear(false, true);
+    g_GroupPool->Clear(false, true);
+    const auto result = oxApplySettingsDocument(*read, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(result.warnings.empty());
+    ASSERT_EQ(size_t(oxMAX_USER_ID), g_UserPool->GetCount());
+    EXPECT_EQ(size_t(oxMAX_GROUP_ID), g_GroupPool->GetCount());
+    const auto ids = UserIds();
+    EXPECT_EQ(oxMAX_USER_ID, ids.front());
+    EXPECT_EQ(1u, ids.back());
+}
+
 TEST_F(SettingsFile, PathAndNameRules)
 {
     struct Case
@@ -372,5 +450,26 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     left.clear();
     wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(1u, left.size());
+}
+
+TEST_F(SettingsFile, SavingThroughALinkWritesTheLinkedFile)
+{
+    wxFileName::Mkdir(Path("shared"));
+    {
+        wxFFile old(Path("shared/real.ovx"), "w");
+        old.Write("old");
+    }
+    ASSERT_EQ(0, symlink("shared/real.ovx", Path("show.ovx").utf8_str()));
+    AddUser(3, "Linked");
+    auto document = oxBuildSettingsDocument("");
+    wxString error;
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
+    struct stat info;
+    ASSERT_EQ(0, lstat(Path("show.ovx").utf8_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+    EXPECT_TRUE(oxReadSettingsDocument(Path("shared/real.ovx"), error)) << error;
+    wxArrayString left;
+    wxDir::GetAllFiles(Path("shared"), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(1u, left.size()) << "no temporary file is left";
 }
 } // namespace

@@ -1,0 +1,220 @@
+#include "common/devicehandling.h"
+
+#include "common/configstamp.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "library/acn/acncomponentinfo.h"
+#include "library/object/pool.h"
+#include "library/object/prompt.h"
+#include "library/propertygridbaseclasses/objectwithproperties.h"
+
+#include <wx/intl.h>
+
+#include <cstdio>
+#include <cstring>
+
+const char* const oxDEVICE_CLASS_UUID = "A12BB1A1-AF48-4021-B4D0-C9AA3433223D";
+
+bool oxIsIntercomDeviceClass(const std::uint8_t* dcid)
+{
+    static std::uint8_t ours[bxACN_UUID_SIZE];
+    static const bool parsed = ParseUuid(oxDEVICE_CLASS_UUID, ours);
+    return parsed && dcid && std::memcmp(dcid, ours, bxACN_UUID_SIZE) == 0;
+}
+
+wxString oxDeviceCountText(int connected)
+{
+    return wxString::Format(_("%d Device"), connected) + (connected == 1 ? _(" Connected") : _("s Connected"));
+}
+
+int oxCountConnected(const bxPool* pool, const std::function<int(bxObjectWithProperties*)>& statusOf)
+{
+    if (!pool || !statusOf)
+        return 0;
+    int count = 0;
+    for (bxObjectWithProperties* device : *pool->GetList())
+        if (statusOf(device) == oxDEVICE_CONNECTED)
+            ++count;
+    return count;
+}
+
+bool oxDeviceCountGate::Request(int mode)
+{
+    if (mode == 1)
+        m_Frozen = true;
+    else if (mode == 2)
+        m_Frozen = false;
+    return !m_Frozen;
+}
+
+oxPropertyChangeAction oxClassifyPropertyChange(const wxString& senderClass, int code)
+{
+    if (senderClass == "oxOrvaneDevice")
+        return oxPropertyChangeAction::SEND_TO_DEVICE;
+    if (code == oxUSER_STATUS_NOTICE)
+        return oxPropertyChangeAction::NONE;
+    return oxPropertyChangeAction::RENEW_TIME_STAMP;
+}
+
+bool oxReloadFor(oxSendEntry entry, bool altDown)
+{
+    switch (entry)
+    {
+    case oxSendEntry::MENU_SEND:
+        return false;
+    case oxSendEntry::MENU_SEND_RELOAD:
+        return true;
+    case oxSendEntry::TOOL_SEND:
+        return altDown;
+    }
+    return false;
+}
+
+std::vector<oxSendButton> oxSendButtons(bool deviceSelected)
+{
+    std::vector<oxSendButton> buttons;
+    buttons.push_back({_("Cancel"), oxSEND_CANCEL, false});
+    if (deviceSelected)
+        buttons.push_back({_("Only Selected Device"), oxSEND_TO_SELECTED, false});
+    buttons.push_back({_("To All Devices"), oxSEND_TO_ALL, true});
+    return buttons;
+}
+
+oxSendTarget oxSendTargetFor(int answer, bool deviceSelected)
+{
+    if (answer == oxSEND_TO_ALL)
+        return oxSendTarget::ALL_DEVICES;
+    if (answer == oxSEND_TO_SELECTED && deviceSelected)
+        return oxSendTarget::SELECTED_DEVICE;
+    return oxSendTarget::NOTHING;
+}
+
+wxString oxPlainFileName(const wxString& configName)
+{
+    wxString name = configName;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != wxString::npos)
+        name = name.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != wxString::npos && dot > 0)
+        name = name.substr(0, dot);
+    wxString plain;
+    for (wxUniChar c : name)
+    {
+        const bool reserved = c < 0x20 || c == 0x7F || wxString(":*?\"<>|").Find(c) != wxNOT_FOUND;
+        plain += reserved ? wxUniChar('_') : c;
+    }
+    // Names made of dots alone would name a folder.
+    if (plain.find_first_not_of('.') == wxString::npos)
+        plain.clear();
+    return plain.Strip(wxString::both);
+}
+
+void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
+                      bxObjectWithProperties* device)
+{
+    switch (code)
+    {
+    case 1: // component located
+    {
+        if (host.IsInSession(info.m_Cid) || !oxIsIntercomDeviceClass(info.m_Dcid) || !g_DevicePool)
+            return;
+        bxObjectWithProperties* created = host.CreateDevice(info);
+        if (!created)
+            return;
+        // The pool decides first: a device it has no room for must not
+        // join the session, where it would live on unseen and unowned.
+        if (!g_DevicePool->Add(created, true, false))
+        {
+            delete created;
+            return;
+        }
+        host.ObserveDevice(created);
+        host.JoinSession(created);
+        return;
+    }
+    case 2:
+    case 3:
+    case 4:
+        if (!device)
+            return;
+        host.SetDeviceStatus(device, code == 2 ? oxDEVICE_CONNECTED
+                                               : (code == 3 ? oxDEVICE_DISCONNECTED : oxDEVICE_LOST));
+        host.UpdateDeviceCount();
+        return;
+    default:
+        return; // DMP messages are the device component's
+    }
+}
+
+oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
+{
+    std::printf("Reload: %d\n", reload ? 1 : 0);
+    if (host.GetCurrentPath().empty())
+    {
+        host.Save();
+        if (host.GetCurrentPath().empty())
+        {
+            bxMessageBox("Configration Needs to be saved before it can be send", "Message", wxOK | wxCENTRE);
+            return oxSendTarget::NOTHING;
+        }
+    }
+    std::vector<std::uint8_t> image;
+    wxString error;
+    if (!host.EncodeImage(image, error))
+    {
+        bxMessageBox(_("The configuration cannot be sent to the devices:") + "\n" + error, _("Warning"),
+                     wxOK | wxICON_ERROR | wxCENTRE);
+        return oxSendTarget::NOTHING;
+    }
+    bxAcnRemoteComponentSdt* selected = host.GetSelectedDeviceComponent();
+    const int answer = host.AskSendTarget(oxSendButtons(selected != nullptr));
+    const oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);
+    if (target == oxSendTarget::ALL_DEVICES)
+        host.StartUpload(nullptr, image, reload);
+    else if (target == oxSendTarget::SELECTED_DEVICE)
+        host.StartUpload(selected, image, reload);
+    std::printf("Broadcast config with TimeStamp: %d\n", static_cast<int>(g_ConfigTimeStamp));
+    std::fflush(stdout);
+    return target;
+}
+
+bool oxLoadFromDevice(oxDeviceHandlingHost& host)
+{
+    bxAcnRemoteComponentSdt* component = host.GetSelectedDeviceComponent();
+    if (!component)
+    {
+        bxMessageBox(_("No device selected"), "Message", wxOK | wxCENTRE);
+        return false;
+    }
+    const int answer = bxMessageBox(_("Save changes first?"), _("Loading configuration from device"),
+                                    wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    if (answer == wxCANCEL)
+        return false;
+    // A save the operator cancelled or that failed stops the load, which
+    // would otherwise replace the unsaved work.
+    if (answer == wxYES && !host.Save())
+        return false;
+    if (g_DevicePool)
+        g_DevicePool->DeselectAll(true);
+    host.StartDownload(component);
+    return true;
+}
+
+bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image, std::size_t length)
+{
+    if (!image)
+        return false;
+    std::uint32_t stamp = 0;
+    wxString configName;
+    wxString error;
+    if (!host.DecodeImage(image, length, stamp, configName, error))
+    {
+        bxMessageBox(_("The configuration received from the device cannot be used:") + "\n" + error,
+                     _("Loading configuration from device"), wxOK | wxICON_ERROR | wxCENTRE);
+        return false;
+    }
+    g_ConfigTimeStamp = stamp;
+    host.RefreshAfterDownload();
+    host.SetCurrentFile(wxString(), oxPlainFileName(configName));
+    return true;
+}
