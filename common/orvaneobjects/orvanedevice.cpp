@@ -503,12 +503,15 @@ void oxOrvaneDevice::SetStatus(int status)
     if (!m_HasProperties || m_Status.GetValue() == status)
         return;
     m_Status.SetValue(status);
+    // The users' observers run inside UnlinkUsers and NotifyUsers and may
+    // delete this device.
+    const bxLiveness alive = GetLiveness();
     switch (status)
     {
     case 0:
         m_User.SetFlags(USER_FLAGS_OFFLINE);
-        UnlinkUsers(-1);
         m_StatusMirror = 0;
+        UnlinkUsers(-1);
         break;
     case 1:
         m_User.SetFlags(USER_FLAGS_CONNECTED);
@@ -516,12 +519,14 @@ void oxOrvaneDevice::SetStatus(int status)
         break;
     case 2:
         m_User.SetFlags(USER_FLAGS_OFFLINE);
-        NotifyUsers(-1);
         m_StatusMirror = 2;
+        NotifyUsers(-1);
         break;
     default:
         break;
     }
+    if (alive.expired())
+        return;
     Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
 }
 
@@ -546,6 +551,9 @@ void oxOrvaneDevice::LinkUsers(int slot)
 {
     if (!g_UserPool)
         return;
+    // Users' observers run inside these calls and may delete this device
+    // or other users: each step checks that both are still there.
+    const bxLiveness alive = GetLiveness();
     const int first = slot < 0 ? 0 : slot;
     const int last = slot < 0 ? m_UserCount - 1 : slot;
     for (int s = first; s <= last && s < m_UserCount; ++s)
@@ -554,24 +562,32 @@ void oxOrvaneDevice::LinkUsers(int slot)
         // The slot's previous user lets go first; a user reported again
         // keeps its entry. Only this device's entry for this slot changes:
         // a user running on several devices keeps them all.
-        const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
-        for (bxObjectWithProperties* object : users)
+        const std::vector<WatchedUser> users = WatchUsers();
+        for (const WatchedUser& watched : users)
         {
-            auto* user = dynamic_cast<oxOrvaneUser*>(object);
-            if (user && user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
-                oxRemoveUserDeviceEntries(user, this, s);
+            if (alive.expired())
+                return;
+            if (!watched.alive.expired() &&
+                watched.user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
+                oxRemoveUserDeviceEntries(watched.user, this, s);
         }
+        if (alive.expired())
+            return;
         if (code <= oxDeviceUserProperty::USER_CODE_OFFSET)
             continue;
-        for (bxObjectWithProperties* object : users)
+        for (const WatchedUser& watched : users)
         {
-            auto* user = dynamic_cast<oxOrvaneUser*>(object);
-            if (!user || user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
+            if (alive.expired())
+                return;
+            if (watched.alive.expired() ||
+                watched.user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
                 continue;
             auto* entry = new oxOrvaneDeviceWithIndex(this, s);
-            if (!user->AddDevice(entry))
+            if (!watched.user->AddDevice(entry))
                 delete entry;
         }
+        if (alive.expired())
+            return;
     }
 }
 
@@ -579,20 +595,38 @@ void oxOrvaneDevice::UnlinkUsers(int slot)
 {
     if (!g_UserPool)
         return;
-    const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
-    for (bxObjectWithProperties* object : users)
+    const bxLiveness alive = GetLiveness();
+    for (const WatchedUser& watched : WatchUsers())
+    {
+        if (alive.expired())
+            return;
+        if (!watched.alive.expired())
+            oxRemoveUserDeviceEntries(watched.user, this, slot);
+    }
+}
+
+std::vector<oxOrvaneDevice::WatchedUser> oxOrvaneDevice::WatchUsers()
+{
+    std::vector<WatchedUser> users;
+    if (!g_UserPool)
+        return users;
+    users.reserve(g_UserPool->GetCount());
+    for (bxObjectWithProperties* object : *g_UserPool->GetList())
         if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
-            oxRemoveUserDeviceEntries(user, this, slot);
+            users.push_back({user, user->GetLiveness()});
+    return users;
 }
 
 void oxOrvaneDevice::NotifyUsers(int slot)
 {
-    if (!g_UserPool)
-        return;
-    for (bxObjectWithProperties* object : *g_UserPool->GetList())
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
-            if (oxHasUserDeviceEntry(user, this, slot))
-                user->UpdateStatus();
+    const bxLiveness alive = GetLiveness();
+    for (const WatchedUser& watched : WatchUsers())
+    {
+        if (alive.expired())
+            return;
+        if (!watched.alive.expired() && oxHasUserDeviceEntry(watched.user, this, slot))
+            watched.user->UpdateStatus();
+    }
 }
 
 // ---------------------------------------------------------------------------

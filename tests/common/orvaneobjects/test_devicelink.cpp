@@ -916,3 +916,111 @@ TEST_F(DeviceLinkTest, SameUserReportedAgainKeepsItsEntryWithoutStatusChurn)
 }
 
 } // namespace
+
+namespace
+{
+
+// ---------------------------------------------------------------------------
+// Hostile replies and observers that delete things mid-notification
+
+TEST_F(DeviceLinkTest, FailedReadOfTheTopAddressHidesNothing)
+{
+    // Properties without an address carry the identifier -1, the same bits
+    // as the largest DMP address: a device must not hide them that way.
+    LinkedDevice d;
+    std::vector<int> before;
+    for (bxProperty* p : *d.device->GetProperties())
+        before.push_back(p->GetFlags());
+    d.Reply(0xFFFFFFFFu, Bytes{}, DMP_GET_PROPERTY_FAIL);
+    std::vector<int> after;
+    for (bxProperty* p : *d.device->GetProperties())
+        after.push_back(p->GetFlags());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceDuringALinkEndsTheReplyCleanly)
+{
+    oxOrvaneUser* five = AddUser(5);
+    const bxAcnComponentInfo info = InfoAt(0x7F000002);
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+    oxIntercomComponent* link = device->GetComponent();
+    const Bytes count = U8(1);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, count.data(), 1);
+    device->SetStatus(1);
+
+    // The user's status changes when it is linked; its observer removes
+    // the device right there.
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        oxOrvaneDevice* gone = device;
+        device = nullptr;
+        delete gone;
+    };
+    five->AddEventHandler(&observer);
+    const Bytes code = U16(256 + 5);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, 0x2000, 1, 1, code.data(), 2);
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+    delete device;
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingAnotherUserDuringALinkIsSafe)
+{
+    oxOrvaneUser* five = AddUser(5);
+    AddUser(6);
+    oxOrvaneUser* seven = AddUser(7);
+    LinkedDevice d;
+    d.ReportOneSlot();
+    d.device->SetStatus(1);
+    d.Reply(0x2000, U16(256 + 5));
+    ASSERT_EQ(Entries(five), 1);
+
+    // When user 5 loses the slot, its observer deletes user 7, which the
+    // link has not reached yet.
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        if (seven)
+        {
+            oxOrvaneUser* gone = seven;
+            seven = nullptr;
+            g_UserPool->Remove(gone, true, false, true);
+        }
+    };
+    five->AddEventHandler(&observer);
+    d.Reply(0x2000, U16(256 + 6));
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(seven, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+    EXPECT_EQ(g_UserPool->GetCount(), 2u);
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceWhileItGoesOfflineIsSafe)
+{
+    oxOrvaneUser* five = AddUser(5);
+    const bxAcnComponentInfo info = InfoAt(0x7F000002);
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+    oxIntercomComponent* link = device->GetComponent();
+    const Bytes count = U8(1);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, count.data(), 1);
+    device->SetStatus(1);
+    const Bytes code = U16(256 + 5);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, 0x2000, 1, 1, code.data(), 2);
+    ASSERT_EQ(Entries(five), 1);
+
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        oxOrvaneDevice* gone = device;
+        device = nullptr;
+        delete gone;
+    };
+    five->AddEventHandler(&observer);
+    device->SetStatus(0);
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+}
+
+} // namespace
