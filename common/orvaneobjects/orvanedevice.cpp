@@ -562,7 +562,7 @@ void oxOrvaneDevice::LinkUsers(int slot)
         // The slot's previous user lets go first; a user reported again
         // keeps its entry. Only this device's entry for this slot changes:
         // a user running on several devices keeps them all.
-        const std::vector<WatchedUser> users = WatchUsers();
+        const std::vector<WatchedUser> users = WatchUsers(s, code);
         for (const WatchedUser& watched : users)
         {
             if (alive.expired())
@@ -596,7 +596,7 @@ void oxOrvaneDevice::UnlinkUsers(int slot)
     if (!g_UserPool)
         return;
     const bxLiveness alive = GetLiveness();
-    for (const WatchedUser& watched : WatchUsers())
+    for (const WatchedUser& watched : WatchUsers(slot, 0))
     {
         if (alive.expired())
             return;
@@ -605,26 +605,32 @@ void oxOrvaneDevice::UnlinkUsers(int slot)
     }
 }
 
-std::vector<oxOrvaneDevice::WatchedUser> oxOrvaneDevice::WatchUsers()
+std::vector<oxOrvaneDevice::WatchedUser> oxOrvaneDevice::WatchUsers(int slot, uint32_t code) const
 {
+    // Only the users a link or unlink can touch: those with an entry for
+    // this device and slot, and those the code names. A pool of thousands
+    // of users then costs one scan, not one watch per user.
     std::vector<WatchedUser> users;
     if (!g_UserPool)
         return users;
-    users.reserve(g_UserPool->GetCount());
     for (bxObjectWithProperties* object : *g_UserPool->GetList())
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
+    {
+        auto* user = dynamic_cast<oxOrvaneUser*>(object);
+        if (user && (user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET == code ||
+                     oxHasUserDeviceEntry(user, this, slot)))
             users.push_back({user, user->GetLiveness()});
+    }
     return users;
 }
 
 void oxOrvaneDevice::NotifyUsers(int slot)
 {
     const bxLiveness alive = GetLiveness();
-    for (const WatchedUser& watched : WatchUsers())
+    for (const WatchedUser& watched : WatchUsers(slot, 0))
     {
         if (alive.expired())
             return;
-        if (!watched.alive.expired() && oxHasUserDeviceEntry(watched.user, this, slot))
+        if (!watched.alive.expired())
             watched.user->UpdateStatus();
     }
 }

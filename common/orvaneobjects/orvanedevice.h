@@ -279,7 +279,7 @@ private:
         oxOrvaneUser* user;
         bxLiveness alive;
     };
-    static std::vector<WatchedUser> WatchUsers();
+    std::vector<WatchedUser> WatchUsers(int slot, uint32_t code) const;
 
     void CreateProperties();
     void AdoptSameAddressDevices();
