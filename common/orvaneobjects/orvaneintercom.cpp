@@ -473,6 +473,10 @@ void oxIntercomComponent::OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32
                                        ? device->FindPropertyById(static_cast<int>(address))
                                        : nullptr)
             property->SetFlag(bxPROPERTY_HIDDEN);
+        // A device that refuses the image data will never send it: the
+        // download ends as failed instead of waiting for the session to go.
+        if (address == DMP_ADDR_TRANSFER_DATA && m_Mode == TRANSFER_DOWNLOAD)
+            FailTransfer("image data refused");
     }
     else if ((vector == DMP_GET_PROPERTY_REPLY || vector == DMP_EVENT) && rangeBits == 0)
     {

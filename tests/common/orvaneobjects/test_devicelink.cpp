@@ -1024,3 +1024,29 @@ TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceWhileItGoesOfflineIsSafe)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DownloadTest, RefusedImageDataEndsTheDownloadAsFailed)
+{
+    const Bytes image = Image(1300);
+    for (std::size_t before : {std::size_t{0}, std::size_t{512}})
+    {
+        d.Link().StartDownload();
+        if (before)
+            d.Reply(0x00F9, Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(before)));
+        d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
+        EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << before;
+        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED) << before;
+    }
+    EXPECT_TRUE(received.empty());
+    // A refusal with no download running changes no transfer.
+    d.Link().StartDownload();
+    Chunks(image, 512);
+    ASSERT_EQ(received.size(), 1u);
+    d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
+    EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+}
+
+} // namespace
