@@ -535,9 +535,15 @@ void oxOrvaneDevice::SetUserCount(int count)
     count = std::clamp(count, 0, 255);
     if (!m_HasProperties || count == m_UserCount)
         return;
-    // Slots that no longer exist lose their users first.
+    // Slots that no longer exist lose their users first; the users'
+    // observers may delete this device meanwhile.
+    const bxLiveness alive = GetLiveness();
     for (int slot = count; slot < m_UserCount; ++slot)
+    {
         UnlinkUsers(slot);
+        if (alive.expired())
+            return;
+    }
     m_UserCount = count;
     const int flags = m_User.GetFlags();
     const wxString name = m_User.GetName();
@@ -642,7 +648,10 @@ void oxOrvaneDevice::SendUserBlock(int slot)
 {
     if (!m_HasProperties || slot < 0 || slot >= m_UserCount)
         return;
+    const bxLiveness alive = GetLiveness();
     UnlinkUsers(slot);
+    if (alive.expired())
+        return;
     const int code = m_User.GetUser(slot);
     if (code < 0)
         return;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 using namespace bxtest;
@@ -1047,6 +1048,51 @@ TEST_F(DownloadTest, RefusedImageDataEndsTheDownloadAsFailed)
     ASSERT_EQ(received.size(), 1u);
     d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+}
+
+} // namespace
+
+namespace
+{
+
+// Each step unlinks user 5 from slot 2 of a device with three slots; the
+// user's observer deletes the device right there.
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceWhileSlotsAreUnlinkedIsSafe)
+{
+    const std::vector<std::pair<const char*, std::function<void(oxOrvaneDevice*)>>> steps = {
+        {"fewerSlotsReported",
+         [](oxOrvaneDevice* device) {
+             const Bytes one = U8(1);
+             device->GetComponent()->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1,
+                                                  one.data(), 1);
+         }},
+        {"slotRewritten", [](oxOrvaneDevice* device) { device->SendUserBlock(2); }},
+    };
+    oxOrvaneUser* five = AddUser(5);
+    for (const auto& step : steps)
+    {
+        const bxAcnComponentInfo info = InfoAt(0x7F000002);
+        auto* device = new oxOrvaneDevice(nullptr, &info);
+        device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+        const Bytes three = U8(3);
+        device->GetComponent()->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, three.data(),
+                                             1);
+        device->SetStatus(1);
+        ASSERT_TRUE(five->AddDevice(new oxOrvaneDeviceWithIndex(device, 2)));
+
+        EventRecorder observer;
+        observer.onEvent = [&](const RecordedEvent&) {
+            oxOrvaneDevice* gone = device;
+            device = nullptr;
+            delete gone;
+        };
+        five->AddEventHandler(&observer);
+        step.second(device);
+        five->RemoveEventHandler(&observer);
+        EXPECT_EQ(device, nullptr) << step.first;
+        EXPECT_EQ(Entries(five), 0) << step.first;
+        delete device;
+    }
 }
 
 } // namespace
