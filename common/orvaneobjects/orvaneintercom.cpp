@@ -429,6 +429,9 @@ void oxIntercomComponent::SendProperty(uint32_t address)
         }
         return;
     }
+    // The firmware is the device's own: it is shown, never written back.
+    if (address == DMP_ADDR_FIRMWARE)
+        return;
     bxProperty* property = device->FindPropertyById(static_cast<int>(address));
     if (!property)
         return;

@@ -470,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"bool", 0x2010, U8(0), false},
                       WriteCase{"source", 0x2041, U16(2), false},
                       WriteCase{"text", 0x0004, Raw("Desk"), true},
+                      WriteCase{"firmwareNeverWritten", 0x0040, Bytes{}, false},
                       WriteCase{"gpioInput", 0x8108, U16(0x8103), false},
                       WriteCase{"gpioOutput", 0x8106, U16(0x0204), false},
                       WriteCase{"gpioOddSlot", 0x8101, Bytes{}, false},
