@@ -503,12 +503,15 @@ void oxOrvaneDevice::SetStatus(int status)
     if (!m_HasProperties || m_Status.GetValue() == status)
         return;
     m_Status.SetValue(status);
+    // The users' observers run inside UnlinkUsers and NotifyUsers and may
+    // delete this device.
+    const bxLiveness alive = GetLiveness();
     switch (status)
     {
     case 0:
         m_User.SetFlags(USER_FLAGS_OFFLINE);
-        UnlinkUsers(-1);
         m_StatusMirror = 0;
+        UnlinkUsers(-1);
         break;
     case 1:
         m_User.SetFlags(USER_FLAGS_CONNECTED);
@@ -516,12 +519,14 @@ void oxOrvaneDevice::SetStatus(int status)
         break;
     case 2:
         m_User.SetFlags(USER_FLAGS_OFFLINE);
-        NotifyUsers(-1);
         m_StatusMirror = 2;
+        NotifyUsers(-1);
         break;
     default:
         break;
     }
+    if (alive.expired())
+        return;
     Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
 }
 
@@ -530,9 +535,15 @@ void oxOrvaneDevice::SetUserCount(int count)
     count = std::clamp(count, 0, 255);
     if (!m_HasProperties || count == m_UserCount)
         return;
-    // Slots that no longer exist lose their users first.
+    // Slots that no longer exist lose their users first; the users'
+    // observers may delete this device meanwhile.
+    const bxLiveness alive = GetLiveness();
     for (int slot = count; slot < m_UserCount; ++slot)
+    {
         UnlinkUsers(slot);
+        if (alive.expired())
+            return;
+    }
     m_UserCount = count;
     const int flags = m_User.GetFlags();
     const wxString name = m_User.GetName();
@@ -546,6 +557,9 @@ void oxOrvaneDevice::LinkUsers(int slot)
 {
     if (!g_UserPool)
         return;
+    // Users' observers run inside these calls and may delete this device
+    // or other users: each step checks that both are still there.
+    const bxLiveness alive = GetLiveness();
     const int first = slot < 0 ? 0 : slot;
     const int last = slot < 0 ? m_UserCount - 1 : slot;
     for (int s = first; s <= last && s < m_UserCount; ++s)
@@ -554,24 +568,32 @@ void oxOrvaneDevice::LinkUsers(int slot)
         // The slot's previous user lets go first; a user reported again
         // keeps its entry. Only this device's entry for this slot changes:
         // a user running on several devices keeps them all.
-        const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
-        for (bxObjectWithProperties* object : users)
+        const std::vector<WatchedUser> users = WatchUsers(s, code);
+        for (const WatchedUser& watched : users)
         {
-            auto* user = dynamic_cast<oxOrvaneUser*>(object);
-            if (user && user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
-                oxRemoveUserDeviceEntries(user, this, s);
+            if (alive.expired())
+                return;
+            if (!watched.alive.expired() &&
+                watched.user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
+                oxRemoveUserDeviceEntries(watched.user, this, s);
         }
+        if (alive.expired())
+            return;
         if (code <= oxDeviceUserProperty::USER_CODE_OFFSET)
             continue;
-        for (bxObjectWithProperties* object : users)
+        for (const WatchedUser& watched : users)
         {
-            auto* user = dynamic_cast<oxOrvaneUser*>(object);
-            if (!user || user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
+            if (alive.expired())
+                return;
+            if (watched.alive.expired() ||
+                watched.user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET != code)
                 continue;
             auto* entry = new oxOrvaneDeviceWithIndex(this, s);
-            if (!user->AddDevice(entry))
+            if (!watched.user->AddDevice(entry))
                 delete entry;
         }
+        if (alive.expired())
+            return;
     }
 }
 
@@ -579,20 +601,44 @@ void oxOrvaneDevice::UnlinkUsers(int slot)
 {
     if (!g_UserPool)
         return;
-    const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
-    for (bxObjectWithProperties* object : users)
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
-            oxRemoveUserDeviceEntries(user, this, slot);
+    const bxLiveness alive = GetLiveness();
+    for (const WatchedUser& watched : WatchUsers(slot, 0))
+    {
+        if (alive.expired())
+            return;
+        if (!watched.alive.expired())
+            oxRemoveUserDeviceEntries(watched.user, this, slot);
+    }
+}
+
+std::vector<oxOrvaneDevice::WatchedUser> oxOrvaneDevice::WatchUsers(int slot, uint32_t code) const
+{
+    // Only the users a link or unlink can touch: those with an entry for
+    // this device and slot, and those the code names. A pool of thousands
+    // of users then costs one scan, not one watch per user.
+    std::vector<WatchedUser> users;
+    if (!g_UserPool)
+        return users;
+    for (bxObjectWithProperties* object : *g_UserPool->GetList())
+    {
+        auto* user = dynamic_cast<oxOrvaneUser*>(object);
+        if (user && (user->GetID() + oxDeviceUserProperty::USER_CODE_OFFSET == code ||
+                     oxHasUserDeviceEntry(user, this, slot)))
+            users.push_back({user, user->GetLiveness()});
+    }
+    return users;
 }
 
 void oxOrvaneDevice::NotifyUsers(int slot)
 {
-    if (!g_UserPool)
-        return;
-    for (bxObjectWithProperties* object : *g_UserPool->GetList())
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(object))
-            if (oxHasUserDeviceEntry(user, this, slot))
-                user->UpdateStatus();
+    const bxLiveness alive = GetLiveness();
+    for (const WatchedUser& watched : WatchUsers(slot, 0))
+    {
+        if (alive.expired())
+            return;
+        if (!watched.alive.expired())
+            watched.user->UpdateStatus();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -602,7 +648,10 @@ void oxOrvaneDevice::SendUserBlock(int slot)
 {
     if (!m_HasProperties || slot < 0 || slot >= m_UserCount)
         return;
+    const bxLiveness alive = GetLiveness();
     UnlinkUsers(slot);
+    if (alive.expired())
+        return;
     const int code = m_User.GetUser(slot);
     if (code < 0)
         return;

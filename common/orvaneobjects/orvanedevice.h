@@ -22,6 +22,7 @@
 #include <wx/event.h>
 
 #include <cstdint>
+#include <vector>
 
 struct bxAcnComponentInfo;
 class bxPool;
@@ -272,6 +273,14 @@ public:
     oxGPIOProperty m_Outputs[oxMAX_GPIO];
 
 private:
+    // A user of the pool with a watch on its lifetime.
+    struct WatchedUser
+    {
+        oxOrvaneUser* user;
+        bxLiveness alive;
+    };
+    std::vector<WatchedUser> WatchUsers(int slot, uint32_t code) const;
+
     void CreateProperties();
     void AdoptSameAddressDevices();
     void UpdateContactClosuresCategory();

@@ -429,6 +429,9 @@ void oxIntercomComponent::SendProperty(uint32_t address)
         }
         return;
     }
+    // The firmware is the device's own: it is shown, never written back.
+    if (address == DMP_ADDR_FIRMWARE)
+        return;
     bxProperty* property = device->FindPropertyById(static_cast<int>(address));
     if (!property)
         return;
@@ -467,8 +470,16 @@ void oxIntercomComponent::OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32
     bool changed = true;
     if (vector == DMP_GET_PROPERTY_FAIL)
     {
-        if (bxProperty* property = device->FindPropertyById(static_cast<int>(address)))
+        // Properties without an address carry the identifier -1; an address
+        // beyond the identifiers' range names none of them.
+        if (bxProperty* property = address <= static_cast<uint32_t>(INT32_MAX)
+                                       ? device->FindPropertyById(static_cast<int>(address))
+                                       : nullptr)
             property->SetFlag(bxPROPERTY_HIDDEN);
+        // A device that refuses the image data will never send it: the
+        // download ends as failed instead of waiting for the session to go.
+        if (address == DMP_ADDR_TRANSFER_DATA && m_Mode == TRANSFER_DOWNLOAD)
+            FailTransfer("image data refused");
     }
     else if ((vector == DMP_GET_PROPERTY_REPLY || vector == DMP_EVENT) && rangeBits == 0)
     {
@@ -588,10 +599,14 @@ void oxIntercomComponent::DecodeSlot(uint32_t sub, const uint8_t* data, uint16_t
         if (!ReadValue(data, length, 2, value))
             return;
     {
+        // The users' observers run inside LinkUsers and the device's inside
+        // Notify; either may delete the device, and this member with it.
+        const bxLiveness alive = device->GetLiveness();
         m_FirstSlot.user = value;
         device->m_User.SetUser(GetUserSlotValue(0), 0);
         device->LinkUsers(0);
-        const bxLiveness alive = device->GetLiveness();
+        if (alive.expired())
+            return;
         device->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
         if (!alive.expired())
             RequestUserSlot(0, true);

@@ -79,10 +79,14 @@ void oxRemoveUserDeviceEntries(oxOrvaneUser* user, const oxOrvaneDevice* device,
 {
     if (!user)
         return;
-    // A copy: each removal changes the list.
+    // A copy: each removal changes the list, and the user's observers may
+    // delete the user itself.
+    const bxLiveness alive = user->GetLiveness();
     const bxObjectWithPropertiesPool entries = *user->GetDeviceList()->GetList();
     for (bxObjectWithProperties* object : entries)
     {
+        if (alive.expired())
+            return;
         oxOrvaneDeviceWithIndex* e = Entry(object);
         if (e && e->m_Device == device && (slot < 0 || e->m_Index == slot))
             user->RemoveDevice(e);

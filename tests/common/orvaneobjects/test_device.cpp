@@ -617,3 +617,37 @@ TEST_F(DeviceTest, LoadAudioSettingsButtonWritesThePresetToEverySelectedDevice)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DeviceTest, ThousandsOfUsersEachOnItsOwnDeviceLinkAndUnlink)
+{
+    // A full show: every user runs on a device of its own. Each device's
+    // link touches only its user, and deleting the devices leaves no entry.
+    constexpr int users = 3000;
+    constexpr int devices = 300;
+    for (int id = 1; id <= users; ++id)
+        AddUser(static_cast<unsigned>(id));
+    std::vector<std::unique_ptr<LinkedDevice>> linked;
+    for (int i = 0; i < devices; ++i)
+    {
+        linked.push_back(std::make_unique<LinkedDevice>(0x0A000000u + static_cast<uint32_t>(i)));
+        LinkedDevice& d = *linked.back();
+        d.ReportOneSlot();
+        d.device->SetStatus(1);
+        d.Reply(0x2000, U16(256 + 1 + static_cast<uint32_t>(i) * 10));
+    }
+    const auto user = [](int id) { return static_cast<oxOrvaneUser*>((*g_UserPool->GetList())[id - 1]); };
+    for (int i = 0; i < devices; ++i)
+    {
+        ASSERT_EQ(Entries(user(1 + i * 10)), 1) << i;
+        EXPECT_EQ(user(1 + i * 10)->GetStatus(), 1);
+    }
+    EXPECT_EQ(Entries(user(2)), 0);
+    linked.clear();
+    for (int id = 1; id <= users; ++id)
+        ASSERT_EQ(Entries(user(id)), 0) << id;
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 using namespace bxtest;
@@ -469,6 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"bool", 0x2010, U8(0), false},
                       WriteCase{"source", 0x2041, U16(2), false},
                       WriteCase{"text", 0x0004, Raw("Desk"), true},
+                      WriteCase{"firmwareNeverWritten", 0x0040, Bytes{}, false},
                       WriteCase{"gpioInput", 0x8108, U16(0x8103), false},
                       WriteCase{"gpioOutput", 0x8106, U16(0x0204), false},
                       WriteCase{"gpioOddSlot", 0x8101, Bytes{}, false},
@@ -913,6 +915,185 @@ TEST_F(DeviceLinkTest, SameUserReportedAgainKeepsItsEntryWithoutStatusChurn)
     ASSERT_EQ(Entries(five), 1);
     EXPECT_EQ(five->GetDeviceList()->GetList()->at(0), entry);
     five->RemoveEventHandler(&events);
+}
+
+} // namespace
+
+namespace
+{
+
+// ---------------------------------------------------------------------------
+// Hostile replies and observers that delete things mid-notification
+
+TEST_F(DeviceLinkTest, FailedReadOfTheTopAddressHidesNothing)
+{
+    // Properties without an address carry the identifier -1, the same bits
+    // as the largest DMP address: a device must not hide them that way.
+    LinkedDevice d;
+    std::vector<int> before;
+    for (bxProperty* p : *d.device->GetProperties())
+        before.push_back(p->GetFlags());
+    d.Reply(0xFFFFFFFFu, Bytes{}, DMP_GET_PROPERTY_FAIL);
+    std::vector<int> after;
+    for (bxProperty* p : *d.device->GetProperties())
+        after.push_back(p->GetFlags());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceDuringALinkEndsTheReplyCleanly)
+{
+    oxOrvaneUser* five = AddUser(5);
+    const bxAcnComponentInfo info = InfoAt(0x7F000002);
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+    oxIntercomComponent* link = device->GetComponent();
+    const Bytes count = U8(1);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, count.data(), 1);
+    device->SetStatus(1);
+
+    // The user's status changes when it is linked; its observer removes
+    // the device right there.
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        oxOrvaneDevice* gone = device;
+        device = nullptr;
+        delete gone;
+    };
+    five->AddEventHandler(&observer);
+    const Bytes code = U16(256 + 5);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, 0x2000, 1, 1, code.data(), 2);
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+    delete device;
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingAnotherUserDuringALinkIsSafe)
+{
+    oxOrvaneUser* five = AddUser(5);
+    AddUser(6);
+    oxOrvaneUser* seven = AddUser(7);
+    LinkedDevice d;
+    d.ReportOneSlot();
+    d.device->SetStatus(1);
+    d.Reply(0x2000, U16(256 + 5));
+    ASSERT_EQ(Entries(five), 1);
+
+    // When user 5 loses the slot, its observer deletes user 7, which the
+    // link has not reached yet.
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        if (seven)
+        {
+            oxOrvaneUser* gone = seven;
+            seven = nullptr;
+            g_UserPool->Remove(gone, true, false, true);
+        }
+    };
+    five->AddEventHandler(&observer);
+    d.Reply(0x2000, U16(256 + 6));
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(seven, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+    EXPECT_EQ(g_UserPool->GetCount(), 2u);
+}
+
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceWhileItGoesOfflineIsSafe)
+{
+    oxOrvaneUser* five = AddUser(5);
+    const bxAcnComponentInfo info = InfoAt(0x7F000002);
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+    oxIntercomComponent* link = device->GetComponent();
+    const Bytes count = U8(1);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, count.data(), 1);
+    device->SetStatus(1);
+    const Bytes code = U16(256 + 5);
+    link->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, 0x2000, 1, 1, code.data(), 2);
+    ASSERT_EQ(Entries(five), 1);
+
+    EventRecorder observer;
+    observer.onEvent = [&](const RecordedEvent&) {
+        oxOrvaneDevice* gone = device;
+        device = nullptr;
+        delete gone;
+    };
+    five->AddEventHandler(&observer);
+    device->SetStatus(0);
+    five->RemoveEventHandler(&observer);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Entries(five), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DownloadTest, RefusedImageDataEndsTheDownloadAsFailed)
+{
+    const Bytes image = Image(1300);
+    for (std::size_t before : {std::size_t{0}, std::size_t{512}})
+    {
+        d.Link().StartDownload();
+        if (before)
+            d.Reply(0x00F9, Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(before)));
+        d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
+        EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << before;
+        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED) << before;
+    }
+    EXPECT_TRUE(received.empty());
+    // A refusal with no download running changes no transfer.
+    d.Link().StartDownload();
+    Chunks(image, 512);
+    ASSERT_EQ(received.size(), 1u);
+    d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
+    EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+}
+
+} // namespace
+
+namespace
+{
+
+// Each step unlinks user 5 from slot 2 of a device with three slots; the
+// user's observer deletes the device right there.
+TEST_F(DeviceLinkTest, UserObserverDeletingTheDeviceWhileSlotsAreUnlinkedIsSafe)
+{
+    const std::vector<std::pair<const char*, std::function<void(oxOrvaneDevice*)>>> steps = {
+        {"fewerSlotsReported",
+         [](oxOrvaneDevice* device) {
+             const Bytes one = U8(1);
+             device->GetComponent()->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1,
+                                                  one.data(), 1);
+         }},
+        {"slotRewritten", [](oxOrvaneDevice* device) { device->SendUserBlock(2); }},
+    };
+    oxOrvaneUser* five = AddUser(5);
+    for (const auto& step : steps)
+    {
+        const bxAcnComponentInfo info = InfoAt(0x7F000002);
+        auto* device = new oxOrvaneDevice(nullptr, &info);
+        device->GetComponent()->SetRequestTap([](const oxDmpRequest&) {});
+        const Bytes three = U8(3);
+        device->GetComponent()->OnDmpMessage(DMP_GET_PROPERTY_REPLY, 0, DMP_ADDR_USER_SLOT_COUNT, 1, 1, three.data(),
+                                             1);
+        device->SetStatus(1);
+        ASSERT_TRUE(five->AddDevice(new oxOrvaneDeviceWithIndex(device, 2)));
+
+        EventRecorder observer;
+        observer.onEvent = [&](const RecordedEvent&) {
+            oxOrvaneDevice* gone = device;
+            device = nullptr;
+            delete gone;
+        };
+        five->AddEventHandler(&observer);
+        step.second(device);
+        five->RemoveEventHandler(&observer);
+        EXPECT_EQ(device, nullptr) << step.first;
+        EXPECT_EQ(Entries(five), 0) << step.first;
+        delete device;
+    }
 }
 
 } // namespace

@@ -286,6 +286,15 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         // The configuration again, with 5% of the datagrams lost both ways.
         for (std::size_t i = 0; i < 2; ++i)
             runner.With(i, [&](TestDevice& d) { d.SetDrops(0.05, 7 + static_cast<unsigned>(i)); });
+        // The loss is under way on both devices before the upload starts: a
+        // short upload on a busy machine may otherwise see no datagram lost.
+        const auto bothDropping = [&] {
+            bool ok = true;
+            for (std::size_t i = 0; i < 2; ++i)
+                runner.With(i, [&](TestDevice& d) { ok = ok && d.dropped > 0; });
+            return ok;
+        };
+        ASSERT_TRUE(RunLoopUntil(bothDropping, 30000));
         ASSERT_TRUE(all->StartUpload(config.data(), static_cast<std::uint32_t>(config.size()), false));
         EXPECT_TRUE(RunLoopUntil(holdEverywhere(config), 60000));
         for (std::size_t i = 0; i < 2; ++i)
