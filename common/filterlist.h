@@ -1,0 +1,146 @@
+#ifndef OX_COMMON_FILTERLIST_H
+#define OX_COMMON_FILTERLIST_H
+
+#include "library/dataview/baselist.h"
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/panel.h>
+
+class bxFilterComboCtrl;
+class bxPool;
+class bxPropertyGrid;
+class bxSelectionContainer;
+class oxFilterList;
+class oxAuiManager;
+class wxMenu;
+class wxToolBar;
+class wxXmlNode;
+
+// The lists' 16 x 16 pictures. Tools: 0 microphone off, 1 microphone on,
+// 2 speech bubble, 3 padlock. States: 0 connected, 1 lost, 2 disconnected,
+// 3 on several devices, 4 on several devices and online.
+wxBitmap oxMakeListToolPicture(int index);
+wxBitmap oxMakeUserStatePicture(int index);
+
+// Hides the dock's current side pane and shows this one instead; nothing
+// when it is the current one already.
+void oxShowSidePane(oxAuiManager* dock, wxWindow* pane);
+
+// The side pane of a list: the property grid that edits the selected
+// objects and the channel table that shows their channels (null until a
+// table is given).
+class oxListSidePane : public wxPanel
+{
+public:
+    oxListSidePane(wxWindow* parent, wxWindowID id, oxFilterList* owner);
+
+    bxPropertyGrid* GetGrid() const { return m_Grid; }
+    bxSelectionContainer* GetChannelList() const { return m_ChannelList; }
+    void SetChannelList(bxSelectionContainer* table) { m_ChannelList = table; }
+    oxFilterList* GetOwner() const { return m_Owner; }
+
+private:
+    bxPropertyGrid* m_Grid;
+    bxSelectionContainer* m_ChannelList = nullptr;
+    oxFilterList* m_Owner;
+};
+
+// The list control of a list pane: a property-grid list that also hands the
+// objects of its selected rows to the side pane's channel table.
+class oxSettingsList : public bxBaseListPropertyGrid
+{
+public:
+    oxSettingsList(oxFilterList* owner, wxWindowID id, const wxSize& size, long style);
+
+    void DeselectAll() override;
+    void ItemSelected(bxObjectWithProperties* object) override;
+    void ItemDeselected(bxObjectWithProperties* object) override;
+    void OnSetFocus(wxFocusEvent& event);
+
+    void SetChannelList(bxSelectionContainer* table) { m_ChannelList = table; }
+    bxSelectionContainer* GetChannelList() const { return m_ChannelList; }
+
+private:
+    oxFilterList* m_Owner;
+    bxSelectionContainer* m_ChannelList = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A pane that shows one pool as a report list under a filter field and a
+// small tool bar, kept in step with the pool and its objects.
+class oxFilterList : public wxPanel
+{
+public:
+    static constexpr int ID_ADD = 6000;
+    static constexpr int ID_REMOVE = 6001;
+    static constexpr int ID_EXTRA = 6002;
+    static constexpr int ID_FILTER = 6003;
+    static constexpr int ID_LIST = 6004;
+
+    oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const wxString& baseFilter, long listStyle,
+                 oxAuiManager* dock);
+    ~oxFilterList() override;
+
+    void AddColumn(const wxString& label, int width, const wxString& name = wxString(),
+                   int format = 0 /* wxLIST_FORMAT_LEFT */);
+    void LayoutWithToolbar(wxToolBar* toolBar);
+    void SetSettingsPanel(oxListSidePane* pane);
+    oxListSidePane* GetSettingsPanel() const { return m_SettingsPanel; }
+    void ShowPane(wxWindow* pane);
+    void DeselectAllObjects();
+    bool PassesFilter(bxObjectWithProperties* object);
+    void Refill();
+    void RemoveRow(long row);
+    // Writes the pool into the element in pool order.
+    void SaveXml(wxXmlNode* element);
+
+    virtual void AddObject(bxObjectWithProperties* object);
+    virtual void UpdateRow(long row);
+    virtual void RemoveSelected();
+    virtual void OnAdd(wxCommandEvent& event) = 0;
+    virtual void OnExtraCommand(wxCommandEvent& event);
+    virtual void OnOtherCommand(wxCommandEvent& event);
+    virtual wxMenu* CreateContextMenu();
+
+    oxSettingsList* GetList() const { return m_List; }
+    bxPool* GetPool() const { return m_Pool; }
+    bxFilterComboCtrl* GetFilterCombo() const { return m_FilterCombo; }
+    // The rows showing the object, in row order.
+    std::vector<long> FindRows(bxObjectWithProperties* object) const;
+
+    // The text colour of rows whose microphone is active, and with the
+    // block flag also set.
+    static wxColour ActiveRowColour();
+    static wxColour BlockedActiveRowColour();
+
+protected:
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnObjectModifiedEvent(wxCommandEvent& event);
+    void OnPoolRebuild(wxCommandEvent& event);
+    void OnPoolChanged(wxCommandEvent& event);
+    void OnObjectSelected(wxCommandEvent& event);
+    void OnObjectDeselected(wxCommandEvent& event);
+    void OnObjectDestroyed(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnChildFocus(wxChildFocusEvent& event);
+    // Deletes the rows of an object that leaves (or left) the pool; a
+    // selected object is first taken out of the channel table and the
+    // grid, so that neither keeps a pointer to a deleted object.
+    void ForgetObject(bxObjectWithProperties* object, bool objectAlive);
+
+    oxSettingsList* m_List = nullptr;
+    bxPool* m_Pool;
+    bxFilterComboCtrl* m_FilterCombo = nullptr;
+    wxWindowID m_Id;
+    wxArrayString m_ColumnLabels;
+    wxArrayString m_ColumnNames;
+    oxListSidePane* m_SettingsPanel = nullptr;
+    oxAuiManager* m_Dock;
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,533 @@
+#include "common/settingspanel/channelpanel.h"
+
+#include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "library/object/pool.h"
+#include "library/object/prompt.h"
+
+#include <wx/imaglist.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+// The real dialogs (channeldialogs.cpp).
+bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
+bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& db);
+
+namespace
+{
+oxPopupChooser s_PopupChooser;
+oxNewObjectMaker s_NewObjectMaker;
+oxVolumeAsker s_VolumeAsker;
+oxNewObjectAdopter s_NewObjectAdopter;
+
+int ChoosePopup(wxWindow* owner, wxMenu& menu)
+{
+    if (s_PopupChooser)
+        return s_PopupChooser(owner, menu);
+    return owner->GetPopupMenuSelectionFromUser(menu);
+}
+
+// Without an adopter: the observers that the objects of the pool already
+// share, so a new object is heard by the same views as its siblings.
+void AdoptLikeSiblings(bxObjectWithProperties* object, bxPool* pool)
+{
+    if (!pool)
+        return;
+    for (bxObjectWithProperties* sibling : *pool->GetList())
+    {
+        if (sibling == object)
+            continue;
+        // A grid observes only the objects it shows; the new object is not
+        // shown yet.
+        for (wxEvtHandler* handler : sibling->GetEventHandlers())
+            if (!dynamic_cast<bxSelectionContainer*>(handler))
+                object->AddEventHandler(handler);
+        return;
+    }
+}
+} // namespace
+
+void oxSetPopupChooser(oxPopupChooser chooser)
+{
+    s_PopupChooser = std::move(chooser);
+}
+
+void oxSetNewObjectMaker(oxNewObjectMaker maker)
+{
+    s_NewObjectMaker = std::move(maker);
+}
+
+void oxSetVolumeAsker(oxVolumeAsker asker)
+{
+    s_VolumeAsker = std::move(asker);
+}
+
+bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db)
+{
+    if (s_VolumeAsker)
+        return s_VolumeAsker(parent, start, where, db);
+    return oxRunVolumeSlider(parent, start, where, db);
+}
+
+void oxSetNewObjectAdopter(oxNewObjectAdopter adopter)
+{
+    s_NewObjectAdopter = std::move(adopter);
+}
+
+// ---------------------------------------------------------------------------
+// oxBaseChannelList
+
+oxBaseChannelList::oxBaseChannelList(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                     const wxSize& size, long style)
+    : bxBaseList(parent, id, position, size, style)
+{
+    Bind(wxEVT_LIST_COL_BEGIN_DRAG, &oxBaseChannelList::OnColumnBeginDrag, this);
+    Bind(bxEVT_POOL_CHANGED, &oxBaseChannelList::OnPoolChanged, this);
+}
+
+oxBaseChannelList::~oxBaseChannelList()
+{
+    for (const Watched& watched : m_Watched)
+        if (!watched.alive.expired())
+            watched.pool->RemoveEventHandler(this);
+}
+
+bool oxBaseChannelList::TryAfter(wxEvent& event)
+{
+    // Notifications of the objects and pools the table observes end here:
+    // passed up the window tree they would reach windows that observe the
+    // same objects themselves and handle them a second time.
+    if (dynamic_cast<bxObjectWithReference*>(event.GetEventObject()))
+        return false;
+    return bxBaseList::TryAfter(event);
+}
+
+void oxBaseChannelList::WatchPool(bxPool* pool)
+{
+    if (!pool)
+        return;
+    pool->AddEventHandler(this);
+    m_Watched.push_back({pool, pool->GetLiveness()});
+}
+
+void oxBaseChannelList::AddObject(bxObjectWithProperties* object)
+{
+    if (!object || std::find(m_ObjectPool.begin(), m_ObjectPool.end(), object) != m_ObjectPool.end())
+        return;
+    m_ObjectPool.push_back(object);
+    CheckChannels();
+}
+
+void oxBaseChannelList::RemoveObject(bxObjectWithProperties* object)
+{
+    auto it = std::find(m_ObjectPool.begin(), m_ObjectPool.end(), object);
+    if (it == m_ObjectPool.end())
+        return;
+    m_ObjectPool.erase(it);
+    CheckChannels();
+}
+
+void oxBaseChannelList::ClearObjects()
+{
+    m_ObjectPool.clear();
+    CheckChannels();
+}
+
+void oxBaseChannelList::OnTool(wxCommandEvent&)
+{
+}
+
+void oxBaseChannelList::CheckChannels()
+{
+}
+
+void oxBaseChannelList::OnMenu(wxCommandEvent&)
+{
+}
+
+wxMenu* oxBaseChannelList::BuildTargetMenu(wxMenu* menu, int kinds)
+{
+    for (const oxMenuEntry& entry : oxTargetMenuEntries(kinds, g_GroupPool, g_UserPool))
+    {
+        if (entry.IsSeparator())
+            menu->AppendSeparator();
+        else
+            menu->Append(entry.id, entry.text);
+    }
+    return menu;
+}
+
+long oxBaseChannelList::GetSelectedRow() const
+{
+    return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void oxBaseChannelList::SelectRow(long row)
+{
+    if (row >= 0 && row < GetItemCount())
+        SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+void oxBaseChannelList::FindCell(const wxPoint& point, long& row, int& column) const
+{
+    row = -1;
+    column = -1;
+    for (long r = 0; r < GetItemCount(); ++r)
+    {
+        wxRect rect;
+        if (!GetItemRect(r, rect))
+            continue;
+        if (point.y >= rect.GetTop() && point.y <= rect.GetTop() + rect.GetHeight())
+        {
+            row = r;
+            break;
+        }
+    }
+    std::vector<int> widths;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        widths.push_back(GetColumnWidth(c));
+    column = oxColumnAt(widths, point.x + GetScrollPos(wxHORIZONTAL));
+}
+
+void oxBaseChannelList::RunPopup(wxMenu& menu)
+{
+    int id = ChoosePopup(this, menu);
+    if (id == wxID_NONE || !menu.FindItem(id))
+        return;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    OnMenu(event);
+}
+
+bxObjectWithProperties* oxBaseChannelList::PoolObject(const bxPool* pool, int position)
+{
+    if (!pool || position < 1 || static_cast<size_t>(position) > pool->GetCount())
+        return nullptr;
+    return (*pool->GetList())[static_cast<size_t>(position - 1)];
+}
+
+int oxBaseChannelList::PoolCount(const bxPool* pool)
+{
+    return pool ? static_cast<int>(pool->GetCount()) : 0;
+}
+
+bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
+{
+    bxPool* pool = user ? g_UserPool : g_GroupPool;
+    if (!pool)
+        return nullptr;
+    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : oxRunNewObjectWizard(this, user);
+    if (!object)
+        return nullptr;
+    if (!object->GetSelectionContainer())
+        object->SetSelectionContainer(m_PropertyGrid);
+    if (!pool->Add(object, true, false))
+    {
+        delete object;
+        return nullptr;
+    }
+    if (s_NewObjectAdopter)
+        s_NewObjectAdopter(object, user);
+    else
+        AdoptLikeSiblings(object, pool);
+    // A new object is a configuration edit like any other.
+    g_ConfigTimeStamp = MakeConfigTimeStamp();
+    object->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+    return object;
+}
+
+void oxBaseChannelList::ForgetOwner(bxObjectWithProperties* object)
+{
+    auto it = std::find(m_ObjectPool.begin(), m_ObjectPool.end(), object);
+    if (it != m_ObjectPool.end())
+        m_ObjectPool.erase(it);
+}
+
+void oxBaseChannelList::OnPoolChanged(wxCommandEvent& event)
+{
+    bxPool* pool = GetOwnerPool();
+    if (!pool || event.GetEventObject() != static_cast<wxObject*>(pool))
+        return;
+    const int code = event.GetInt();
+    if (code != bxPOOL_OBJECT_REMOVED && code != bxPOOL_CLEARED && code != bxPOOL_END_UPDATE)
+        return;
+    // Owners that are no longer in the pool leave the table; they may be
+    // deleted already, so only their addresses are compared.
+    const bxObjectWithPropertiesPool& content = *pool->GetList();
+    bxObjectWithPropertiesPool gone;
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        if (std::find(content.begin(), content.end(), owner) == content.end())
+            gone.push_back(owner);
+    for (bxObjectWithProperties* owner : gone)
+        ForgetOwner(owner);
+    if (!gone.empty())
+        CheckChannels();
+}
+
+void oxBaseChannelList::OnColumnBeginDrag(wxListEvent& event)
+{
+    event.Veto();
+}
+
+// ---------------------------------------------------------------------------
+// oxChannelRowList
+
+oxChannelRowList::oxChannelRowList(wxWindow* parent, wxWindowID id, oxChannelKind kind)
+    : oxBaseChannelList(parent, id), m_Kind(kind)
+{
+    Bind(wxEVT_LEFT_DCLICK, &oxChannelRowList::OnLeftDoubleClick, this);
+    Bind(wxEVT_CONTEXT_MENU, &oxChannelRowList::OnContextMenu, this);
+}
+
+oxChannelRowList::~oxChannelRowList()
+{
+    // The tool bar goes with the table.
+    if (m_ToolBar && m_ToolBar->GetParent() != this)
+        m_ToolBar->Reparent(this);
+    oxDeleteChannels(m_ChannelPool);
+    delete m_ImageList;
+}
+
+void oxChannelRowList::BuildColumns(const std::vector<oxColumnSpec>& columns)
+{
+    m_ImageList = oxCreateChannelRowImages();
+    for (size_t i = 0; i < columns.size(); ++i)
+        InsertColumn(static_cast<long>(i), wxGetTranslation(columns[i].title), columns[i].align, columns[i].width);
+    SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
+    oxCreateChannels(m_ChannelPool, 1, 0);
+    SetToolTip(wxGetTranslation("Use right mouseclick to modify the settings of a channel"));
+    SetBackgroundColour(oxTableBackground);
+    SetForegroundColour(oxTableBackground);
+}
+
+void oxChannelRowList::BuildToolBar(const std::vector<oxChannelTool>& tools,
+                                    const std::vector<oxToolSpacer>& spacers)
+{
+    oxBaseChannelPanel* panel = oxFindChannelPanel(GetParent());
+    if (!panel)
+        return;
+    m_ToolBar = panel->CreateToolBar(-1);
+    m_ToolBar->SetToolBitmapSize(wxSize(16, 16));
+    auto addSpacers = [&](int after) {
+        for (const oxToolSpacer& spacer : spacers)
+            if (spacer.afterTool == after)
+                m_ToolBar->AddControl(new wxStaticText(m_ToolBar, wxID_ANY, wxString(), wxDefaultPosition,
+                                                       wxSize(spacer.width, -1), 0, "staticText"));
+    };
+    addSpacers(-1);
+    for (size_t i = 0; i < tools.size(); ++i)
+    {
+        m_ToolBar->AddTool(tools[i].id, wxString(), oxToolBitmap(tools[i].picture),
+                           wxGetTranslation(tools[i].tooltip));
+        addSpacers(static_cast<int>(i));
+    }
+    m_ToolBar->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_ToolBar->Realize();
+}
+
+oxOrvaneChannel* oxChannelRowList::GetOwnerChannel(bxObjectWithProperties* owner, int number) const
+{
+    oxChannelPool* channels = GetOwnerChannels(owner);
+    if (!channels)
+        return nullptr;
+    for (oxOrvaneChannel* channel : *channels)
+        if (channel->ChannelNr == number)
+            return channel;
+    return nullptr;
+}
+
+oxOrvaneChannel* oxChannelRowList::GetRowChannel(int number) const
+{
+    return oxGetChannel(m_ChannelPool, number - 1);
+}
+
+void oxChannelRowList::CheckChannels()
+{
+    if (m_ObjectPool.empty())
+    {
+        DeleteAllItems();
+        return;
+    }
+    if (GetItemCount() == 0)
+    {
+        oxChannelPool* channels = GetOwnerChannels(m_ObjectPool.front());
+        if (!channels)
+            return;
+        size_t i = 0;
+        for (oxOrvaneChannel* channel : *channels)
+        {
+            if (oxOrvaneChannel* copy = oxGetChannel(m_ChannelPool, static_cast<int>(i++)))
+                oxCopyRowValues(*copy, *channel);
+            InsertChannelRow(channel);
+        }
+        return;
+    }
+    for (int number = 1; number <= static_cast<int>(m_ChannelPool.GetCount()); ++number)
+        RemergeRow(number, false);
+}
+
+bool oxChannelRowList::MergeNumber(int number, oxOrvaneChannel& merged) const
+{
+    bool first = true;
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+    {
+        oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
+        if (!channel)
+            continue;
+        if (first)
+        {
+            oxCopyRowValues(merged, *channel);
+            first = false;
+        }
+        else
+            oxMergeChannel(merged, *channel, m_Kind);
+    }
+    if (m_Kind == oxChannelKind::User)
+    {
+        // Mic states are not merged; the user list recolours the rows.
+        merged.m_MicState = 0;
+        merged.m_BlockFlag = 0;
+    }
+    return !first;
+}
+
+void oxChannelRowList::RemergeRow(int number, bool force)
+{
+    oxOrvaneChannel* copy = GetRowChannel(number);
+    if (!copy || number - 1 >= GetItemCount())
+        return;
+    oxOrvaneChannel merged;
+    if (!MergeNumber(number, merged))
+        return;
+    if (force || oxChannelRowDiffers(*copy, merged, m_Kind))
+    {
+        FillChannelRow(number - 1, &merged);
+        oxCopyRowValues(*copy, merged);
+    }
+}
+
+void oxChannelRowList::InsertChannelRow(oxOrvaneChannel* channel)
+{
+    wxListItem item;
+    item.SetId(GetItemCount());
+    item.SetText(wxString());
+    item.SetImage(oxRP_BLANK);
+    item.SetTextColour(oxPlainRowColour);
+    long row = InsertItem(item);
+    SetItemData(row, 1);
+    ColourRow(row, *channel);
+    FillChannelRow(row, channel);
+}
+
+void oxChannelRowList::ColourRow(long row, const oxOrvaneChannel&)
+{
+    SetItemTextColour(row, oxPlainRowColour);
+}
+
+void oxChannelRowList::FillChannelRow(long row, oxOrvaneChannel* channel)
+{
+    if (!channel || row < 0 || row >= GetItemCount())
+        return;
+    std::vector<oxCell> cells = RowCells(*channel);
+    for (size_t c = 0; c < cells.size(); ++c)
+        SetItem(row, static_cast<int>(c), cells[c].text, cells[c].picture);
+    SetItemData(row, 1);
+}
+
+void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
+{
+    if (m_ObjectPool.empty())
+    {
+        bxMessageBox(NoOwnerMessage(true), "Orvane Control Message", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    DeselectAll();
+    long row;
+    int column;
+    FindCell(event.GetPosition(), row, column);
+    if (row < 0 || GetItemData(row) == 0)
+        return;
+    SelectRow(row);
+    if (column < 0)
+        return;
+    DoubleClickCell(row, column);
+}
+
+void oxChannelRowList::OnContextMenu(wxContextMenuEvent& event)
+{
+    if (m_ObjectPool.empty())
+    {
+        bxMessageBox(NoOwnerMessage(false), "Orvane Control Message", wxOK | wxICON_INFORMATION);
+        return;
+    }
+    wxPoint screen = event.GetPosition();
+    if (screen == wxDefaultPosition)
+        screen = wxGetMousePosition();
+    DeselectAll();
+    long row;
+    int column;
+    FindCell(ScreenToClient(screen), row, column);
+    if (row >= 0)
+        SelectRow(row);
+    if (column < 0)
+        return;
+    ContextMenuCell(GetSelectedRow(), column, screen);
+}
+
+// ---------------------------------------------------------------------------
+// oxBaseChannelPanel
+
+oxBaseChannelPanel::oxBaseChannelPanel(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")
+{
+    m_Scrolled = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL, "panel");
+    Bind(wxEVT_MENU, &oxBaseChannelPanel::OnMenu, this);
+}
+
+wxToolBar* oxBaseChannelPanel::CreateToolBar(wxWindowID id)
+{
+    if (!m_ToolBar)
+        m_ToolBar = new wxToolBar(m_Scrolled, id, wxDefaultPosition, wxDefaultSize,
+                                  wxTB_HORIZONTAL | wxBORDER_NONE, wxGetTranslation("Channel Toolbar"));
+    return m_ToolBar;
+}
+
+void oxBaseChannelPanel::SetList(oxBaseChannelList* list, wxToolBar* toolBar)
+{
+    m_List = list;
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    if (toolBar)
+        inner->Add(toolBar, 0, wxEXPAND, 0);
+    if (list)
+        inner->Add(list, 1, wxEXPAND, 0);
+    m_Scrolled->SetSizer(inner);
+    m_Scrolled->SetScrollRate(1, 0);
+    auto* outer = new wxBoxSizer(wxHORIZONTAL);
+    outer->Add(m_Scrolled, 1, wxEXPAND);
+    SetSizer(outer);
+    Layout();
+}
+
+void oxBaseChannelPanel::OnMenu(wxCommandEvent& event)
+{
+    if (m_List)
+        m_List->OnTool(event);
+}
+
+oxBaseChannelPanel* oxFindChannelPanel(wxWindow* parent)
+{
+    if (auto* panel = dynamic_cast<oxBaseChannelPanel*>(parent))
+        return panel;
+    if (parent)
+    {
+        auto* panel = dynamic_cast<oxBaseChannelPanel*>(parent->GetParent());
+        if (panel && panel->GetScrolledArea() == parent)
+            return panel;
+    }
+    return nullptr;
+}

@@ -1,0 +1,200 @@
+#ifndef OX_COMMON_SETTINGSPANEL_CHANNELPANEL_H
+#define OX_COMMON_SETTINGSPANEL_CHANNELPANEL_H
+
+#include "common/settingspanel/channeltablelogic.h"
+#include "library/dataview/baselist.h"
+#include "library/propertygridbaseclasses/objectwithproperties.h"
+
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/toolbar.h>
+
+#include <functional>
+
+class bxPool;
+class wxImageList;
+
+// ---------------------------------------------------------------------------
+// Seams of the channel tables. Each starts out with the real behaviour, and
+// tests or the application replace it. An empty function restores the
+// default.
+
+// Shows a popup menu and returns the chosen item's id, or wxID_NONE.
+using oxPopupChooser = std::function<int(wxWindow* owner, wxMenu& menu)>;
+void oxSetPopupChooser(oxPopupChooser chooser);
+
+// Runs the wizard for "Add new Group" or "Add new User" and returns the new
+// object (owned by the caller), or null when the operator cancelled.
+// By default the group or user wizard runs.
+using oxNewObjectMaker = std::function<bxObjectWithProperties*(wxWindow* parent, bool user)>;
+void oxSetNewObjectMaker(oxNewObjectMaker maker);
+
+// Asks for a volume in dB (range -37 to 12) starting at a value. Returns
+// true and the value only when the operator confirmed a value they moved
+// the slider to. By default the volume slider dialog asks.
+using oxVolumeAsker = std::function<bool(wxWindow* parent, int start, const wxPoint& where, int& db)>;
+void oxSetVolumeAsker(oxVolumeAsker asker);
+bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db);
+
+// Called for every object a table created and added to its pool, so that
+// the application gives it the observers that its list gives to new
+// objects. Without one installed the object takes the observers of another
+// object of the same pool.
+using oxNewObjectAdopter = std::function<void(bxObjectWithProperties* object, bool user)>;
+void oxSetNewObjectAdopter(oxNewObjectAdopter adopter);
+
+// ---------------------------------------------------------------------------
+// The machinery every channel table shares: its owners, the pending menu
+// action, the cell under the pointer, the target menus and the creation of
+// new targets.
+class oxBaseChannelList : public bxBaseList
+{
+public:
+    oxBaseChannelList(wxWindow* parent, wxWindowID id, const wxPoint& position = wxDefaultPosition,
+                      const wxSize& size = wxDefaultSize,
+                      long style = wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_NONE);
+    ~oxBaseChannelList() override;
+
+    virtual void AddObject(bxObjectWithProperties* object);
+    virtual void RemoveObject(bxObjectWithProperties* object);
+    virtual void ClearObjects();
+    virtual void OnTool(wxCommandEvent& event);
+    virtual void CheckChannels();
+
+    // Appends the items of a target menu (kinds: oxMENU_*) to the menu.
+    wxMenu* BuildTargetMenu(wxMenu* menu, int kinds);
+
+    const bxObjectWithPropertiesPool& GetObjects() const { return m_ObjectPool; }
+    unsigned GetMenuAction() const { return m_MenuAction; }
+    wxToolBar* GetToolBar() const { return m_ToolBar; }
+    // The grid of the side pane that holds the table; new objects made from
+    // the table are edited there when selected.
+    void SetPropertyGrid(bxSelectionContainer* grid) { m_PropertyGrid = grid; }
+    bxSelectionContainer* GetPropertyGrid() const { return m_PropertyGrid; }
+
+    // The selected row, or -1.
+    long GetSelectedRow() const;
+    void SelectRow(long row);
+    // The row and column under a point in client coordinates (-1 each when
+    // none).
+    void FindCell(const wxPoint& point, long& row, int& column) const;
+
+protected:
+    // The popup through the seam; the chosen item reaches OnMenu.
+    void RunPopup(wxMenu& menu);
+    virtual void OnMenu(wxCommandEvent& event);
+    // Runs the wizard for a new group or user and adds the object to its
+    // pool. Null when cancelled or refused by a full pool (the object is
+    // then deleted). A new object gets the side pane's grid, the observers
+    // of its kind and announces itself as a configuration change.
+    bxObjectWithProperties* CreateTarget(bool user);
+    // The object at a 1-based position of a pool, or null.
+    static bxObjectWithProperties* PoolObject(const bxPool* pool, int position);
+    static int PoolCount(const bxPool* pool);
+
+    // The pool whose objects can be owners; removed objects leave the table.
+    virtual bxPool* GetOwnerPool() const { return nullptr; }
+    // An owner left the model: forget it without touching it.
+    virtual void ForgetOwner(bxObjectWithProperties* object);
+    virtual void OnPoolChanged(wxCommandEvent& event);
+    void OnColumnBeginDrag(wxListEvent& event);
+    bool TryAfter(wxEvent& event) override;
+    // Watches a global pool for removals while it lives.
+    void WatchPool(bxPool* pool);
+
+    bxObjectWithPropertiesPool m_ObjectPool;
+    unsigned m_MenuAction = 0;
+    wxToolBar* m_ToolBar = nullptr;
+    bxSelectionContainer* m_PropertyGrid = nullptr;
+
+private:
+    struct Watched
+    {
+        bxPool* pool;
+        bxLiveness alive;
+    };
+    std::vector<Watched> m_Watched;
+};
+
+// A table of 32 channel rows merged over the owners: the shared half of the
+// device and user tables.
+class oxChannelRowList : public oxBaseChannelList
+{
+public:
+    oxChannelRowList(wxWindow* parent, wxWindowID id, oxChannelKind kind);
+    ~oxChannelRowList() override;
+
+    void CheckChannels() override;
+    virtual void InsertChannelRow(oxOrvaneChannel* channel);
+    virtual void FillChannelRow(long row, oxOrvaneChannel* channel);
+
+    // The channel list of an owner, or null.
+    virtual oxChannelPool* GetOwnerChannels(bxObjectWithProperties* owner) const = 0;
+    // The owner's channel with that number (1 to 32), or null.
+    oxOrvaneChannel* GetOwnerChannel(bxObjectWithProperties* owner, int number) const;
+    // What row number - 1 shows.
+    oxOrvaneChannel* GetRowChannel(int number) const;
+
+    // The cells of a row for a channel.
+    virtual std::vector<oxCell> RowCells(const oxOrvaneChannel& channel) const = 0;
+
+    // Double click and right click on a cell, after the cell is found.
+    virtual void DoubleClickCell(long row, int column) = 0;
+    virtual void ContextMenuCell(long row, int column, const wxPoint& screen) = 0;
+
+protected:
+    // Merges one channel number over every owner into 'merged'.
+    bool MergeNumber(int number, oxOrvaneChannel& merged) const;
+    // Merges one row and refills it when the merge differs from what it
+    // shows (or always, when forced).
+    void RemergeRow(int number, bool force);
+    virtual void ColourRow(long row, const oxOrvaneChannel& channel);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    // "Please select one or more ..." when there are no owners.
+    virtual wxString NoOwnerMessage(bool doubleClick) const = 0;
+    void BuildColumns(const std::vector<oxColumnSpec>& columns);
+    void BuildToolBar(const std::vector<oxChannelTool>& tools, const std::vector<oxToolSpacer>& spacers);
+
+    oxChannelKind m_Kind;
+    oxChannelPool m_ChannelPool;
+    wxImageList* m_ImageList = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Hosts a channel table under its tool bar in a horizontally scrolled area,
+// so that the tools scroll along with the columns below them.
+class oxBaseChannelPanel : public wxPanel
+{
+public:
+    explicit oxBaseChannelPanel(wxWindow* parent);
+
+    // The panel's tool bar, created on the first call.
+    wxToolBar* CreateToolBar(wxWindowID id);
+    void SetList(oxBaseChannelList* list, wxToolBar* toolBar);
+
+    wxScrolledWindow* GetScrolledArea() const { return m_Scrolled; }
+    oxBaseChannelList* GetList() const { return m_List; }
+    wxToolBar* GetToolBar() const { return m_ToolBar; }
+
+private:
+    void OnMenu(wxCommandEvent& event);
+
+    wxToolBar* m_ToolBar = nullptr;
+    oxBaseChannelList* m_List = nullptr;
+    wxScrolledWindow* m_Scrolled;
+};
+
+// The channel panel of a table's parent window, when it is the scrolled area
+// of one; else null.
+oxBaseChannelPanel* oxFindChannelPanel(wxWindow* parent);
+
+// Pictures (16 x 16).
+wxBitmap oxToolBitmap(int picture);
+// The twelve row pictures of the channel tables.
+wxImageList* oxCreateChannelRowImages();
+// The five status pictures of the group table.
+wxImageList* oxCreateGroupRowImages();
+
+#endif

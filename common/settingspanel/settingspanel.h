@@ -1,0 +1,40 @@
+#ifndef OX_COMMON_SETTINGSPANEL_SETTINGSPANEL_H
+#define OX_COMMON_SETTINGSPANEL_SETTINGSPANEL_H
+
+#include <wx/splitter.h>
+
+class bxPropertyGrid;
+class oxBaseChannelList;
+
+// What a side pane asks of the list that owns it.
+class oxSidePaneOwner
+{
+public:
+    virtual ~oxSidePaneOwner() = default;
+    virtual void DeselectAllObjects() = 0;
+};
+
+// The side pane of a list: the channel panel on the left and the property
+// grid of the list's selected objects on the right.
+class oxSettingsPanel : public wxSplitterWindow
+{
+public:
+    oxSettingsPanel(wxWindow* parent, wxWindowID id, oxSidePaneOwner* list = nullptr);
+
+    // Splits the channel panel in to the left of the grid.
+    void SplitWith(wxWindow* channelPanel);
+    // The pane's channel table; it creates new objects for this pane's grid.
+    void SetChannelList(oxBaseChannelList* list);
+    // Hiding the pane deselects the owning list's objects first.
+    bool Show(bool show = true) override;
+
+    bxPropertyGrid* GetPropertyGrid() const { return m_PropertyGrid; }
+    oxBaseChannelList* GetChannelList() const { return m_ChannelList; }
+
+private:
+    oxBaseChannelList* m_ChannelList = nullptr;
+    bxPropertyGrid* m_PropertyGrid;
+    oxSidePaneOwner* m_List;
+};
+
+#endif

@@ -1,0 +1,213 @@
+#include "common/settingspanel/userchannellist.h"
+
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "library/object/pool.h"
+
+oxUserChannelList::oxUserChannelList(wxWindow* parent, wxWindowID id)
+    : oxChannelRowList(parent, id, oxChannelKind::User)
+{
+    BuildColumns(oxUserColumns());
+    BuildToolBar(oxUserTools(), oxUserToolSpacers());
+    WatchPool(g_UserPool);
+}
+
+oxChannelPool* oxUserChannelList::GetOwnerChannels(bxObjectWithProperties* owner) const
+{
+    auto* user = dynamic_cast<oxOrvaneUser*>(owner);
+    return user ? &user->GetChannels() : nullptr;
+}
+
+bxPool* oxUserChannelList::GetOwnerPool() const
+{
+    return g_UserPool;
+}
+
+wxString oxUserChannelList::NoOwnerMessage(bool) const
+{
+    return "Please select one or more users";
+}
+
+std::vector<oxCell> oxUserChannelList::RowCells(const oxOrvaneChannel& channel) const
+{
+    return oxUserRowCells(channel, g_GroupPool, g_UserPool);
+}
+
+void oxUserChannelList::ColourRow(long row, const oxOrvaneChannel& channel)
+{
+    SetItemTextColour(row, oxChannelRowColour(channel));
+}
+
+void oxUserChannelList::SetRowColour(oxOrvaneChannel* channel)
+{
+    if (!channel)
+        return;
+    long row = channel->ChannelNr - 1;
+    if (row >= 0 && row < GetItemCount())
+        ColourRow(row, *channel);
+}
+
+void oxUserChannelList::InsertChannelRow(oxOrvaneChannel* channel)
+{
+    wxListItem item;
+    item.SetId(GetItemCount());
+    item.SetText(wxString());
+    item.SetImage(oxRP_BLANK);
+    item.SetTextColour(oxChannelRowColour(*channel));
+    long row = InsertItem(item);
+    SetItemData(row, 1);
+    FillChannelRow(row, channel);
+}
+
+void oxUserChannelList::FillChannelRow(long row, oxOrvaneChannel* channel)
+{
+    if (!channel || row < 0 || row >= GetItemCount())
+        return;
+    ColourRow(row, *channel);
+    oxChannelRowList::FillChannelRow(row, channel);
+}
+
+void oxUserChannelList::AnnounceAll(const bxObjectWithPropertiesPool& owners)
+{
+    for (bxObjectWithProperties* owner : owners)
+        owner->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+}
+
+void oxUserChannelList::OnTool(wxCommandEvent& event)
+{
+    const oxChannelTool* tool = oxFindTool(oxUserTools(), event.GetId());
+    if (tool && tool->menuKinds)
+    {
+        wxMenu menu;
+        BuildTargetMenu(&menu, tool->menuKinds);
+        m_MenuAction = tool->menuAction;
+        RunPopup(menu);
+        CheckChannels();
+        return;
+    }
+    const long row = GetSelectedRow();
+    if (row < 0 || m_ObjectPool.empty())
+        return;
+    const bxObjectWithPropertiesPool owners = m_ObjectPool;
+    for (bxObjectWithProperties* owner : owners)
+    {
+        oxOrvaneChannel* channel = GetOwnerChannel(owner, static_cast<int>(row) + 1);
+        if (channel && tool)
+            oxSetUserField(*channel, tool->field, tool->value);
+    }
+    AnnounceAll(owners);
+    CheckChannels();
+}
+
+void oxUserChannelList::OnMenu(wxCommandEvent& event)
+{
+    const long row = GetSelectedRow();
+    if (row < 0)
+    {
+        CheckChannels();
+        return;
+    }
+    const int number = static_cast<int>(row) + 1;
+    const int a = event.GetId() - 1;
+    const int field = static_cast<int>(m_MenuAction >> 24);
+    int value = a;
+    bool isUser = false;
+    bool chosen = false; // a group or user picked from the menu
+    if (field == oxUCF_TARGET || field == oxUCF_DISPLAY)
+    {
+        m_MenuAction = oxDecodeTargetChoice(m_MenuAction, a, PoolCount(g_GroupPool), PoolCount(g_UserPool));
+        oxTargetChoice choice = oxInterpretTargetChoice(m_MenuAction);
+        bxObjectWithProperties* target = nullptr;
+        switch (choice.kind)
+        {
+        case oxTargetChoice::Clear:
+            value = -1;
+            break;
+        case oxTargetChoice::Group:
+        case oxTargetChoice::User:
+            target = PoolObject(choice.kind == oxTargetChoice::User ? g_UserPool : g_GroupPool, choice.position);
+            chosen = true;
+            break;
+        case oxTargetChoice::NewGroup:
+        case oxTargetChoice::NewUser:
+            // A cancelled wizard or a full pool changes nothing anywhere.
+            target = CreateTarget(choice.kind == oxTargetChoice::NewUser);
+            break;
+        case oxTargetChoice::Invalid:
+            break;
+        }
+        if (choice.kind == oxTargetChoice::Invalid || (choice.kind != oxTargetChoice::Clear && !target))
+        {
+            CheckChannels();
+            return;
+        }
+        if (auto* user = dynamic_cast<oxOrvaneUser*>(target))
+        {
+            isUser = true;
+            value = static_cast<int>(user->GetID());
+        }
+        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(target))
+            value = static_cast<int>(group->GetID());
+        if (field == oxUCF_DISPLAY && isUser)
+            value += 256;
+    }
+    else if (field < oxUCF_TALK || field > oxUCF_ENHANCED)
+    {
+        CheckChannels();
+        return;
+    }
+    const bxObjectWithPropertiesPool owners = m_ObjectPool;
+    for (bxObjectWithProperties* owner : owners)
+    {
+        oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
+        if (!channel)
+            continue;
+        if (field == oxUCF_TARGET && value != -1)
+        {
+            if (chosen)
+                channel->Alternative_ID = -1;
+            channel->Is_User = isUser ? 1 : 0;
+        }
+        oxSetUserField(*channel, field, value);
+        owner->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+    }
+    CheckChannels();
+}
+
+void oxUserChannelList::DoubleClickCell(long row, int column)
+{
+    if (m_ObjectPool.empty() || row < 0)
+        return;
+    const int number = static_cast<int>(row) + 1;
+    oxOrvaneChannel* first = GetOwnerChannel(m_ObjectPool.front(), number);
+    if (!first)
+        return;
+    oxDoubleClick click;
+    if (!oxUserDoubleClick(column, *first, click))
+        return;
+    const bxObjectWithPropertiesPool owners = m_ObjectPool;
+    for (bxObjectWithProperties* owner : owners)
+        if (oxOrvaneChannel* channel = GetOwnerChannel(owner, number))
+            oxSetUserField(*channel, click.field, click.value);
+    AnnounceAll(owners);
+    CheckChannels();
+}
+
+void oxUserChannelList::ContextMenuCell(long, int column, const wxPoint&)
+{
+    std::vector<oxMenuEntry> entries;
+    unsigned action = 0;
+    if (!oxUserPopup(column, action, entries, g_GroupPool, g_UserPool))
+        return;
+    m_MenuAction = action;
+    wxMenu menu;
+    for (const oxMenuEntry& entry : entries)
+    {
+        if (entry.IsSeparator())
+            menu.AppendSeparator();
+        else
+            menu.Append(entry.id, entry.text);
+    }
+    RunPopup(menu);
+}

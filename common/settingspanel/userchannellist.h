@@ -1,0 +1,35 @@
+#ifndef OX_COMMON_SETTINGSPANEL_USERCHANNELLIST_H
+#define OX_COMMON_SETTINGSPANEL_USERCHANNELLIST_H
+
+#include "common/settingspanel/channelpanel.h"
+
+// The channel table of the user list's side pane: the 32 channels of the
+// selected users. Every change is announced by each user with -1, a
+// configuration edit rather than a device write.
+class oxUserChannelList : public oxChannelRowList
+{
+public:
+    // The parent is the channel panel's scrolled area.
+    oxUserChannelList(wxWindow* parent, wxWindowID id);
+
+    void OnTool(wxCommandEvent& event) override;
+    void InsertChannelRow(oxOrvaneChannel* channel) override;
+    void FillChannelRow(long row, oxOrvaneChannel* channel) override;
+    oxChannelPool* GetOwnerChannels(bxObjectWithProperties* owner) const override;
+    std::vector<oxCell> RowCells(const oxOrvaneChannel& channel) const override;
+    void DoubleClickCell(long row, int column) override;
+    void ContextMenuCell(long row, int column, const wxPoint& screen) override;
+
+    // Colours the row of the channel's number by its mic state and block
+    // flag.
+    void SetRowColour(oxOrvaneChannel* channel);
+
+protected:
+    void OnMenu(wxCommandEvent& event) override;
+    bxPool* GetOwnerPool() const override;
+    wxString NoOwnerMessage(bool doubleClick) const override;
+    void ColourRow(long row, const oxOrvaneChannel& channel) override;
+    void AnnounceAll(const bxObjectWithPropertiesPool& owners);
+};
+
+#endif

@@ -1,0 +1,7 @@
+# Channel tables: the window-free rules, then the tables themselves.
+bx_add_test(channeltablelogic_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channeltablelogic.cpp
+  LIBS oxsettingspanel oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)
+bx_add_test(channeltables_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channeltables.cpp
+  LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
