@@ -3,16 +3,21 @@
 #include "common/configstamp.h"
 #include "common/configstore.h"
 #include "common/configurationproperties.h"
+#include "common/confirmdialog.h"
 #include "common/csvexport.h"
 #include "common/devicehandling.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneintercom.h"
 #include "common/orvaneobjects/orvaneinterface.h"
+#include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
 #include "common/settingsfile.h"
 #include "library/object/pool.h"
+#include "library/acn/acnevent.h"
 #include "library/object/clock.h"
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
@@ -41,6 +46,140 @@
 #include <cstdio>
 
 oxOrvaneControlFrame* g_MainFrame = nullptr;
+
+namespace
+{
+int AskWithConfirmDialog(wxWindow* parent, const std::vector<oxSendButton>& buttons)
+{
+    oxConfirmDialog dialog(parent, _("Warning"), _("Send new config to devices"));
+    for (const oxSendButton& button : buttons)
+        dialog.AddButton(button.label, button.index, button.isDefault);
+    return dialog.ShowModal();
+}
+
+oxSendQuestion& CurrentSendQuestion()
+{
+    static oxSendQuestion question = &AskWithConfirmDialog;
+    return question;
+}
+
+oxOrvaneDevice* SelectedDevice()
+{
+    if (!g_DevicePool)
+        return nullptr;
+    for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+        if (object->IsSelected())
+            if (auto* device = dynamic_cast<oxOrvaneDevice*>(object))
+                return device;
+    return nullptr;
+}
+}
+
+oxSendQuestion oxSetSendQuestion(oxSendQuestion question)
+{
+    oxSendQuestion previous = CurrentSendQuestion();
+    CurrentSendQuestion() = question ? std::move(question) : oxSendQuestion(&AskWithConfirmDialog);
+    return previous;
+}
+
+// The frame's side of the device sequences: its connection, its file and
+// the image codec.
+class oxFrameDeviceHost : public oxDeviceHandlingHost
+{
+public:
+    explicit oxFrameDeviceHost(oxOrvaneControlFrame& frame) : m_Frame(frame) {}
+
+    bool IsInSession(const std::uint8_t* cid) override
+    {
+        return m_Frame.m_Connection && m_Frame.m_Connection->HasComponent(cid);
+    }
+    bxObjectWithProperties* CreateDevice(const bxAcnComponentInfo& info) override
+    {
+        return new oxOrvaneDevice(nullptr, &info);
+    }
+    void ObserveDevice(bxObjectWithProperties* device) override { device->AddEventHandler(&m_Frame); }
+    void JoinSession(bxObjectWithProperties* device) override
+    {
+        auto* intercom = dynamic_cast<oxOrvaneDevice*>(device);
+        if (m_Frame.m_Connection && intercom && intercom->GetComponent())
+            m_Frame.m_Connection->AddComponent(intercom->GetComponent());
+    }
+    void SetDeviceStatus(bxObjectWithProperties* device, int status) override
+    {
+        if (auto* intercom = dynamic_cast<oxOrvaneDevice*>(device))
+            intercom->SetStatus(status);
+    }
+    void UpdateDeviceCount() override { m_Frame.UpdateDeviceCount(0); }
+
+    const wxString& GetCurrentPath() override { return m_Frame.m_CurrentPath; }
+    bool Save() override
+    {
+        return m_Frame.SaveOrAsk(_("Save file"),
+                                 m_Frame.m_CurrentName.empty() ? _("settings.ovx") : m_Frame.m_CurrentName + ".ovx");
+    }
+    bool EncodeImage(std::vector<std::uint8_t>& image, wxString& error) override
+    {
+        oxOrvaneBinary encoder(m_Frame.m_CurrentPath, g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        if (!data)
+        {
+            error = encoder.GetError();
+            return false;
+        }
+        image.assign(data, data + encoder.GetLength());
+        return true;
+    }
+    bxAcnRemoteComponentSdt* GetSelectedDeviceComponent() override
+    {
+        oxOrvaneDevice* device = SelectedDevice();
+        return device ? device->GetComponent() : nullptr;
+    }
+    int AskSendTarget(const std::vector<oxSendButton>& buttons) override
+    {
+        return CurrentSendQuestion()(&m_Frame, buttons);
+    }
+    void StartUpload(bxAcnRemoteComponentSdt* target, const std::vector<std::uint8_t>& image, bool reload) override
+    {
+        oxIntercomComponent* component = target ? dynamic_cast<oxIntercomComponent*>(target)
+                                                : (m_Frame.m_Connection ? m_Frame.m_Connection->GetBroadcast()
+                                                                        : nullptr);
+        if (component)
+            component->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), reload);
+    }
+    void StartDownload(bxAcnRemoteComponentSdt* component) override
+    {
+        if (auto* intercom = dynamic_cast<oxIntercomComponent*>(component))
+            intercom->StartDownload();
+    }
+    bool DecodeImage(const std::uint8_t* image, std::size_t length, std::uint32_t& timeStamp, wxString& configName,
+                     wxString& error) override
+    {
+        oxOrvaneBinary decoder;
+        if (!decoder.Decode(image, length, nullptr, nullptr))
+        {
+            error = decoder.GetError();
+            return false;
+        }
+        timeStamp = decoder.GetTimeStamp();
+        configName = decoder.GetConfigName();
+        return true;
+    }
+    void RefreshAfterDownload() override
+    {
+        // Devices compare their configuration with the new one.
+        m_Frame.RefreshDeviceState();
+        m_Frame.RefreshPlaceholders();
+    }
+    void SetCurrentFile(const wxString& path, const wxString& name) override
+    {
+        m_Frame.m_CurrentPath = path;
+        m_Frame.m_CurrentName = name;
+        m_Frame.UpdateTitle();
+    }
+
+private:
+    oxOrvaneControlFrame& m_Frame;
+};
 
 namespace
 {
@@ -253,6 +392,11 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
     EVT_MENU(ID_UNDO, oxOrvaneControlFrame::OnUndo)
     EVT_MENU(ID_REDO, oxOrvaneControlFrame::OnRedo)
     EVT_MENU(ID_EXPORT_CSV, oxOrvaneControlFrame::OnExportCsv)
+    EVT_MENU(ID_SEND, oxOrvaneControlFrame::OnSendToDevices)
+    EVT_MENU(ID_SEND_RELOAD, oxOrvaneControlFrame::OnSendToDevicesAndReload)
+    EVT_MENU(ID_TOOL_SEND, oxOrvaneControlFrame::OnSendTool)
+    EVT_MENU(ID_LOAD_FROM_DEVICE, oxOrvaneControlFrame::OnLoadFromDevice)
+    EVT_ACN(ID_ACN, oxOrvaneControlFrame::OnAcnEvent)
     EVT_MENU(ID_TOOL_CONFIGURATION, oxOrvaneControlFrame::OnConfigurationSettings)
     EVT_CLOSE(oxOrvaneControlFrame::OnClose)
     EVT_TIMER(ID_TIMER, oxOrvaneControlFrame::OnTimer)
@@ -313,6 +457,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
         pool->AddEventHandler(this);
     Bind(bxEVT_POOL_CHANGED, &oxOrvaneControlFrame::OnPoolChanged, this);
     Bind(bxEVT_PROPERTY_CHANGED, &oxOrvaneControlFrame::OnPropertyChanged, this);
+    Bind(oxEVT_CONFIG_RECEIVED, &oxOrvaneControlFrame::OnConfigReceived, this);
+    m_DeviceHost = std::make_unique<oxFrameDeviceHost>(*this);
     g_GenericSetting = nullptr;
 
     // Placeholders until the group list, the user list, the device view and
@@ -385,6 +531,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 oxOrvaneControlFrame::~oxOrvaneControlFrame()
 {
     m_Timer.Stop();
+    if (m_Connection)
+        m_Connection->SetEnabled(false);
     if (m_Config)
     {
         m_Config->SetPath("/");
@@ -509,6 +657,8 @@ void oxOrvaneControlFrame::UpdateTitle()
 void oxOrvaneControlFrame::SetNetworkInterface(std::uint32_t address)
 {
     m_InterfaceAddress = address;
+    if (m_Connection)
+        m_Connection->SetInterface(address);
 }
 
 bool oxOrvaneControlFrame::SaveFile(const wxString& path)
@@ -760,6 +910,9 @@ void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
         break;
     case ID_EXPORT_CSV:
     case ID_TOOL_CONFIGURATION:
+    case ID_SEND:
+    case ID_SEND_RELOAD:
+    case ID_LOAD_FROM_DEVICE:
         event.Enable(true);
         break;
     default:
@@ -780,6 +933,7 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
     if (due.refresh)
     {
         ++m_RefreshCount;
+        RefreshDeviceState();
         RefreshPlaceholders();
     }
 }
@@ -814,6 +968,8 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
     }
 
     m_Closing = true;
+    if (m_Connection)
+        m_Connection->SetEnabled(false);
     m_Timer.Stop();
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
@@ -888,7 +1044,8 @@ void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
     switch (oxClassifyPropertyChange(senderClass, event.GetInt()))
     {
     case oxPropertyChangeAction::SEND_TO_DEVICE:
-        // The device link writes the property to the device.
+        if (auto* device = dynamic_cast<oxOrvaneDevice*>(sender))
+            device->SendProperty(static_cast<std::uint32_t>(event.GetInt()));
         break;
     case oxPropertyChangeAction::RENEW_TIME_STAMP:
         oxRenewConfigTimeStamp();
@@ -913,6 +1070,77 @@ void oxOrvaneControlFrame::UpdateDeviceCount(int mode)
         return status ? status->GetValueAsInt() : oxDEVICE_DISCONNECTED;
     });
     SetStatusText(oxDeviceCountText(connected), 1);
+}
+
+bool oxOrvaneControlFrame::OpenConnection(bxDatagramSink* datagramSink)
+{
+    if (m_Connection)
+        return true;
+    m_Connection = std::make_unique<oxIntercomConnection>(this, ID_ACN, nullptr, datagramSink);
+    if (m_InterfaceAddress != 0)
+        m_Connection->SetInterface(m_InterfaceAddress);
+    return true;
+}
+
+void oxOrvaneControlFrame::OnAcnEvent(bxAcnEvent& event)
+{
+    if (m_Closing)
+        return;
+    bxAcnRemoteComponentSdt* component = event.GetComponent();
+    auto* intercom = dynamic_cast<oxIntercomComponent*>(component);
+    bxObjectWithProperties* device = intercom ? dynamic_cast<oxOrvaneDevice*>(intercom->GetDevice()) : nullptr;
+    // A located reply carries the component's information in the record
+    // the locator made.
+    const bxAcnComponentInfo& info = component && event.GetCode() == bxAcnEvent::COMPONENT_LOCATED
+                                         ? component->GetInfo()
+                                         : event.m_Info;
+    oxHandleAcnEvent(*m_DeviceHost, event.GetCode(), info, device);
+}
+
+void oxOrvaneControlFrame::OnSendToDevices(wxCommandEvent&)
+{
+    SendConfigToDevices(oxReloadFor(oxSendEntry::MENU_SEND, false));
+}
+
+void oxOrvaneControlFrame::OnSendToDevicesAndReload(wxCommandEvent&)
+{
+    SendConfigToDevices(oxReloadFor(oxSendEntry::MENU_SEND_RELOAD, false));
+}
+
+void oxOrvaneControlFrame::OnSendTool(wxCommandEvent&)
+{
+    SendConfigToDevices(oxReloadFor(oxSendEntry::TOOL_SEND, wxGetKeyState(WXK_ALT)));
+}
+
+void oxOrvaneControlFrame::SendConfigToDevices(bool reload)
+{
+    oxSendConfigToDevices(*m_DeviceHost, reload);
+}
+
+void oxOrvaneControlFrame::OnLoadFromDevice(wxCommandEvent&)
+{
+    oxLoadFromDevice(*m_DeviceHost);
+}
+
+void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
+{
+    const auto* received = static_cast<const oxReceivedConfig*>(event.GetClientData());
+    if (!received || !received->data)
+        return;
+    oxApplyReceivedImage(*m_DeviceHost, received->data, received->size);
+}
+
+void oxOrvaneControlFrame::RefreshDeviceState()
+{
+    bool outOfDate = false;
+    if (g_DevicePool)
+        for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+        {
+            auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+            if (device && !device->IsRunningCurrentConfig())
+                outOfDate = true;
+        }
+    m_AnyDeviceOutOfDate = outOfDate;
 }
 
 void oxOrvaneControlFrame::NewTimeStamp()

@@ -12,8 +12,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class bxAcnEvent;
+class bxDatagramSink;
 class bxPool;
+class oxFrameDeviceHost;
+class oxIntercomConnection;
 class oxSettingsDialog;
 class wxFileConfig;
 
@@ -45,6 +51,13 @@ using oxFileChooser = std::function<wxString(wxWindow* parent, const wxString& m
 // Installs a chooser (an empty one restores the file dialog); returns the
 // previous one.
 oxFileChooser oxSetFileChooser(oxFileChooser chooser);
+
+// Asks where to send the configuration: returns the index of the pressed
+// button, -1 when the question was closed otherwise. Tests install their
+// own; an empty one restores the confirmation dialog. Returns the previous.
+struct oxSendButton;
+using oxSendQuestion = std::function<int(wxWindow* parent, const std::vector<oxSendButton>& buttons)>;
+oxSendQuestion oxSetSendQuestion(oxSendQuestion question);
 
 // The question at start-up whether to reload the last file: the counting-down
 // dialog when the message boxes are real, otherwise the installed prompt.
@@ -138,6 +151,22 @@ public:
     // A new configuration time stamp, after the add-users and add-group
     // wizards.
     void NewTimeStamp();
+
+    // Opens the program's ACN endpoint; the application does so after
+    // building the frame. A datagram sink replaces the socket (tests), so a
+    // frame built without this call sends nothing on any network.
+    bool OpenConnection(bxDatagramSink* datagramSink = nullptr);
+    oxIntercomConnection* GetConnection() const { return m_Connection.get(); }
+    void OnAcnEvent(bxAcnEvent& event);
+    void OnSendToDevices(wxCommandEvent& event);
+    void OnSendToDevicesAndReload(wxCommandEvent& event);
+    void OnSendTool(wxCommandEvent& event);
+    void SendConfigToDevices(bool reload);
+    void OnLoadFromDevice(wxCommandEvent& event);
+    void OnConfigReceived(wxCommandEvent& event);
+    bool IsAnyDeviceOutOfDate() const { return m_AnyDeviceOutOfDate; }
+    // The periodic check: is any device running another configuration?
+    void RefreshDeviceState();
     void OnConfigurationSettings(wxCommandEvent& event);
 
     const wxString& GetCurrentPath() const { return m_CurrentPath; }
@@ -157,6 +186,7 @@ public:
     wxString m_CurrentName;
 
 private:
+    friend class oxFrameDeviceHost;
     // Yes/No/Cancel before the configuration is replaced or the program
     // ends. False when the action must stop: Cancel, a cancelled file
     // dialog after Yes, or a save that failed.
@@ -188,6 +218,8 @@ private:
     bool m_AnyDeviceOutOfDate = false;
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;
+    std::unique_ptr<oxIntercomConnection> m_Connection;
+    std::unique_ptr<oxFrameDeviceHost> m_DeviceHost;
 
     wxDECLARE_EVENT_TABLE();
 };

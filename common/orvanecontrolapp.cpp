@@ -22,6 +22,8 @@ bool oxOrvaneControlApp::OnInit()
     bxSetPrompt(m_Prompt.get());
     auto* frame = new oxOrvaneControlFrame(nullptr, wxID_ANY, _("Orvane Control"), wxDefaultPosition,
                                            wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxNO_BORDER);
+    // The program's ACN endpoint opens once the frame exists to hear it.
+    frame->OpenConnection();
     SetTopWindow(frame);
     frame->Show(true);
     return true;
