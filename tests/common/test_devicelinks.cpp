@@ -8,6 +8,7 @@
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingspanel/channeltablelogic.h"
 #include "common/settingspanel/devicechannellist.h"
 #include "common/settingspanel/groupchannellist.h"
 #include "common/settingspanel/settingspanel.h"
@@ -294,6 +295,54 @@ TEST_F(DeviceLinksTest, UserMicReportRecoloursTheSelectedUsersRow)
         anna->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, channel, 3));
         EXPECT_EQ(table->GetItemTextColour(3), c.colour) << int(c.mic) << "/" << int(c.block);
     }
+}
+
+TEST_F(DeviceLinksTest, GroupTableFollowsItsTalkersReportsAndStates)
+{
+    oxOrvaneGroup* stage = AddGroup(12, "Stage");
+    oxOrvaneUser* anna = AddUser(1, "Anna");
+    oxOrvaneChannel* onStage = anna->FindChannel(2);
+    ASSERT_NE(onStage, nullptr);
+    onStage->m_ID = 12;
+    onStage->Is_User = 0;
+    // The main window makes the group list an observer of every user.
+    anna->AddEventHandler(groups);
+    stage->SetSelected(true, true);
+    oxGroupChannelList* table = GroupTable();
+    ASSERT_EQ(table->GetItemCount(), 1);
+    ASSERT_EQ(table->GetRowUser(0), anna);
+    const wxColour grey(150, 150, 150);
+    EXPECT_EQ(table->GetItemTextColour(0), grey);
+
+    // The user reports talking to the group: the group list recolours the
+    // user's row; a report for a group that is not selected changes nothing.
+    onStage->m_MicState = 1;
+    anna->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, stage, 2));
+    EXPECT_EQ(table->GetItemTextColour(0), wxColour(0, 180, 0));
+    onStage->m_MicState = 0;
+    stage->SetSelected(false, true);
+    anna->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, stage, 2));
+    stage->SetSelected(true, true);
+    ASSERT_EQ(table->GetItemCount(), 1);
+    EXPECT_EQ(table->GetItemTextColour(0), grey);
+
+    // A change of the user's state reaches the row's picture.
+    bxtest::LinkedDevice desk;
+    desk.ReportOneSlot();
+    desk.device->SetStatus(1);
+    anna->AddDevice(new oxOrvaneDeviceWithIndex(desk.device, 0));
+    table->SetItemImage(0, -1);
+    wxCommandEvent modified(bxEVT_PROPERTY_CHANGED);
+    modified.SetEventObject(anna);
+    groups->GetEventHandler()->ProcessEvent(modified);
+    wxListItem item;
+    item.SetId(0);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    ASSERT_TRUE(table->GetItem(item));
+    EXPECT_EQ(item.GetImage(), oxUserStatusPicture(anna->GetStatus()));
+    EXPECT_GE(item.GetImage(), 0);
+    oxRemoveUserDeviceEntries(anna, desk.device, -1);
+    anna->RemoveEventHandler(groups);
 }
 
 TEST_F(DeviceLinksTest, DeviceSelectionReachesTheDeviceTable)
