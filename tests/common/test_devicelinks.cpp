@@ -345,6 +345,39 @@ TEST_F(DeviceLinksTest, GroupTableFollowsItsTalkersReportsAndStates)
     anna->RemoveEventHandler(groups);
 }
 
+TEST_F(DeviceLinksTest, DeviceMicReportReachesTheUsersRowAndTable)
+{
+    // Slot 0 of the device runs user 7; its channel 5 reports an open mic.
+    oxOrvaneUser* talker = AddUser(7, "Talker");
+    oxOrvaneChannel* userChannel = talker->FindChannel(4);
+    ASSERT_NE(userChannel, nullptr);
+    userChannel->m_ID = 12;
+    userChannel->Is_User = 0;
+    talker->SetSelected(true, true);
+    bxtest::LinkedDevice desk;
+    desk.ReportOneSlot();
+    desk.device->m_User.SetUser(7 + 256, 0);
+    oxOrvaneChannel* deviceChannel = oxGetChannel(desk.device->GetChannels(), 4);
+    ASSERT_NE(deviceChannel, nullptr);
+    deviceChannel->m_ID = 12;
+    g_DevicePool->Add(desk.device, true);
+    wxTheApp->ProcessPendingEvents();
+
+    deviceChannel->m_MicState = 1;
+    desk.device->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, deviceChannel, 5));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(userChannel->IsMicOn());
+    EXPECT_EQ(UserTable()->GetItemTextColour(4), wxColour(0, 180, 0));
+
+    deviceChannel->m_MicState = 0;
+    desk.device->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, deviceChannel, 5));
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(userChannel->IsMicOn());
+    EXPECT_EQ(UserTable()->GetItemTextColour(4), wxColour(150, 150, 150));
+    g_DevicePool->Remove(desk.device, true);
+    wxTheApp->ProcessPendingEvents();
+}
+
 TEST_F(DeviceLinksTest, DeviceSelectionReachesTheDeviceTable)
 {
     bxtest::LinkedDevice desk;
