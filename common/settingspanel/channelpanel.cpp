@@ -115,6 +115,15 @@ void oxBaseChannelList::WatchPool(bxPool* pool)
     m_Watched.push_back({pool, pool->GetLiveness()});
 }
 
+std::vector<oxBaseChannelList::OwnerRef> oxBaseChannelList::SnapshotOwners() const
+{
+    std::vector<OwnerRef> owners;
+    owners.reserve(m_ObjectPool.size());
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        owners.push_back({owner, owner->GetLiveness()});
+    return owners;
+}
+
 void oxBaseChannelList::AddObject(bxObjectWithProperties* object)
 {
     if (!object || std::find(m_ObjectPool.begin(), m_ObjectPool.end(), object) != m_ObjectPool.end())

@@ -22,6 +22,8 @@ public:
 
     void AddObject(bxObjectWithProperties* device) override;
     void RemoveObject(bxObjectWithProperties* device) override;
+    // Also stops observing the devices.
+    void ClearObjects() override;
     void OnTool(wxCommandEvent& event) override;
     oxChannelPool* GetOwnerChannels(bxObjectWithProperties* owner) const override;
     std::vector<oxCell> RowCells(const oxOrvaneChannel& channel) const override;

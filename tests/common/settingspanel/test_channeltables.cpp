@@ -888,3 +888,93 @@ TEST_F(TablesTest, DeviceTableLayoutToolsAndColumns)
     table->GetEventHandler()->ProcessEvent(drag);
     EXPECT_FALSE(drag.IsAllowed());
 }
+
+// An observer of one owner may delete another owner while the first one
+// announces an edit (a device dropped from the pool, a user deleted by the
+// user list). The edit goes on for the owners that remain and never touches
+// the deleted one.
+TEST_F(TablesTest, OwnerDeletedByAnObserverMidEditIsSkipped)
+{
+    enum Kind
+    {
+        DeviceTool,
+        DeviceDoubleClick,
+        DevicePopup,
+        UserTool,
+        UserDoubleClick,
+    };
+    for (Kind kind : {DeviceTool, DeviceDoubleClick, DevicePopup, UserTool, UserDoubleClick})
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const bool users = kind == UserTool || kind == UserDoubleClick;
+        bxObjectWithProperties* first = nullptr;
+        bxObjectWithProperties* victim = nullptr;
+        bxObjectWithProperties* last = nullptr;
+        oxChannelRowList* table = nullptr;
+        if (users)
+        {
+            first = AddUser(201, "First");
+            victim = AddUser(202, "Victim");
+            last = AddUser(203, "Last");
+            table = UserTable();
+        }
+        else
+        {
+            first = AddDevice();
+            victim = AddDevice();
+            last = AddDevice();
+            table = DeviceTable();
+        }
+        for (bxObjectWithProperties* owner : {first, victim, last})
+            table->AddObject(owner);
+        bxPool* pool = users ? static_cast<bxPool*>(g_UserPool) : static_cast<bxPool*>(g_DevicePool);
+        wxEvtHandler killer;
+        killer.Bind(bxEVT_PROPERTY_CHANGED, [&](wxCommandEvent&) {
+            if (victim)
+            {
+                bxObjectWithProperties* gone = victim;
+                victim = nullptr;
+                pool->Remove(gone, true, false, true);
+            }
+        });
+        first->AddEventHandler(&killer);
+        table->SelectRow(4);
+        PopupScript popup;
+        switch (kind)
+        {
+        case DeviceTool:
+        case UserTool:
+        {
+            wxCommandEvent event = Tool(users ? 6016 : 6017); // listen off
+            table->OnTool(event);
+            break;
+        }
+        case DeviceDoubleClick:
+        case UserDoubleClick:
+            table->DoubleClickCell(4, 5); // listen toggles off
+            break;
+        case DevicePopup:
+            popup.choose = "Disable";
+            table->ContextMenuCell(4, 5, wxPoint());
+            break;
+        }
+        EXPECT_EQ(victim, nullptr);
+        EXPECT_EQ(table->GetObjects().size(), 2u);
+        oxOrvaneChannel* lastChannel = table->GetOwnerChannel(last, 5);
+        ASSERT_NE(lastChannel, nullptr);
+        EXPECT_EQ(lastChannel->Channel_Enabled, 0);
+        first->RemoveEventHandler(&killer);
+        table->ClearObjects();
+        // Cleared owners no longer call the table, which may go before them.
+        EXPECT_FALSE(first->HasEventHandler(table));
+        EXPECT_FALSE(last->HasEventHandler(table));
+        if (users)
+        {
+            g_UserPool->Remove(first, true, false, true);
+            g_UserPool->Remove(last, true, false, true);
+        }
+        frame->DestroyChildren();
+        pane = new oxSettingsPanel(frame, wxID_ANY);
+        panel = new oxBaseChannelPanel(pane);
+    }
+}
