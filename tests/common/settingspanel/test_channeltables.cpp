@@ -978,3 +978,35 @@ TEST_F(TablesTest, OwnerDeletedByAnObserverMidEditIsSkipped)
         panel = new oxBaseChannelPanel(pane);
     }
 }
+
+// Selecting many devices adds them one by one; each add merges the rows
+// again over all of them, so the last device still makes its row mixed and
+// a duplicate channel number in a device does not count twice.
+TEST_F(TablesTest, ManySelectedDevicesMergeEveryDevice)
+{
+    constexpr int count = 300;
+    std::vector<FakeDevice*> many;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* d = new FakeDevice();
+        for (int number : {7, 8, 9})
+            d->Channel(number)->m_ID = 10;
+        d->Channel(7)->Talk_Enable = static_cast<int8_t>(i == count - 1 ? 2 : 1);
+        g_DevicePool->Add(d, false);
+        many.push_back(d);
+    }
+    // A stray second channel 9 at the end of one device's list is ignored.
+    auto* stray = new oxOrvaneChannel(9);
+    stray->m_ID = 10;
+    stray->Channel_Enabled = 0;
+    many[5]->channels.Append(stray);
+    oxDeviceChannelList* table = DeviceTable();
+    for (FakeDevice* d : many)
+        table->AddObject(d);
+    EXPECT_EQ(table->GetItemText(6, 2), "<..>");
+    EXPECT_EQ(table->GetItemText(7, 2), "Mom");
+    EXPECT_EQ(Picture(table, 8, 5), 0);
+    table->RemoveObject(many.back());
+    EXPECT_EQ(table->GetItemText(6, 2), "Mom");
+    table->ClearObjects();
+}
