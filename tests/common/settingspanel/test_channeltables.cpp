@@ -725,6 +725,14 @@ TEST_F(TablesTest, GroupTableListsTheFirstGroupsUsersAndSwitchesMicsOff)
     EXPECT_EQ(micOff[0], std::make_pair(e1, 6));
     EXPECT_EQ(micOff[1], std::make_pair(e2, 6));
 
+    // A user without a row on the group goes: the rows and the operator's
+    // selected row stay.
+    oxOrvaneUser* bystander = AddUser(150, "Bystander");
+    table->SelectRow(1);
+    g_UserPool->Remove(bystander, true, false, true);
+    EXPECT_EQ(table->GetItemCount(), 2);
+    EXPECT_EQ(table->GetSelectedRow(), 1);
+
     // The user goes: its rows go, and "Mic Off" touches nothing.
     micOff.clear();
     table->SelectRow(0);
