@@ -80,6 +80,21 @@ void oxDeviceChannelList::ForgetOwner(bxObjectWithProperties* object)
     oxBaseChannelList::ForgetOwner(object);
 }
 
+void oxDeviceChannelList::OnPoolChanged(wxCommandEvent& event)
+{
+    // A device taken out of the pool is still alive while the pool tells
+    // of it; it may outlive the table, so it stops calling the table now.
+    if (g_DevicePool && event.GetEventObject() == static_cast<wxObject*>(g_DevicePool) &&
+        event.GetInt() == bxPOOL_OBJECT_REMOVED)
+        for (bxObjectWithProperties* owner : m_ObjectPool)
+            if (static_cast<void*>(owner) == event.GetClientData())
+            {
+                owner->RemoveEventHandler(this);
+                break;
+            }
+    oxBaseChannelList::OnPoolChanged(event);
+}
+
 void oxDeviceChannelList::OnObjectDestroyed(wxCommandEvent& event)
 {
     // The device is being destroyed: it is found by its address only.

@@ -41,6 +41,7 @@ protected:
     void OnMenu(wxCommandEvent& event) override;
     bxPool* GetOwnerPool() const override;
     void ForgetOwner(bxObjectWithProperties* object) override;
+    void OnPoolChanged(wxCommandEvent& event) override;
     wxString NoOwnerMessage(bool doubleClick) const override;
     void OnObjectDestroyed(wxCommandEvent& event);
     void Announce(bxObjectWithProperties* owner, int number, int field);

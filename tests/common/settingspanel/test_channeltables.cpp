@@ -578,6 +578,16 @@ TEST_F(TablesTest, RemovedDeviceLeavesTheTable)
     wxCommandEvent tool = Tool(6008);
     table->OnTool(tool);
     EXPECT_EQ(a->Channel(1)->Talk_Enable, 0);
+
+    // A device taken out of the pool but kept alive leaves the table too,
+    // and no longer calls it once the table is gone.
+    g_DevicePool->Remove(a, true, false, false);
+    std::unique_ptr<FakeDevice> kept(a);
+    EXPECT_TRUE(table->GetObjects().empty());
+    EXPECT_FALSE(a->HasEventHandler(table));
+    table->Destroy();
+    wxTheApp->ProcessIdle();
+    a->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, 1, wxString()));
 }
 
 TEST_F(TablesTest, UserTableAnnouncesMinusOneOncePerUser)
