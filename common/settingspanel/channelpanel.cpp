@@ -256,13 +256,18 @@ void oxBaseChannelList::OnPoolChanged(wxCommandEvent& event)
     const int code = event.GetInt();
     if (code != bxPOOL_OBJECT_REMOVED && code != bxPOOL_CLEARED && code != bxPOOL_END_UPDATE)
         return;
-    // Owners that are no longer in the pool leave the table; they may be
-    // deleted already, so only their addresses are compared.
+    // Owners that left the pool leave the table; they may be deleted
+    // already, so only their addresses are compared.
     const bxObjectWithPropertiesPool& content = *pool->GetList();
     bxObjectWithPropertiesPool gone;
     for (bxObjectWithProperties* owner : m_ObjectPool)
-        if (std::find(content.begin(), content.end(), owner) == content.end())
+    {
+        const bool removed = code == bxPOOL_OBJECT_REMOVED
+                                 ? static_cast<void*>(owner) == event.GetClientData()
+                                 : std::find(content.begin(), content.end(), owner) == content.end();
+        if (removed && std::find(content.begin(), content.end(), owner) == content.end())
             gone.push_back(owner);
+    }
     for (bxObjectWithProperties* owner : gone)
         ForgetOwner(owner);
     if (!gone.empty())
@@ -293,7 +298,7 @@ oxChannelRowList::~oxChannelRowList()
     delete m_ImageList;
 }
 
-void oxChannelRowList::BuildColumns(const std::vector<oxColumnSpec>& columns)
+void oxChannelRowList::BuildColumns(const std::vector<oxColumnLayout>& columns)
 {
     m_ImageList = oxCreateChannelRowImages();
     for (size_t i = 0; i < columns.size(); ++i)

@@ -154,7 +154,7 @@ protected:
     void OnContextMenu(wxContextMenuEvent& event);
     // "Please select one or more ..." when there are no owners.
     virtual wxString NoOwnerMessage(bool doubleClick) const = 0;
-    void BuildColumns(const std::vector<oxColumnSpec>& columns);
+    void BuildColumns(const std::vector<oxColumnLayout>& columns);
     void BuildToolBar(const std::vector<oxChannelTool>& tools, const std::vector<oxToolSpacer>& spacers);
 
     oxChannelKind m_Kind;

@@ -676,9 +676,9 @@ std::vector<oxCell> oxUserRowCells(const oxOrvaneChannel& channel, const bxPool*
     return cells;
 }
 
-const std::vector<oxColumnSpec>& oxDeviceColumns()
+const std::vector<oxColumnLayout>& oxDeviceColumns()
 {
-    static const std::vector<oxColumnSpec> columns = {
+    static const std::vector<oxColumnLayout> columns = {
         {"Channel", wxLIST_FORMAT_CENTRE, 60},     {"Group / User", wxLIST_FORMAT_LEFT, 175},
         {"Talk Mode", wxLIST_FORMAT_LEFT, 108},    {"Call Send", wxLIST_FORMAT_LEFT, 64},
         {"Call Rec.", wxLIST_FORMAT_LEFT, 64},     {"Listen", wxLIST_FORMAT_CENTRE, 64},
@@ -688,9 +688,9 @@ const std::vector<oxColumnSpec>& oxDeviceColumns()
     return columns;
 }
 
-const std::vector<oxColumnSpec>& oxUserColumns()
+const std::vector<oxColumnLayout>& oxUserColumns()
 {
-    static const std::vector<oxColumnSpec> columns = {
+    static const std::vector<oxColumnLayout> columns = {
         {"Channel", wxLIST_FORMAT_CENTRE, 60},     {"Group / User", wxLIST_FORMAT_LEFT, 175},
         {"Talk Mode", wxLIST_FORMAT_LEFT, 104},    {"Call Send", wxLIST_FORMAT_LEFT, 65},
         {"Call Rec.", wxLIST_FORMAT_LEFT, 65},     {"Listen", wxLIST_FORMAT_CENTRE, 60},

@@ -271,14 +271,14 @@ std::vector<oxCell> oxDeviceRowCells(const oxOrvaneChannel& channel, const bxPoo
 std::vector<oxCell> oxUserRowCells(const oxOrvaneChannel& channel, const bxPool* groups, const bxPool* users);
 
 // Column titles (untranslated), alignments and widths.
-struct oxColumnSpec
+struct oxColumnLayout
 {
     const char* title;
     int align; // wxLIST_FORMAT_*
     int width;
 };
-const std::vector<oxColumnSpec>& oxDeviceColumns();
-const std::vector<oxColumnSpec>& oxUserColumns();
+const std::vector<oxColumnLayout>& oxDeviceColumns();
+const std::vector<oxColumnLayout>& oxUserColumns();
 
 // The column under a horizontal position (scroll included): the first
 // column whose right edge is at or beyond it; -1 past the last.

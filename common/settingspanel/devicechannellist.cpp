@@ -1,5 +1,6 @@
 #include "common/settingspanel/devicechannellist.h"
 
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -23,6 +24,8 @@ oxDeviceChannelList::oxDeviceChannelList(wxWindow* parent, wxWindowID id)
     BuildColumns(oxDeviceColumns());
     BuildToolBar(oxDeviceTools(), oxDeviceToolSpacers());
     Bind(bxEVT_OBJECT_DESTROYED, &oxDeviceChannelList::OnObjectDestroyed, this);
+    Bind(oxEVT_CHANNEL_CHANGED, &oxDeviceChannelList::OnChannelChanged, this);
+    Bind(oxEVT_CHANNEL_MIC_STATE_CHANGED, &oxDeviceChannelList::OnChannelChanged, this);
     WatchPool(g_DevicePool);
 }
 
@@ -34,7 +37,12 @@ oxDeviceChannelList::~oxDeviceChannelList()
 
 oxChannelPool* oxDeviceChannelList::GetOwnerChannels(bxObjectWithProperties* owner) const
 {
-    return s_ChannelSource && owner ? s_ChannelSource(owner) : nullptr;
+    if (!owner)
+        return nullptr;
+    if (s_ChannelSource)
+        return s_ChannelSource(owner);
+    auto* device = dynamic_cast<oxOrvaneDevice*>(owner);
+    return device ? &device->GetChannels() : nullptr;
 }
 
 bxPool* oxDeviceChannelList::GetOwnerPool() const

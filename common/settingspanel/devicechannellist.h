@@ -15,7 +15,8 @@ public:
     oxDeviceChannelList(wxWindow* parent, wxWindowID id);
     ~oxDeviceChannelList() override;
 
-    // How the table reaches a device's own channels.
+    // How the table reaches a device's own channels; by default a device's
+    // channel list.
     using ChannelSource = std::function<oxChannelPool*(bxObjectWithProperties* device)>;
     static void SetChannelSource(ChannelSource source);
 

@@ -1,5 +1,6 @@
 #include "common/settingspanel/groupchannellist.h"
 
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -185,11 +186,14 @@ void oxGroupChannelList::OnTool(wxCommandEvent& event)
     long number = 0;
     if (!GetItemText(row, 1).ToLong(&number) || number < 1 || number > oxCHANNEL_COUNT)
         return;
-    if (!s_MicOffSink)
-        return;
     const bxObjectWithPropertiesPool entries = *user->GetDeviceList()->GetList();
     for (bxObjectWithProperties* entry : entries)
-        s_MicOffSink(entry, static_cast<int>(number) - 1);
+    {
+        if (s_MicOffSink)
+            s_MicOffSink(entry, static_cast<int>(number) - 1);
+        else if (auto* link = dynamic_cast<oxOrvaneDeviceWithIndex*>(entry); link && link->m_Device)
+            link->m_Device->SetMicOff(link->m_Index, static_cast<int>(number) - 1);
+    }
 }
 
 void oxGroupChannelList::OnItemActivated(wxListEvent& event)

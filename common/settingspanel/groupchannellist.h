@@ -20,7 +20,8 @@ public:
     ~oxGroupChannelList() override;
 
     // Switches one channel's microphone off on one device that runs the
-    // user; the entry is one of the user's device-list entries.
+    // user; the entry is one of the user's device-list entries. By default
+    // the entry's device is told to.
     using MicOffSink = std::function<void(bxObjectWithProperties* deviceEntry, int channelIndex)>;
     static void SetMicOffSink(MicOffSink sink);
 

@@ -5,3 +5,6 @@ bx_add_test(channeltablelogic_test LABEL unit
 bx_add_test(channeltables_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channeltables.cpp
   LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
+bx_add_test(devicechanneltables_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicetables.cpp
+  LIBS oxsettingspanel oxcommon oxorvaneobjects bxacn bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
