@@ -949,12 +949,17 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
     }
 }
 
-void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool)
+void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep)
 {
     if (!pool)
         return;
     for (bxObjectWithProperties* object : *pool->GetList())
+    {
         object->RemoveAllEventHandlers();
+        // A view that outlives the objects hears each one go.
+        if (keep)
+            object->AddEventHandler(keep);
+    }
     pool->RemoveAllEventHandlers();
     pool->Clear(true, true, true);
 }
@@ -988,7 +993,7 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
     // without telling it.
     m_DeviceView->DeselectAllObjects();
     m_DeviceView->ClearView();
-    ClearPoolForShutdown(g_DevicePool);
+    ClearPoolForShutdown(g_DevicePool, m_DeviceView);
     YieldDisabled();
     m_UserList->DeselectAllObjects();
     m_UserList->GetList()->DeleteAllItems();

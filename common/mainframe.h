@@ -214,7 +214,7 @@ private:
     void ReloadLastShow();
     // The periodic refresh of the device and user rows.
     void RefreshLists();
-    void ClearPoolForShutdown(bxPool* pool);
+    void ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep = nullptr);
 
     oxGroupList* m_GroupList = nullptr;
     oxUserList* m_UserList = nullptr;
