@@ -481,7 +481,10 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
             .PinButton(false)
             .CloseButton(true)
             .Floatable(true)
-            .PaneBorder(true);
+            .PaneBorder(true)
+            // Wide enough for the name columns and the list's tool bar.
+            .BestSize(wxSize(320, 300))
+            .MinSize(wxSize(160, 100));
     };
     m_AuiManager.AddPaneOfKind(m_UserList, listPane("Userlist", _("Users")).Left(), 4);
     m_AuiManager.AddPaneOfKind(m_GroupList, listPane("Grouplist", _("Groups")).Right().Position(0), 2);
