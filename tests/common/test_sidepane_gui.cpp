@@ -36,7 +36,9 @@ TEST(ListSidePane, SettingsPanelFillsThePaneWhenTheFirstGridShowsAgain)
     ASSERT_FALSE(area.IsEmpty());
     EXPECT_EQ(area, panel->GetRect());
     if (first->IsShown())
+    {
         EXPECT_TRUE(first->GetRect().Intersect(area).IsEmpty()) << "the first grid covers the settings panel";
+    }
 
     frame->Destroy();
 }
