@@ -143,7 +143,12 @@ void oxListSidePane::SetSettingsPanel(oxSettingsPanel* panel)
     m_TableSelection.reset();
     if (!panel)
         return;
+    // The first grid leaves the layout: a rebuild of it shows it again,
+    // and it would then take half the pane from the panel. Kept at no size
+    // so a shown grid covers nothing.
     m_Grid->Hide();
+    GetSizer()->Detach(m_Grid);
+    m_Grid->SetSize(0, 0, 0, 0);
     m_Grid = panel->GetPropertyGrid();
     if (oxBaseChannelList* table = panel->GetChannelList())
     {
