@@ -6,6 +6,9 @@
 #include "common/confirmdialog.h"
 #include "common/csvexport.h"
 #include "common/devicehandling.h"
+#include "common/deviceview.h"
+#include "common/framepanes.h"
+#include "common/grouplist.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanedevice.h"
@@ -16,12 +19,14 @@
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
 #include "common/settingsfile.h"
+#include "common/userlist.h"
 #include "library/object/pool.h"
 #include "library/acn/acnevent.h"
 #include "library/object/clock.h"
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "library/widgets/messageboxprompt.h"
+#include "library/widgets/propertygrid.h"
 
 #include <wx/xml/xml.h>
 
@@ -168,7 +173,7 @@ public:
     {
         // Devices compare their configuration with the new one.
         m_Frame.RefreshDeviceState();
-        m_Frame.RefreshPlaceholders();
+        m_Frame.RefreshLists();
     }
     void SetCurrentFile(const wxString& path, const wxString& name) override
     {
@@ -176,6 +181,19 @@ public:
         m_Frame.m_CurrentName = name;
         m_Frame.UpdateTitle();
     }
+
+private:
+    oxOrvaneControlFrame& m_Frame;
+};
+
+// What the device view asks of the frame.
+class oxFrameDeviceViewHost : public oxDeviceViewFrame
+{
+public:
+    explicit oxFrameDeviceViewHost(oxOrvaneControlFrame& frame) : m_Frame(frame) {}
+    void UpdateDeviceCount(int mode) override { m_Frame.UpdateDeviceCount(mode); }
+    void LoadFromDevice(wxCommandEvent& event) override { m_Frame.OnLoadFromDevice(event); }
+    void SetStatusText(const wxString& text, int field) override { m_Frame.SetStatusText(text, field); }
 
 private:
     oxOrvaneControlFrame& m_Frame;
@@ -249,43 +267,6 @@ wxBitmap ToolPicture(const wxArtID& id)
         bitmap = wxBitmap(bitmap.ConvertToImage().Scale(32, 32, wxIMAGE_QUALITY_HIGH));
     return bitmap;
 }
-
-// Stands in the place of a list or settings pane whose window is not part
-// of the program yet; it shows what belongs there and how many objects the
-// configuration holds for it.
-class oxPlaceholderPane : public wxPanel
-{
-public:
-    oxPlaceholderPane(wxWindow* parent, wxWindowID id, const wxString& what, bxPool** pool)
-        : wxPanel(parent, id, wxDefaultPosition, wxSize(260, 200), wxTAB_TRAVERSAL | wxNO_BORDER, "placeholder"),
-          m_What(what), m_Pool(pool)
-    {
-        SetBackgroundColour(DARK);
-        SetForegroundColour(GREY);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        m_Text = new wxStaticText(this, wxID_ANY, what);
-        m_Text->SetForegroundColour(GREY);
-        sizer->Add(m_Text, 0, wxALL, 10);
-        SetSizer(sizer);
-        Refresh();
-    }
-    void RefreshCount()
-    {
-        wxString text = m_What;
-        if (m_Pool && *m_Pool)
-            text += wxString::Format("\n%zu in the configuration", (*m_Pool)->GetCount());
-        if (m_Text->GetLabel() != text)
-        {
-            m_Text->SetLabel(text);
-            Layout();
-        }
-    }
-
-private:
-    wxString m_What;
-    bxPool** m_Pool;
-    wxStaticText* m_Text;
-};
 
 // The "Open Recent" item starts disabled with an empty history; the first
 // file saved or opened must make it usable.
@@ -398,6 +379,10 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
     EVT_MENU(ID_LOAD_FROM_DEVICE, oxOrvaneControlFrame::OnLoadFromDevice)
     EVT_ACN(ID_ACN, oxOrvaneControlFrame::OnAcnEvent)
     EVT_MENU(ID_TOOL_CONFIGURATION, oxOrvaneControlFrame::OnConfigurationSettings)
+    EVT_MENU(ID_ADD_USERS, oxOrvaneControlFrame::OnAddUsers)
+    EVT_MENU(ID_TOOL_ADD_USERS, oxOrvaneControlFrame::OnAddUsers)
+    EVT_MENU(ID_ADD_GROUP, oxOrvaneControlFrame::OnAddGroup)
+    EVT_MENU(ID_TOOL_ADD_GROUP, oxOrvaneControlFrame::OnAddGroup)
     EVT_CLOSE(oxOrvaneControlFrame::OnClose)
     EVT_TIMER(ID_TIMER, oxOrvaneControlFrame::OnTimer)
     EVT_CHAR_HOOK(oxOrvaneControlFrame::OnCharHook)
@@ -461,14 +446,29 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     m_DeviceHost = std::make_unique<oxFrameDeviceHost>(*this);
     g_GenericSetting = nullptr;
 
-    // Placeholders until the group list, the user list, the device view and
-    // their settings panes are part of the program.
-    m_GroupList = new oxPlaceholderPane(this, ID_GROUPLIST, _("Group list"), &g_GroupPool);
-    m_UserList = new oxPlaceholderPane(this, ID_USERLIST, _("User list"), &g_UserPool);
-    m_DeviceView = new oxPlaceholderPane(this, ID_DEVICEVIEW, _("Device list"), &g_DevicePool);
-    m_UserSidePane = new oxPlaceholderPane(this, wxID_ANY, _("User settings"), nullptr);
-    m_GroupSidePane = new oxPlaceholderPane(this, wxID_ANY, _("Group settings"), nullptr);
-    m_DeviceSidePane = new oxPlaceholderPane(this, wxID_ANY, _("Device settings"), nullptr);
+    m_GroupList = new oxGroupList(this, ID_GROUPLIST, &m_AuiManager);
+    m_UserList = new oxUserList(this, ID_USERLIST, &m_AuiManager);
+    m_DeviceLink = std::make_unique<oxOrvaneDeviceLink>([this] { return m_Connection.get(); });
+    m_DeviceViewHost = std::make_unique<oxFrameDeviceViewHost>(*this);
+    m_DeviceView = new oxDeviceDataView(this, ID_DEVICEVIEW, &m_AuiManager, m_DeviceLink.get(), m_DeviceViewHost.get());
+    m_UserSidePane = m_UserList->GetSidePane();
+    m_GroupSidePane = m_GroupList->GetSidePane();
+    m_DeviceSidePane = m_DeviceView->GetSidePane();
+    m_UserSidePane->Hide();
+    m_DeviceSidePane->Hide();
+    // Each side pane shows the channels of what its list selects left of
+    // the property grid.
+    auto attachTable = [this](oxListSidePane* pane, oxSidePaneTable kind) {
+        m_TableBridges.push_back(std::make_unique<oxChannelTableBridge>(oxAddChannelTable(pane, kind)));
+        pane->SetChannelList(m_TableBridges.back().get());
+    };
+    attachTable(m_UserList->GetSidePane(), oxSidePaneTable::User);
+    attachTable(m_GroupList->GetSidePane(), oxSidePaneTable::Group);
+    attachTable(m_DeviceView->GetSidePane(), oxSidePaneTable::Device);
+    m_UserList->GetList()->SetChannelList(m_UserList->GetSidePane()->GetChannelList());
+    m_UserList->BindDeviceEvents(oxEVT_CHANNEL_MIC_STATE_CHANGED, oxEVT_BLOCK_FLAG_CHANGED);
+    m_GroupList->BindDeviceEvents(oxEVT_CHANNEL_MIC_STATE_CHANGED, oxEVT_BLOCK_FLAG_CHANGED);
+    m_GroupList->GetList()->SetChannelList(m_GroupList->GetSidePane()->GetChannelList());
 
     m_SettingsDialog = new oxSettingsDialog(this, _("IP Settings"), m_Config,
                                             [this](std::uint32_t address) { SetNetworkInterface(address); });
@@ -519,7 +519,6 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     ReloadLastShow();
     oxCreateStandardSettings();
     ShowSidePane(m_UserSidePane);
-    RefreshPlaceholders();
 
     if (g_ShowInterfaceSelectAtStartup)
         m_SettingsDialog->Show(true);
@@ -541,6 +540,16 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     }
     if (m_AuiManager.GetManagedWindow())
         m_AuiManager.UnInit();
+    // The lists, their side panes and the channel tables there observe the
+    // pools: they go before the pools do.
+    delete m_UserList;
+    delete m_GroupList;
+    delete m_DeviceView;
+    m_UserList = nullptr;
+    m_GroupList = nullptr;
+    m_DeviceView = nullptr;
+    m_UserSidePane = m_GroupSidePane = m_DeviceSidePane = nullptr;
+    m_TableBridges.clear();
     // A frame destroyed without the close sequence still leaves no objects
     // behind.
     for (bxPool* pool : {g_DevicePool, g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool,
@@ -700,7 +709,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
         return false;
     }
     const oxSettingsLoadResult result =
-        oxApplySettingsDocument(*document, nullptr, nullptr, [this](const wxString& layout) {
+        oxApplySettingsDocument(*document, m_GroupList->GetSidePane()->GetGrid(), m_UserList->GetSidePane()->GetGrid(), [this](const wxString& layout) {
             if (!layout.empty())
                 m_AuiManager.LoadPerspective(layout, true);
         });
@@ -713,7 +722,6 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     }
     UpdateTitle();
     ChooseSidePaneAfterLoad();
-    RefreshPlaceholders();
     // The Send tool follows the out-of-date flag at once.
     UpdateWindowUI();
     if (!result.warnings.empty())
@@ -760,7 +768,6 @@ void oxOrvaneControlFrame::OnNew(wxCommandEvent&)
     UpdateTitle();
     ShowSidePane(m_UserSidePane);
     oxCreateStandardSettings();
-    RefreshPlaceholders();
 }
 
 void oxOrvaneControlFrame::OnLoad(wxCommandEvent&)
@@ -826,9 +833,9 @@ void oxOrvaneControlFrame::OnExit(wxCommandEvent&)
 
 void oxOrvaneControlFrame::OnShowList(wxCommandEvent& event)
 {
-    wxWindow* window = event.GetId() == ID_SHOW_USERS    ? m_UserList
-                       : event.GetId() == ID_SHOW_GROUPS ? m_GroupList
-                                                         : m_DeviceView;
+    wxWindow* window = event.GetId() == ID_SHOW_USERS    ? GetUserListPane()
+                       : event.GetId() == ID_SHOW_GROUPS ? GetGroupListPane()
+                                                         : GetDeviceViewPane();
     wxAuiPaneInfo& pane = m_AuiManager.GetPane(window);
     if (!pane.IsOk() || pane.IsShown())
         return;
@@ -910,6 +917,10 @@ void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
         break;
     case ID_EXPORT_CSV:
     case ID_TOOL_CONFIGURATION:
+    case ID_ADD_USERS:
+    case ID_ADD_GROUP:
+    case ID_TOOL_ADD_USERS:
+    case ID_TOOL_ADD_GROUP:
     case ID_SEND:
     case ID_SEND_RELOAD:
     case ID_LOAD_FROM_DEVICE:
@@ -934,16 +945,21 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
     {
         ++m_RefreshCount;
         RefreshDeviceState();
-        RefreshPlaceholders();
+        RefreshLists();
     }
 }
 
-void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool)
+void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep)
 {
     if (!pool)
         return;
     for (bxObjectWithProperties* object : *pool->GetList())
+    {
         object->RemoveAllEventHandlers();
+        // A view that outlives the objects hears each one go.
+        if (keep)
+            object->AddEventHandler(keep);
+    }
     pool->RemoveAllEventHandlers();
     pool->Clear(true, true, true);
 }
@@ -973,10 +989,18 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
     m_Timer.Stop();
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
-    ClearPoolForShutdown(g_DevicePool);
+    // Each list lets go of its rows before their objects are deleted
+    // without telling it.
+    m_DeviceView->DeselectAllObjects();
+    m_DeviceView->ClearView();
+    ClearPoolForShutdown(g_DevicePool, m_DeviceView);
     YieldDisabled();
+    m_UserList->DeselectAllObjects();
+    m_UserList->GetList()->DeleteAllItems();
     ClearPoolForShutdown(g_UserPool);
     YieldDisabled();
+    m_GroupList->DeselectAllObjects();
+    m_GroupList->GetList()->DeleteAllItems();
     ClearPoolForShutdown(g_GroupPool);
     YieldDisabled();
     for (bxPool* pool : {g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool})
@@ -1033,7 +1057,6 @@ void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
     else if (object && event.GetInt() == bxPOOL_OBJECT_REMOVED)
         object->RemoveEventHandler(this);
     UpdateDeviceCount(0);
-    RefreshPlaceholders();
 }
 
 void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
@@ -1150,9 +1173,39 @@ void oxOrvaneControlFrame::NewTimeStamp()
     std::fflush(stdout);
 }
 
-void oxOrvaneControlFrame::RefreshPlaceholders()
+wxWindow* oxOrvaneControlFrame::GetUserListPane() const
 {
-    for (wxWindow* window : {m_UserList, m_GroupList, m_DeviceView})
-        if (auto* placeholder = dynamic_cast<oxPlaceholderPane*>(window))
-            placeholder->RefreshCount();
+    return m_UserList;
+}
+
+wxWindow* oxOrvaneControlFrame::GetGroupListPane() const
+{
+    return m_GroupList;
+}
+
+wxWindow* oxOrvaneControlFrame::GetDeviceViewPane() const
+{
+    return m_DeviceView;
+}
+
+void oxOrvaneControlFrame::RefreshLists()
+{
+    if (m_DeviceView)
+        m_DeviceView->RefreshAll();
+    if (m_UserList)
+        m_UserList->RefreshAllUsers();
+}
+
+void oxOrvaneControlFrame::OnAddUsers(wxCommandEvent&)
+{
+    m_UserList->AddUsersWithWizard();
+    // The group list follows the users' changes in the groups it shows.
+    g_UserPool->AddEventHandlerToAll(m_GroupList);
+    NewTimeStamp();
+}
+
+void oxOrvaneControlFrame::OnAddGroup(wxCommandEvent&)
+{
+    m_GroupList->AddGroupsWithWizard();
+    NewTimeStamp();
 }

@@ -18,7 +18,13 @@
 class bxAcnEvent;
 class bxDatagramSink;
 class bxPool;
+class oxChannelTableBridge;
+class oxDeviceDataView;
 class oxFrameDeviceHost;
+class oxFrameDeviceViewHost;
+class oxGroupList;
+class oxOrvaneDeviceLink;
+class oxUserList;
 class oxIntercomConnection;
 class oxSettingsDialog;
 class wxFileConfig;
@@ -175,9 +181,18 @@ public:
     wxFileHistory& GetFileHistory() { return m_FileHistory; }
     wxFileConfig* GetConfig() const { return m_Config; }
     oxSettingsDialog* GetSettingsDialog() const { return m_SettingsDialog; }
-    wxWindow* GetUserListPane() const { return m_UserList; }
-    wxWindow* GetGroupListPane() const { return m_GroupList; }
-    wxWindow* GetDeviceViewPane() const { return m_DeviceView; }
+    wxWindow* GetUserListPane() const;
+    wxWindow* GetGroupListPane() const;
+    wxWindow* GetDeviceViewPane() const;
+    oxUserList* GetUserList() const { return m_UserList; }
+    oxGroupList* GetGroupList() const { return m_GroupList; }
+    oxDeviceDataView* GetDeviceView() const { return m_DeviceView; }
+    // The hidden centre panes that show the settings of what a list selects.
+    wxWindow* GetUserSidePane() const { return m_UserSidePane; }
+    wxWindow* GetGroupSidePane() const { return m_GroupSidePane; }
+    wxWindow* GetDeviceSidePane() const { return m_DeviceSidePane; }
+    void OnAddUsers(wxCommandEvent& event);
+    void OnAddGroup(wxCommandEvent& event);
     bool IsClosing() const { return m_Closing; }
     // How many periodic refreshes have run.
     int GetRefreshCount() const { return m_RefreshCount; }
@@ -197,12 +212,13 @@ private:
     void ShowSidePane(wxWindow* pane);
     void ChooseSidePaneAfterLoad();
     void ReloadLastShow();
-    void RefreshPlaceholders();
-    void ClearPoolForShutdown(bxPool* pool);
+    // The periodic refresh of the device and user rows.
+    void RefreshLists();
+    void ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep = nullptr);
 
-    wxWindow* m_GroupList = nullptr;
-    wxWindow* m_UserList = nullptr;
-    wxWindow* m_DeviceView = nullptr;
+    oxGroupList* m_GroupList = nullptr;
+    oxUserList* m_UserList = nullptr;
+    oxDeviceDataView* m_DeviceView = nullptr;
     wxWindow* m_UserSidePane = nullptr;
     wxWindow* m_GroupSidePane = nullptr;
     wxWindow* m_DeviceSidePane = nullptr;
@@ -220,6 +236,9 @@ private:
     int m_RefreshCount = 0;
     std::unique_ptr<oxIntercomConnection> m_Connection;
     std::unique_ptr<oxFrameDeviceHost> m_DeviceHost;
+    std::unique_ptr<oxOrvaneDeviceLink> m_DeviceLink;
+    std::unique_ptr<oxFrameDeviceViewHost> m_DeviceViewHost;
+    std::vector<std::unique_ptr<oxChannelTableBridge>> m_TableBridges;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -62,6 +62,10 @@ wxCommandEvent bxObjectWithReference::MakeEvent(const bxNotification& notificati
     event.SetInt(notification.m_Code);
     event.SetClientData(notification.m_ClientData);
     event.SetString(notification.m_Text);
+    // Observers are registered one by one; a window that observes must not
+    // pass the notice on to its parents, which may observe the same object
+    // themselves and would handle it twice.
+    event.StopPropagation();
     return event;
 }
 

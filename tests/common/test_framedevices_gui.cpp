@@ -23,10 +23,10 @@ using FrameDevices = bxtest::MainFrameTest;
 
 // A stand-in for a device row: the "Status" value under "Generic", as the
 // device object has it.
-class StatusObject : public bxObjectWithProperties
+class StatusObject : public bxObjectWithPropertiesDV
 {
 public:
-    explicit StatusObject(int status) : bxObjectWithProperties(nullptr)
+    explicit StatusObject(int status) : bxObjectWithPropertiesDV(nullptr)
     {
         m_Generic.InitNameless(this, "Generic");
         AddProperty(&m_Generic);

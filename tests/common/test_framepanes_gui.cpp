@@ -1,0 +1,212 @@
+// The main window's list panes and side panes are the real lists: they sit
+// in the docking layout under their names, follow the pools and hand what
+// is selected to their side pane's grid and channel table.
+
+#include "common/deviceview.h"
+#include "common/filterlist.h"
+#include "common/framepanes.h"
+#include "common/grouplist.h"
+#include "common/mainframe.h"
+#include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/devicechannellist.h"
+#include "common/settingspanel/groupchannellist.h"
+#include "common/settingspanel/userchannellist.h"
+#include "common/userlist.h"
+#include "library/object/pool.h"
+#include "library/widgets/propertygrid.h"
+#include "tests/common/mainframefixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+namespace
+{
+using FramePanes = bxtest::MainFrameTest;
+
+oxBaseChannelList* TableOf(wxWindow* sidePane)
+{
+    auto* pane = dynamic_cast<oxListSidePane*>(sidePane);
+    if (!pane)
+        return nullptr;
+    auto* bridge = dynamic_cast<oxChannelTableBridge*>(pane->GetChannelList());
+    return bridge ? bridge->GetTable() : nullptr;
+}
+
+std::vector<wxString> UserRows(oxUserList* list)
+{
+    std::vector<wxString> rows;
+    for (long row = 0; row < list->GetList()->GetItemCount(); ++row)
+        if (auto* user = dynamic_cast<oxOrvaneUser*>(list->GetList()->GetObject(row)))
+            rows.push_back(user->GetUserName());
+    return rows;
+}
+
+bool Holds(oxBaseChannelList* table, bxObjectWithProperties* object)
+{
+    for (bxObjectWithProperties* held : table->GetObjects())
+        if (held == object)
+            return true;
+    return false;
+}
+
+TEST_F(FramePanes, EachNamedPaneHoldsItsRealListAndSidePane)
+{
+    Start();
+    oxAuiManager& dock = m_Frame->GetAuiManager();
+    ASSERT_NE(m_Frame->GetUserList(), nullptr);
+    ASSERT_NE(m_Frame->GetGroupList(), nullptr);
+    ASSERT_NE(m_Frame->GetDeviceView(), nullptr);
+
+    struct Case
+    {
+        const char* pane;
+        wxWindow* window;
+    };
+    const Case lists[] = {
+        {"Userlist", m_Frame->GetUserList()},
+        {"Grouplist", m_Frame->GetGroupList()},
+        {"Devicelist", m_Frame->GetDeviceView()},
+    };
+    for (const Case& c : lists)
+    {
+        SCOPED_TRACE(c.pane);
+        wxAuiPaneInfo& info = dock.GetPane(c.pane);
+        ASSERT_TRUE(info.IsOk());
+        EXPECT_EQ(info.window, c.window);
+        EXPECT_TRUE(info.IsShown());
+    }
+    EXPECT_EQ(dock.GetPaneOfKind(4), m_Frame->GetUserList());
+    EXPECT_EQ(dock.GetPaneOfKind(2), m_Frame->GetGroupList());
+
+    // The side panes are the lists' own, each with its kind of channel
+    // table beside the grid; only the user settings show at start.
+    const wxWindow* sides[] = {m_Frame->GetUserList()->GetSidePane(), m_Frame->GetGroupList()->GetSidePane(),
+                               m_Frame->GetDeviceView()->GetSidePane()};
+    const char* names[] = {"UserSettings", "GroupSettings", "DeviceSettings"};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        wxAuiPaneInfo& info = dock.GetPane(names[i]);
+        ASSERT_TRUE(info.IsOk());
+        EXPECT_EQ(info.window, sides[i]);
+        EXPECT_EQ(info.IsShown(), i == 0);
+    }
+    EXPECT_EQ(dock.m_CurrentSidePane, m_Frame->GetUserSidePane());
+    EXPECT_NE(dynamic_cast<oxUserChannelList*>(TableOf(m_Frame->GetUserSidePane())), nullptr);
+    EXPECT_NE(dynamic_cast<oxGroupChannelList*>(TableOf(m_Frame->GetGroupSidePane())), nullptr);
+    EXPECT_NE(dynamic_cast<oxDeviceChannelList*>(TableOf(m_Frame->GetDeviceSidePane())), nullptr);
+    // Tables make their new objects for the grid beside them.
+    auto* userPane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+    ASSERT_NE(userPane, nullptr);
+    EXPECT_EQ(TableOf(userPane)->GetPropertyGrid(), static_cast<bxSelectionContainer*>(userPane->GetGrid()));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+TEST_F(FramePanes, ListsFollowThePoolsThroughNewLoadAndRemoval)
+{
+    const wxString show = MakeShow("Two");
+    Start();
+    oxUserList* users = m_Frame->GetUserList();
+    EXPECT_TRUE(UserRows(users).empty());
+
+    ASSERT_TRUE(m_Frame->LoadFile(show));
+    EXPECT_EQ(UserRows(users), (std::vector<wxString>{"Director", "Camera"}));
+    // Loaded users are edited in the user side pane's grid.
+    auto* userPane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+        EXPECT_EQ(user->GetSelectionContainer(), static_cast<bxSelectionContainer*>(userPane->GetGrid()));
+
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(3);
+    g_GroupPool->Add(group);
+    EXPECT_EQ(m_Frame->GetGroupList()->GetList()->GetItemCount(), 1);
+
+    g_UserPool->Remove(g_UserPool->GetList()->at(0), true, true, true);
+    EXPECT_EQ(UserRows(users), (std::vector<wxString>{"Camera"}));
+
+    auto* device = new oxOrvaneDevice();
+    g_DevicePool->Add(device);
+    EXPECT_EQ(m_Frame->GetDeviceView()->GetObjects().size(), 1u);
+
+    m_Prompt.Answer(wxNO);
+    Command(oxOrvaneControlFrame::ID_NEW);
+    EXPECT_TRUE(UserRows(users).empty());
+    EXPECT_EQ(m_Frame->GetGroupList()->GetList()->GetItemCount(), 0);
+    // New keeps the discovered devices.
+    EXPECT_EQ(m_Frame->GetDeviceView()->GetObjects().size(), 1u);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+TEST_F(FramePanes, SelectionReachesTheSidePaneTableAndGrid)
+{
+    // Users loaded from a file are edited in the side pane's grid.
+    const wxString show = MakeShow("Two");
+    Start();
+    ASSERT_TRUE(m_Frame->LoadFile(show));
+    auto* director = g_UserPool->GetList()->at(0);
+    auto* camera = g_UserPool->GetList()->at(1);
+    oxBaseChannelList* table = TableOf(m_Frame->GetUserSidePane());
+    ASSERT_NE(table, nullptr);
+    auto* pane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+
+    director->SetSelected(true);
+    camera->SetSelected(true);
+    EXPECT_TRUE(Holds(table, director));
+    EXPECT_TRUE(Holds(table, camera));
+    EXPECT_EQ(pane->GetGrid()->GetObjects().size(), 2u);
+
+    camera->SetSelected(false);
+    EXPECT_TRUE(Holds(table, director));
+    EXPECT_FALSE(Holds(table, camera));
+
+    // A selected user removed from the configuration leaves the table
+    // before it is deleted.
+    g_UserPool->Remove(director, true, true, true);
+    EXPECT_TRUE(table->GetObjects().empty());
+    pane->GetGrid()->RunTimerTick();
+
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(5);
+    g_GroupPool->Add(group);
+    group->SetSelected(true);
+    EXPECT_TRUE(Holds(TableOf(m_Frame->GetGroupSidePane()), group));
+    group->SetSelected(false);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+TEST_F(FramePanes, AddCommandsAreEnabledInMenuAndToolBar)
+{
+    Start();
+    m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuBar* bar = m_Frame->GetMenuBar();
+    wxToolBar* tools = m_Frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(tools, nullptr);
+    for (int id : {oxOrvaneControlFrame::ID_ADD_USERS, oxOrvaneControlFrame::ID_ADD_GROUP})
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : {oxOrvaneControlFrame::ID_TOOL_ADD_USERS, oxOrvaneControlFrame::ID_TOOL_ADD_GROUP})
+        EXPECT_TRUE(tools->GetToolEnabled(id)) << id;
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
+{
+    Start();
+    AddUser(1, "Director");
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(2);
+    g_GroupPool->Add(group);
+    auto* device = new oxOrvaneDevice();
+    g_DevicePool->Add(device);
+    g_UserPool->GetList()->at(0)->SetSelected(true);
+    group->SetSelected(true);
+    // Closing deletes every object while the lists still exist; the
+    // sanitizer run catches any list that reads one afterwards.
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}
