@@ -1,6 +1,7 @@
 #include "common/filterlist.h"
 
 #include "common/listlogic.h"
+#include "common/settingspanel/channelpanel.h"
 #include "common/orvaneobjects/orvaneinterface.h"
 #include "library/dataview/filtercombo.h"
 #include "library/object/filter.h"
@@ -103,6 +104,69 @@ oxListSidePane::oxListSidePane(wxWindow* parent, wxWindowID id, oxFilterList* ow
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Grid, 1, wxEXPAND);
     SetSizer(sizer);
+}
+
+namespace
+{
+// The selection of a list, handed on to a channel table.
+class oxTableSelection : public bxSelectionContainer
+{
+public:
+    explicit oxTableSelection(oxBaseChannelList* table) : m_Table(table) {}
+    void AddObject(bxObjectWithProperties* object) override
+    {
+        if (object)
+            m_Table->AddObject(object);
+    }
+    void RemoveObject(bxObjectWithProperties* object) override
+    {
+        if (object)
+            m_Table->RemoveObject(object);
+    }
+
+private:
+    oxBaseChannelList* m_Table;
+};
+} // namespace
+
+oxListSidePane::~oxListSidePane()
+{
+    // The table is a child window and goes after this; nothing may reach it
+    // through the selection meanwhile.
+    m_ChannelList = nullptr;
+}
+
+void oxListSidePane::SetSettingsPanel(oxSettingsPanel* panel)
+{
+    m_SettingsPanel = panel;
+    m_ChannelList = nullptr;
+    m_TableSelection.reset();
+    if (!panel)
+        return;
+    m_Grid->Hide();
+    m_Grid = panel->GetPropertyGrid();
+    if (oxBaseChannelList* table = panel->GetChannelList())
+    {
+        m_TableSelection = std::make_unique<oxTableSelection>(table);
+        m_ChannelList = m_TableSelection.get();
+    }
+    GetSizer()->Add(panel, 1, wxEXPAND);
+    Layout();
+}
+
+oxBaseChannelList* oxListSidePane::GetChannelTable() const
+{
+    return m_SettingsPanel ? m_SettingsPanel->GetChannelList() : nullptr;
+}
+
+bool oxListSidePane::Show(bool show)
+{
+    if (m_SettingsPanel && !show)
+        m_SettingsPanel->Show(false);
+    const bool changed = wxPanel::Show(show);
+    if (m_SettingsPanel && show)
+        m_SettingsPanel->Show(true);
+    return changed;
 }
 
 // ---------------------------------------------------------------------------

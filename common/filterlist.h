@@ -1,16 +1,20 @@
 #ifndef OX_COMMON_FILTERLIST_H
 #define OX_COMMON_FILTERLIST_H
 
+#include "common/settingspanel/settingspanel.h"
 #include "library/dataview/baselist.h"
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <memory>
+
 class bxFilterComboCtrl;
 class bxPool;
 class bxPropertyGrid;
 class bxSelectionContainer;
+class oxBaseChannelList;
 class oxFilterList;
 class oxAuiManager;
 class wxMenu;
@@ -34,16 +38,33 @@ class oxListSidePane : public wxPanel
 {
 public:
     oxListSidePane(wxWindow* parent, wxWindowID id, oxFilterList* owner);
+    ~oxListSidePane() override;
 
     bxPropertyGrid* GetGrid() const { return m_Grid; }
     bxSelectionContainer* GetChannelList() const { return m_ChannelList; }
     void SetChannelList(bxSelectionContainer* table) { m_ChannelList = table; }
     oxFilterList* GetOwner() const { return m_Owner; }
 
+    // Replaces the pane's own grid by a settings panel that fills the pane:
+    // its grid edits the selected objects from now on, and the selection
+    // reaches its channel table. The first grid stays (hidden) for objects
+    // made before, which still name it.
+    void SetSettingsPanel(oxSettingsPanel* panel);
+    oxSettingsPanel* GetSettingsPanel() const { return m_SettingsPanel; }
+    // The channel table of the settings panel, or null.
+    oxBaseChannelList* GetChannelTable() const;
+
+    // Hiding the pane hides the settings panel too, which lets the owning
+    // list drop its selection.
+    bool Show(bool show = true) override;
+
 private:
     bxPropertyGrid* m_Grid;
     bxSelectionContainer* m_ChannelList = nullptr;
     oxFilterList* m_Owner;
+    oxSettingsPanel* m_SettingsPanel = nullptr;
+    // Hands the selection to the settings panel's channel table.
+    std::unique_ptr<bxSelectionContainer> m_TableSelection;
 };
 
 // The list control of a list pane: a property-grid list that also hands the
@@ -70,7 +91,7 @@ private:
 
 // A pane that shows one pool as a report list under a filter field and a
 // small tool bar, kept in step with the pool and its objects.
-class oxFilterList : public wxPanel
+class oxFilterList : public wxPanel, public oxSidePaneOwner
 {
 public:
     static constexpr int ID_ADD = 6000;
@@ -89,7 +110,7 @@ public:
     void SetSettingsPanel(oxListSidePane* pane);
     oxListSidePane* GetSettingsPanel() const { return m_SettingsPanel; }
     void ShowPane(wxWindow* pane);
-    void DeselectAllObjects();
+    void DeselectAllObjects() override;
     bool PassesFilter(bxObjectWithProperties* object);
     void Refill();
     void RemoveRow(long row);

@@ -1,5 +1,8 @@
 #include "common/grouplist.h"
 
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingspanel/groupchannellist.h"
+
 #include "common/groupwizard.h"
 #include "common/listlogic.h"
 #include "common/orvaneobjects/orvaneglobals.h"
@@ -113,6 +116,12 @@ void oxGroupList::OnDeviceEvent(wxCommandEvent& event)
         RefreshObjectRows(group);
         group->ClearStateChanged();
     }
+    // The table shows the first selected group's talkers: the announcing
+    // user's rows follow its mic state.
+    auto* table = m_SidePane ? dynamic_cast<oxGroupChannelList*>(m_SidePane->GetChannelTable()) : nullptr;
+    auto* user = dynamic_cast<oxOrvaneUser*>(event.GetEventObject());
+    if (table && user && group->IsSelected())
+        table->UpdateUserRowColour(user, group);
 }
 
 wxString oxGroupList::AskMessageText()
@@ -157,8 +166,10 @@ void oxGroupList::OnToolCommand(wxCommandEvent& event)
 
 void oxGroupList::OnObjectModified(wxCommandEvent& event)
 {
-    // A user's state picture in the group channel table follows here once
-    // the table is in place; the row update is the base's.
+    // A user's connection state shows as its picture in the group table.
+    if (auto* user = dynamic_cast<oxOrvaneUser*>(event.GetEventObject()))
+        if (auto* table = m_SidePane ? dynamic_cast<oxGroupChannelList*>(m_SidePane->GetChannelTable()) : nullptr)
+            table->SetUserStateImage(user, -1);
     event.Skip();
 }
 

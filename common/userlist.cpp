@@ -1,5 +1,7 @@
 #include "common/userlist.h"
 
+#include "common/settingspanel/userchannellist.h"
+
 #include "common/listlogic.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"
@@ -186,6 +188,11 @@ void oxUserList::BindDeviceEvents(wxEventType micState, wxEventType blockFlag)
     Bind(wxEventTypeTag<wxCommandEvent>(blockFlag), &oxUserList::OnDeviceEvent, this);
 }
 
+oxUserChannelList* oxUserList::GetChannelTable() const
+{
+    return m_SidePane ? dynamic_cast<oxUserChannelList*>(m_SidePane->GetChannelTable()) : nullptr;
+}
+
 void oxUserList::RefreshUserRows(oxOrvaneUser* user)
 {
     for (long row : FindRows(user))
@@ -202,6 +209,10 @@ void oxUserList::OnDeviceEvent(wxCommandEvent& event)
         oxListDeviceLink* link = oxGetListDeviceLink();
         if (link && link->UpdateMicActive(user))
             RefreshUserRows(user);
+        if (user->IsSelected())
+            if (oxUserChannelList* table = GetChannelTable())
+                if (oxOrvaneChannel* channel = user->FindChannel(event.GetInt()))
+                    table->SetRowColour(channel);
         return;
     }
     if (event.GetEventType() == m_BlockFlagEvent)
@@ -214,6 +225,11 @@ void oxUserList::OnDeviceEvent(wxCommandEvent& event)
             if (oxOrvaneChannel* channel = user->FindChannel(i))
                 channel->m_BlockFlag = flag;
         RefreshUserRows(user);
+        if (user->IsSelected())
+            if (oxUserChannelList* table = GetChannelTable())
+                for (int i = 0; i < static_cast<int>(user->GetChannels().GetCount()); ++i)
+                    if (oxOrvaneChannel* channel = user->FindChannel(i))
+                        table->SetRowColour(channel);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <wx/imaglist.h>
 
 class oxOrvaneUser;
+class oxUserChannelList;
 
 // The "Userlist" pane: the users of g_UserPool with their state pictures,
 // and mic-off and text message commands to the devices that run a user.
@@ -50,6 +51,8 @@ protected:
 
 private:
     void RefreshUserRows(oxOrvaneUser* user);
+    // The side pane's user channel table, or null.
+    oxUserChannelList* GetChannelTable() const;
 
     oxListSidePane* m_SidePane;
     wxToolBar* m_ToolBar = nullptr;

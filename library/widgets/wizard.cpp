@@ -120,6 +120,20 @@ void bxWizardPage::PressNext()
 
 wxWizardPage* bxWizardPage::RebuildNextPages()
 {
+    // While the wizard runs, only the page on show may replace what follows
+    // it. The toolkit commits a number typed into a spin control when the
+    // control loses the focus, which happens as the page is hidden on the
+    // way to the next one: the change then arrives from a page that is no
+    // longer (or no longer visibly) current, and cutting its chain would
+    // delete the page the wizard is about to show. The value itself is
+    // already stored, and the pages after were built from the same parsed
+    // text while it was typed.
+    if (m_Wizard)
+    {
+        wxWizardPage* current = m_Wizard->GetCurrentPage();
+        if (current && (current != this || !IsShown()))
+            return m_Next;
+    }
     // Every page after this one was built from the old answer: the whole
     // chain goes, so no page is left pointing at a deleted successor.
     wxWizardPage* page = m_Next;

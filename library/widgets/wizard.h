@@ -49,7 +49,9 @@ public:
     // Acts as a click on the wizard's Next button.
     void PressNext();
     // Drops the pages after this one and asks the wizard again for this
-    // page's successor; returns what the wizard gave (possibly null).
+    // page's successor; returns what the wizard gave (possibly null). While
+    // the wizard runs, a page that is not the one on show keeps its
+    // successors and returns them.
     wxWizardPage* RebuildNextPages();
 
     int m_PageId;

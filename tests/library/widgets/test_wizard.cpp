@@ -3,7 +3,9 @@
 #include "library/widgets/wizard.h"
 #include "tests/support/assertcapture.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
@@ -388,6 +390,79 @@ TEST_F(WizardTest, ChangingAnAnswerAfterGoingBackReplacesPagesAlreadyShown)
     EXPECT_FALSE(watchdogFired);
     EXPECT_TRUE(finished);
     EXPECT_EQ(visited, (std::vector<wxString>{"spin", "checks", "text+spin"}));
+}
+
+// A number typed into a spin control is committed by the toolkit when the
+// control loses the focus, which happens as its page is hidden on the way to
+// the next page; a text event from a page that is no longer on show must not
+// delete the pages the wizard is showing.
+TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
+{
+    // Sets the control's text as typing does, leaving the toolkit to commit
+    // it (found at run time: the toolkit's headers are not part of the build).
+    using SetEntryText = void (*)(void*, const char*);
+    auto typeText = reinterpret_cast<SetEntryText>(dlsym(RTLD_DEFAULT, "gtk_entry_set_text"));
+    const struct
+    {
+        const char* name;
+        std::function<void(bxWizardPageSpinCtrl*)> beforeNext;
+        std::function<void(bxWizardPageSpinCtrl*)> afterNext;
+        int count;
+    } cases[] = {
+        {"typed out of range, committed while the page is hidden",
+         [&](bxWizardPageSpinCtrl* page) {
+             if (typeText)
+                 typeText(page->GetSpinCtrl()->GetHandle(), "07");
+         },
+         nullptr, 5},
+        {"a late change event from the page left behind",
+         [](bxWizardPageSpinCtrl* page) {
+             page->GetSpinCtrl()->SetValue(2);
+             SendText(page->GetSpinCtrl());
+         },
+         [](bxWizardPageSpinCtrl* page) { SendText(page->GetSpinCtrl()); }, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!typeText && !c.afterNext)
+            continue;
+        wizard->Destroy();
+        wizard = new ChainWizard;
+        wizard->items.Add("Group 1");
+        wizard->count = 1;
+        std::vector<wxString> visited;
+        const bool finished = RunDriven([&]() {
+            auto current = [&]() { return wizard->GetCurrentPage(); };
+            if (auto* name = dynamic_cast<bxWizardPageTextCtrl*>(current()))
+                PressKey(name->GetTextCtrl(), WXK_RETURN);
+            auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(current());
+            if (!countPage)
+                return;
+            countPage->GetSpinCtrl()->SetFocus();
+            wxTheApp->Yield(true);
+            c.beforeNext(countPage);
+            wxTheApp->Yield(true);
+            PressKey(countPage->GetSpinCtrl(), WXK_RETURN);
+            wxTheApp->Yield(true);
+            if (c.afterNext)
+                c.afterNext(countPage);
+            for (int step = 0; step < 10 && wizard->IsModal() && current(); ++step)
+            {
+                visited.push_back(Kinds({current()})[0]);
+                wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+                click.SetEventObject(wizard->FindWindow(wxID_FORWARD));
+                wizard->GetEventHandler()->ProcessEvent(click);
+                wxTheApp->Yield(true);
+            }
+        });
+        EXPECT_FALSE(watchdogFired);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(wizard->count, c.count);
+        std::vector<wxString> expected(static_cast<size_t>(c.count), "checks");
+        expected.push_back("text+spin");
+        EXPECT_EQ(visited, expected);
+    }
 }
 
 } // namespace
