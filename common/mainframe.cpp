@@ -450,7 +450,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     m_UserList = new oxUserList(this, ID_USERLIST, &m_AuiManager);
     m_DeviceLink = std::make_unique<oxOrvaneDeviceLink>([this] { return m_Connection.get(); });
     m_DeviceViewHost = std::make_unique<oxFrameDeviceViewHost>(*this);
-    m_DeviceView = new oxDeviceDataView(this, ID_DEVICEVIEW, &m_AuiManager, m_DeviceLink.get(), m_DeviceViewHost.get());
+    m_DeviceView =
+        new oxDeviceDataView(this, ID_DEVICEVIEW, &m_AuiManager, m_DeviceLink.get(), m_DeviceViewHost.get());
     m_UserSidePane = m_UserList->GetSidePane();
     m_GroupSidePane = m_GroupList->GetSidePane();
     m_DeviceSidePane = m_DeviceView->GetSidePane();
@@ -481,7 +482,10 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
             .PinButton(false)
             .CloseButton(true)
             .Floatable(true)
-            .PaneBorder(true);
+            .PaneBorder(true)
+            // Wide enough for the name columns and the list's tool bar.
+            .BestSize(wxSize(320, 300))
+            .MinSize(wxSize(160, 100));
     };
     m_AuiManager.AddPaneOfKind(m_UserList, listPane("Userlist", _("Users")).Left(), 4);
     m_AuiManager.AddPaneOfKind(m_GroupList, listPane("Grouplist", _("Groups")).Right().Position(0), 2);
@@ -709,7 +713,8 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
         return false;
     }
     const oxSettingsLoadResult result =
-        oxApplySettingsDocument(*document, m_GroupList->GetSidePane()->GetGrid(), m_UserList->GetSidePane()->GetGrid(), [this](const wxString& layout) {
+        oxApplySettingsDocument(*document, m_GroupList->GetSidePane()->GetGrid(),
+                                m_UserList->GetSidePane()->GetGrid(), [this](const wxString& layout) {
             if (!layout.empty())
                 m_AuiManager.LoadPerspective(layout, true);
         });
@@ -927,7 +932,7 @@ void oxOrvaneControlFrame::OnUpdateUI(wxUpdateUIEvent& event)
         event.Enable(true);
         break;
     default:
-        // Commands whose windows are not part of the program yet.
+        // Only the commands above ask the frame.
         event.Enable(false);
         break;
     }

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <memory>
 
 // The real dialogs (channeldialogs.cpp).
 bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
@@ -113,6 +114,15 @@ void oxBaseChannelList::WatchPool(bxPool* pool)
         return;
     pool->AddEventHandler(this);
     m_Watched.push_back({pool, pool->GetLiveness()});
+}
+
+std::vector<oxBaseChannelList::OwnerRef> oxBaseChannelList::SnapshotOwners() const
+{
+    std::vector<OwnerRef> owners;
+    owners.reserve(m_ObjectPool.size());
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        owners.push_back({owner, owner->GetLiveness()});
+    return owners;
 }
 
 void oxBaseChannelList::AddObject(bxObjectWithProperties* object)
@@ -372,8 +382,53 @@ void oxChannelRowList::CheckChannels()
         }
         return;
     }
-    for (int number = 1; number <= static_cast<int>(m_ChannelPool.GetCount()); ++number)
-        RemergeRow(number, false);
+    // Every owner's channel list is walked once: with thousands of owners
+    // selected one by one, looking each row's channel up in each owner
+    // again would stall the view.
+    const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
+    std::vector<std::unique_ptr<oxOrvaneChannel>> merged(static_cast<size_t>(count));
+    std::vector<bool> taken;
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+    {
+        oxChannelPool* channels = GetOwnerChannels(owner);
+        if (!channels)
+            continue;
+        // Only an owner's first channel of a number counts.
+        taken.assign(static_cast<size_t>(count), false);
+        for (oxOrvaneChannel* channel : *channels)
+        {
+            const int number = channel->ChannelNr;
+            if (number < 1 || number > count || taken[static_cast<size_t>(number - 1)])
+                continue;
+            taken[static_cast<size_t>(number - 1)] = true;
+            std::unique_ptr<oxOrvaneChannel>& row = merged[static_cast<size_t>(number - 1)];
+            if (!row)
+            {
+                row = std::make_unique<oxOrvaneChannel>();
+                oxCopyRowValues(*row, *channel);
+            }
+            else
+                oxMergeChannel(*row, *channel, m_Kind);
+        }
+    }
+    for (int number = 1; number <= count; ++number)
+    {
+        oxOrvaneChannel* row = merged[static_cast<size_t>(number - 1)].get();
+        oxOrvaneChannel* copy = GetRowChannel(number);
+        if (!row || !copy)
+            continue;
+        if (m_Kind == oxChannelKind::User)
+        {
+            // Mic states are not merged; the user list recolours the rows.
+            row->m_MicState = 0;
+            row->m_BlockFlag = 0;
+        }
+        if (oxChannelRowDiffers(*copy, *row, m_Kind))
+        {
+            FillChannelRow(number - 1, row);
+            oxCopyRowValues(*copy, *row);
+        }
+    }
 }
 
 bool oxChannelRowList::MergeNumber(int number, oxOrvaneChannel& merged) const

@@ -103,6 +103,17 @@ protected:
     // Watches a global pool for removals while it lives.
     void WatchPool(bxPool* pool);
 
+    // The owners with their lifetimes, taken before an edit: an observer
+    // that hears one owner announce may delete another, which the edit then
+    // skips.
+    struct OwnerRef
+    {
+        bxObjectWithProperties* object;
+        bxLiveness alive;
+        bool Gone() const { return alive.expired(); }
+    };
+    std::vector<OwnerRef> SnapshotOwners() const;
+
     bxObjectWithPropertiesPool m_ObjectPool;
     unsigned m_MenuAction = 0;
     wxToolBar* m_ToolBar = nullptr;

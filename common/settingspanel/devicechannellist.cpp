@@ -66,10 +66,33 @@ void oxDeviceChannelList::RemoveObject(bxObjectWithProperties* device)
     oxBaseChannelList::RemoveObject(device);
 }
 
+void oxDeviceChannelList::ClearObjects()
+{
+    // The devices outlive the table: they must not keep calling it.
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        owner->RemoveEventHandler(this);
+    oxBaseChannelList::ClearObjects();
+}
+
 void oxDeviceChannelList::ForgetOwner(bxObjectWithProperties* object)
 {
     // The device may be gone; it is not touched.
     oxBaseChannelList::ForgetOwner(object);
+}
+
+void oxDeviceChannelList::OnPoolChanged(wxCommandEvent& event)
+{
+    // A device taken out of the pool is still alive while the pool tells
+    // of it; it may outlive the table, so it stops calling the table now.
+    if (g_DevicePool && event.GetEventObject() == static_cast<wxObject*>(g_DevicePool) &&
+        event.GetInt() == bxPOOL_OBJECT_REMOVED)
+        for (bxObjectWithProperties* owner : m_ObjectPool)
+            if (static_cast<void*>(owner) == event.GetClientData())
+            {
+                owner->RemoveEventHandler(this);
+                break;
+            }
+    oxBaseChannelList::OnPoolChanged(event);
 }
 
 void oxDeviceChannelList::OnObjectDestroyed(wxCommandEvent& event)
@@ -126,9 +149,11 @@ void oxDeviceChannelList::OnTool(wxCommandEvent& event)
     if (row < 0 || m_ObjectPool.empty())
         return;
     const int number = static_cast<int>(row) + 1;
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
+    for (const OwnerRef& ref : SnapshotOwners())
     {
+        if (ref.Gone())
+            continue;
+        bxObjectWithProperties* owner = ref.object;
         oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
         if (!channel)
             continue;
@@ -195,9 +220,11 @@ void oxDeviceChannelList::OnMenu(wxCommandEvent& event)
         CheckChannels();
         return;
     }
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
+    for (const OwnerRef& ref : SnapshotOwners())
     {
+        if (ref.Gone())
+            continue;
+        bxObjectWithProperties* owner = ref.object;
         oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
         if (!channel)
             continue;
@@ -216,9 +243,11 @@ void oxDeviceChannelList::SetVolume(int db)
     {
         const int number = static_cast<int>(row) + 1;
         const int raw = oxVolumeFromDb(db);
-        const bxObjectWithPropertiesPool owners = m_ObjectPool;
-        for (bxObjectWithProperties* owner : owners)
+        for (const OwnerRef& ref : SnapshotOwners())
         {
+            if (ref.Gone())
+                continue;
+            bxObjectWithProperties* owner = ref.object;
             if (oxOrvaneChannel* channel = GetOwnerChannel(owner, number))
                 channel->m_Volume = raw;
             Announce(owner, number, oxDCF_VOLUME);
@@ -238,9 +267,11 @@ void oxDeviceChannelList::DoubleClickCell(long row, int column)
     oxDoubleClick click;
     if (!oxDeviceDoubleClick(column, *first, click))
         return;
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
+    for (const OwnerRef& ref : SnapshotOwners())
     {
+        if (ref.Gone())
+            continue;
+        bxObjectWithProperties* owner = ref.object;
         oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
         if (!channel)
             continue;

@@ -22,6 +22,8 @@ public:
 
     void AddObject(bxObjectWithProperties* device) override;
     void RemoveObject(bxObjectWithProperties* device) override;
+    // Also stops observing the devices.
+    void ClearObjects() override;
     void OnTool(wxCommandEvent& event) override;
     oxChannelPool* GetOwnerChannels(bxObjectWithProperties* owner) const override;
     std::vector<oxCell> RowCells(const oxOrvaneChannel& channel) const override;
@@ -39,6 +41,7 @@ protected:
     void OnMenu(wxCommandEvent& event) override;
     bxPool* GetOwnerPool() const override;
     void ForgetOwner(bxObjectWithProperties* object) override;
+    void OnPoolChanged(wxCommandEvent& event) override;
     wxString NoOwnerMessage(bool doubleClick) const override;
     void OnObjectDestroyed(wxCommandEvent& event);
     void Announce(bxObjectWithProperties* owner, int number, int field);

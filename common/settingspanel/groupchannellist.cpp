@@ -83,8 +83,20 @@ void oxGroupChannelList::OnPoolChanged(wxCommandEvent& event)
     if (g_UserPool && event.GetEventObject() == static_cast<wxObject*>(g_UserPool))
     {
         const int code = event.GetInt();
-        // Rows carry users: a removed user takes its rows with it.
-        if (code == bxPOOL_OBJECT_REMOVED || code == bxPOOL_CLEARED || code == bxPOOL_END_UPDATE)
+        // Rows carry users: a removed user takes its rows with it. A user
+        // without a row changes nothing here; rebuilding for each one would
+        // cost a pass over every user's channels per removal and lose the
+        // operator's selected row.
+        if (code == bxPOOL_OBJECT_REMOVED)
+        {
+            for (long row = 0; row < GetItemCount(); ++row)
+                if (reinterpret_cast<void*>(GetItemData(row)) == event.GetClientData())
+                {
+                    CheckChannels();
+                    break;
+                }
+        }
+        else if (code == bxPOOL_CLEARED || code == bxPOOL_END_UPDATE)
             CheckChannels();
         return;
     }

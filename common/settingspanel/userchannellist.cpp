@@ -68,10 +68,11 @@ void oxUserChannelList::FillChannelRow(long row, oxOrvaneChannel* channel)
     oxChannelRowList::FillChannelRow(row, channel);
 }
 
-void oxUserChannelList::AnnounceAll(const bxObjectWithPropertiesPool& owners)
+void oxUserChannelList::AnnounceAll(const std::vector<OwnerRef>& owners)
 {
-    for (bxObjectWithProperties* owner : owners)
-        owner->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+    for (const OwnerRef& ref : owners)
+        if (!ref.Gone())
+            ref.object->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
 }
 
 void oxUserChannelList::OnTool(wxCommandEvent& event)
@@ -89,10 +90,10 @@ void oxUserChannelList::OnTool(wxCommandEvent& event)
     const long row = GetSelectedRow();
     if (row < 0 || m_ObjectPool.empty())
         return;
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
+    const std::vector<OwnerRef> owners = SnapshotOwners();
+    for (const OwnerRef& ref : owners)
     {
-        oxOrvaneChannel* channel = GetOwnerChannel(owner, static_cast<int>(row) + 1);
+        oxOrvaneChannel* channel = GetOwnerChannel(ref.object, static_cast<int>(row) + 1);
         if (channel && tool)
             oxSetUserField(*channel, tool->field, tool->value);
     }
@@ -157,9 +158,11 @@ void oxUserChannelList::OnMenu(wxCommandEvent& event)
         CheckChannels();
         return;
     }
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
+    for (const OwnerRef& ref : SnapshotOwners())
     {
+        if (ref.Gone())
+            continue;
+        bxObjectWithProperties* owner = ref.object;
         oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
         if (!channel)
             continue;
@@ -186,9 +189,9 @@ void oxUserChannelList::DoubleClickCell(long row, int column)
     oxDoubleClick click;
     if (!oxUserDoubleClick(column, *first, click))
         return;
-    const bxObjectWithPropertiesPool owners = m_ObjectPool;
-    for (bxObjectWithProperties* owner : owners)
-        if (oxOrvaneChannel* channel = GetOwnerChannel(owner, number))
+    const std::vector<OwnerRef> owners = SnapshotOwners();
+    for (const OwnerRef& ref : owners)
+        if (oxOrvaneChannel* channel = GetOwnerChannel(ref.object, number))
             oxSetUserField(*channel, click.field, click.value);
     AnnounceAll(owners);
     CheckChannels();

@@ -29,7 +29,7 @@ protected:
     bxPool* GetOwnerPool() const override;
     wxString NoOwnerMessage(bool doubleClick) const override;
     void ColourRow(long row, const oxOrvaneChannel& channel) override;
-    void AnnounceAll(const bxObjectWithPropertiesPool& owners);
+    void AnnounceAll(const std::vector<OwnerRef>& owners);
 };
 
 #endif

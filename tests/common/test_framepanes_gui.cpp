@@ -7,6 +7,7 @@
 #include "common/framepanes.h"
 #include "common/grouplist.h"
 #include "common/mainframe.h"
+#include "common/orvaneobjects/orvanechannel.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
@@ -208,5 +209,46 @@ TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
     // Closing deletes every object while the lists still exist; the
     // sanitizer run catches any list that reads one afterwards.
     EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+// The link the device view uses: neutral answers for anything that is no
+// device, and a reset that forgets every reported mic state.
+TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)
+{
+    int asked = 0;
+    oxOrvaneDeviceLink link([&asked]() -> oxIntercomConnection* {
+        ++asked;
+        return nullptr;
+    });
+    oxOrvaneUser notADevice;
+    EXPECT_EQ(link.GetStatus(&notADevice), 0);
+    EXPECT_TRUE(link.GetSlotCodes(&notADevice).empty());
+    EXPECT_EQ(link.GetChannels(&notADevice), nullptr);
+    EXPECT_FALSE(link.GetFlagByte(&notADevice));
+    EXPECT_TRUE(link.IsRunningCurrentConfig(&notADevice));
+    EXPECT_EQ(link.GetComponent(&notADevice), nullptr);
+    // Nothing is sent and nothing breaks for a non-device or before the
+    // endpoint is open.
+    link.SendIdentify(&notADevice);
+    link.ResetChannelStates(&notADevice);
+    link.LeaveSession(&notADevice);
+    link.DeleteAllComponents();
+    EXPECT_GE(asked, 1);
+
+    oxOrvaneDevice device;
+    oxCreateChannels(device.GetChannels());
+    oxChannelPool& channels = device.GetChannels();
+    ASSERT_EQ(channels.size(), 32u);
+    ASSERT_TRUE(oxSetChannelMicState(channels, 0, 1));
+    ASSERT_TRUE(oxSetChannelMicState(channels, 31, 0));
+    EXPECT_EQ(link.GetChannels(&device), &channels);
+    link.ResetChannelStates(&device);
+    for (int index : {0, 15, 31})
+        EXPECT_FALSE(oxGetChannel(channels, index)->IsMicStateKnown()) << index;
+
+    EXPECT_EQ(link.MicStateEvent(), oxEVT_CHANNEL_MIC_STATE_CHANGED);
+    EXPECT_EQ(link.BlockFlagEvent(), oxEVT_BLOCK_FLAG_CHANGED);
+    EXPECT_EQ(link.ChannelChangedEvent(), oxEVT_CHANNEL_CHANGED);
+    EXPECT_EQ(link.RefreshAllEvent(), oxEVT_DEVICE_REFRESH_ALL);
 }
 }

@@ -578,6 +578,16 @@ TEST_F(TablesTest, RemovedDeviceLeavesTheTable)
     wxCommandEvent tool = Tool(6008);
     table->OnTool(tool);
     EXPECT_EQ(a->Channel(1)->Talk_Enable, 0);
+
+    // A device taken out of the pool but kept alive leaves the table too,
+    // and no longer calls it once the table is gone.
+    g_DevicePool->Remove(a, true, false, false);
+    std::unique_ptr<FakeDevice> kept(a);
+    EXPECT_TRUE(table->GetObjects().empty());
+    EXPECT_FALSE(a->HasEventHandler(table));
+    table->Destroy();
+    wxTheApp->ProcessIdle();
+    a->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, 1, wxString()));
 }
 
 TEST_F(TablesTest, UserTableAnnouncesMinusOneOncePerUser)
@@ -724,6 +734,14 @@ TEST_F(TablesTest, GroupTableListsTheFirstGroupsUsersAndSwitchesMicsOff)
     ASSERT_EQ(micOff.size(), 2u);
     EXPECT_EQ(micOff[0], std::make_pair(e1, 6));
     EXPECT_EQ(micOff[1], std::make_pair(e2, 6));
+
+    // A user without a row on the group goes: the rows and the operator's
+    // selected row stay.
+    oxOrvaneUser* bystander = AddUser(150, "Bystander");
+    table->SelectRow(1);
+    g_UserPool->Remove(bystander, true, false, true);
+    EXPECT_EQ(table->GetItemCount(), 2);
+    EXPECT_EQ(table->GetSelectedRow(), 1);
 
     // The user goes: its rows go, and "Mic Off" touches nothing.
     micOff.clear();
@@ -887,4 +905,126 @@ TEST_F(TablesTest, DeviceTableLayoutToolsAndColumns)
     drag.SetEventObject(table);
     table->GetEventHandler()->ProcessEvent(drag);
     EXPECT_FALSE(drag.IsAllowed());
+}
+
+// An observer of one owner may delete another owner while the first one
+// announces an edit (a device dropped from the pool, a user deleted by the
+// user list). The edit goes on for the owners that remain and never touches
+// the deleted one.
+TEST_F(TablesTest, OwnerDeletedByAnObserverMidEditIsSkipped)
+{
+    enum Kind
+    {
+        DeviceTool,
+        DeviceDoubleClick,
+        DevicePopup,
+        UserTool,
+        UserDoubleClick,
+    };
+    for (Kind kind : {DeviceTool, DeviceDoubleClick, DevicePopup, UserTool, UserDoubleClick})
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const bool users = kind == UserTool || kind == UserDoubleClick;
+        bxObjectWithProperties* first = nullptr;
+        bxObjectWithProperties* victim = nullptr;
+        bxObjectWithProperties* last = nullptr;
+        oxChannelRowList* table = nullptr;
+        if (users)
+        {
+            first = AddUser(201, "First");
+            victim = AddUser(202, "Victim");
+            last = AddUser(203, "Last");
+            table = UserTable();
+        }
+        else
+        {
+            first = AddDevice();
+            victim = AddDevice();
+            last = AddDevice();
+            table = DeviceTable();
+        }
+        for (bxObjectWithProperties* owner : {first, victim, last})
+            table->AddObject(owner);
+        bxPool* pool = users ? static_cast<bxPool*>(g_UserPool) : static_cast<bxPool*>(g_DevicePool);
+        wxEvtHandler killer;
+        killer.Bind(bxEVT_PROPERTY_CHANGED, [&](wxCommandEvent&) {
+            if (victim)
+            {
+                bxObjectWithProperties* gone = victim;
+                victim = nullptr;
+                pool->Remove(gone, true, false, true);
+            }
+        });
+        first->AddEventHandler(&killer);
+        table->SelectRow(4);
+        PopupScript popup;
+        switch (kind)
+        {
+        case DeviceTool:
+        case UserTool:
+        {
+            wxCommandEvent event = Tool(users ? 6016 : 6017); // listen off
+            table->OnTool(event);
+            break;
+        }
+        case DeviceDoubleClick:
+        case UserDoubleClick:
+            table->DoubleClickCell(4, 5); // listen toggles off
+            break;
+        case DevicePopup:
+            popup.choose = "Disable";
+            table->ContextMenuCell(4, 5, wxPoint());
+            break;
+        }
+        EXPECT_EQ(victim, nullptr);
+        EXPECT_EQ(table->GetObjects().size(), 2u);
+        oxOrvaneChannel* lastChannel = table->GetOwnerChannel(last, 5);
+        ASSERT_NE(lastChannel, nullptr);
+        EXPECT_EQ(lastChannel->Channel_Enabled, 0);
+        first->RemoveEventHandler(&killer);
+        table->ClearObjects();
+        // Cleared owners no longer call the table, which may go before them.
+        EXPECT_FALSE(first->HasEventHandler(table));
+        EXPECT_FALSE(last->HasEventHandler(table));
+        if (users)
+        {
+            g_UserPool->Remove(first, true, false, true);
+            g_UserPool->Remove(last, true, false, true);
+        }
+        frame->DestroyChildren();
+        pane = new oxSettingsPanel(frame, wxID_ANY);
+        panel = new oxBaseChannelPanel(pane);
+    }
+}
+
+// Selecting many devices adds them one by one; each add merges the rows
+// again over all of them, so the last device still makes its row mixed and
+// a duplicate channel number in a device does not count twice.
+TEST_F(TablesTest, ManySelectedDevicesMergeEveryDevice)
+{
+    constexpr int count = 300;
+    std::vector<FakeDevice*> many;
+    for (int i = 0; i < count; ++i)
+    {
+        auto* d = new FakeDevice();
+        for (int number : {7, 8, 9})
+            d->Channel(number)->m_ID = 10;
+        d->Channel(7)->Talk_Enable = static_cast<int8_t>(i == count - 1 ? 2 : 1);
+        g_DevicePool->Add(d, false);
+        many.push_back(d);
+    }
+    // A stray second channel 9 at the end of one device's list is ignored.
+    auto* stray = new oxOrvaneChannel(9);
+    stray->m_ID = 10;
+    stray->Channel_Enabled = 0;
+    many[5]->channels.Append(stray);
+    oxDeviceChannelList* table = DeviceTable();
+    for (FakeDevice* d : many)
+        table->AddObject(d);
+    EXPECT_EQ(table->GetItemText(6, 2), "<..>");
+    EXPECT_EQ(table->GetItemText(7, 2), "Mom");
+    EXPECT_EQ(Picture(table, 8, 5), 0);
+    table->RemoveObject(many.back());
+    EXPECT_EQ(table->GetItemText(6, 2), "Mom");
+    table->ClearObjects();
 }
