@@ -16,6 +16,7 @@
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
 #include "common/mainframe.h"
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -209,6 +210,14 @@ private:
     std::size_t m_ImageBytes = 0;
 };
 
+// The length of the image the current pools make (0 when it cannot be
+// built).
+std::size_t ImageBytes()
+{
+    oxOrvaneBinary binary("Measure.ovx", g_ConfigTimeStamp);
+    return binary.Encode() ? binary.GetLength() : 0;
+}
+
 // Runs the program's own event loop (no polling of ours) for a while.
 void RunEventLoop(int ms)
 {
@@ -228,6 +237,7 @@ TEST_F(Measure, StartIdleCpuAndSend)
     constexpr int DEVICES = 20;
     constexpr int USERS = 3000;
     constexpr int IDLE_MS = 30000;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Machine load before: %s\n", LoadAverage().c_str());
 
     DeviceProcess devices;
@@ -246,8 +256,8 @@ TEST_F(Measure, StartIdleCpuAndSend)
     ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == all; }, 60000)) << status->GetStatusText(1);
     std::printf("Start to all %d devices connected: %.2f s\n", DEVICES, Seconds(started));
 
-    // A full configuration: the largest user pool, every user talking to a
-    // few groups.
+    // The largest user pool, every user talking to a few groups: its image
+    // is about 100 kB.
     const auto loading = Clock::now();
     for (unsigned g = 1; g <= 32; ++g)
         oxtest::AddGroup(g, wxString::Format("Group %u", g));
@@ -255,10 +265,30 @@ TEST_F(Measure, StartIdleCpuAndSend)
         oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
     m_Frame->NewTimeStamp();
     ASSERT_EQ(g_UserPool->GetCount(), static_cast<unsigned>(USERS));
-    std::printf("Adding %d users: %.2f s\n", USERS, Seconds(loading));
+    std::printf("Adding %d users: %.2f s; their image: %zu bytes\n", USERS, Seconds(loading), ImageBytes());
+    // Only a saved configuration is sent.
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    const auto sending = Clock::now();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor([&] { return devices.Accepted() >= DEVICES; }, 120000))
+        << devices.Accepted() << " accepted; messages: " << [&] {
+               std::string text;
+               for (const auto& shown : m_Prompt.shown)
+                   text += shown.message.ToStdString() + "; ";
+               return text;
+           }();
+    std::printf("Sending the %zu-byte configuration to all %d devices, until each has checked it: %.2f s\n",
+                devices.ImageBytes(), DEVICES, Seconds(sending));
+    ASSERT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 60000));
+    std::printf("... until the program sees every device up to date: %.2f s\n", Seconds(sending));
+    oxSetSendQuestion(previous);
+
     RunEventLoop(3000); // lets the lists and the first refreshes settle
 
     ASSERT_EQ(status->GetStatusText(1), all);
+    std::printf("Machine load before idle: %s\n", LoadAverage().c_str());
     const double cpuBefore = ProcessCpuSeconds();
     const auto idle = Clock::now();
     RunEventLoop(IDLE_MS);
@@ -267,17 +297,7 @@ TEST_F(Measure, StartIdleCpuAndSend)
     EXPECT_EQ(status->GetStatusText(1), all);
     std::printf("Idle CPU over %.1f s with %d users and %d devices connected: %.3f s user+sys (%.2f %% of one core)\n",
                 wall, USERS, DEVICES, cpu, 100.0 * cpu / wall);
-    std::printf("Machine load during: %s\n", LoadAverage().c_str());
-
-    ASSERT_TRUE(WaitFor([&] { return m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
-    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
-    const auto sending = Clock::now();
-    Command(oxOrvaneControlFrame::ID_SEND);
-    ASSERT_TRUE(WaitFor([&] { return devices.Accepted() >= DEVICES; }, 120000)) << devices.Accepted();
-    const double sent = Seconds(sending);
-    std::printf("Sending a %zu-byte configuration to all %d devices: %.2f s (each device checked its image)\n",
-                devices.ImageBytes(), DEVICES, sent);
-    oxSetSendQuestion(previous);
+    std::printf("Machine load after idle: %s\n", LoadAverage().c_str());
 
     EXPECT_TRUE(CloseAnswering(wxNO));
     devices.Stop();
