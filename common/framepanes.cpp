@@ -26,7 +26,8 @@ oxOrvaneDeviceLink::oxOrvaneDeviceLink(std::function<oxIntercomConnection*()> co
 
 bxObjectWithPropertiesDV* oxOrvaneDeviceLink::CreateTemplateDevice()
 {
-    return new oxOrvaneDevice();
+    // The columns come from the template's properties.
+    return oxOrvaneDevice::CreateTemplate();
 }
 
 int oxOrvaneDeviceLink::GetStatus(bxObjectWithProperties* device)

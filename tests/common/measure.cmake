@@ -9,3 +9,6 @@ add_executable(frame_measure
   ${PROJECT_SOURCE_DIR}/tests/library/acn/sdtpeer.cpp)
 target_compile_options(frame_measure PRIVATE ${BX_WARNINGS})
 target_link_libraries(frame_measure PRIVATE bxtest_gui_main oxcommon bxacn bxnetwork)
+bx_add_test(deviceviewcolumns_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_deviceviewcolumns_gui.cpp
+  LIBS oxcommon)

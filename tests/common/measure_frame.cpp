@@ -15,6 +15,7 @@
 // child process so that their work is not counted as the program's.
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
+#include "library/dataview/basedataviewpropertygrid.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanedevice.h"
@@ -334,6 +335,7 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
     const char* dir = std::getenv("OX_SCREENSHOT_DIR");
     if (!dir)
         GTEST_SKIP() << "OX_SCREENSHOT_DIR not set";
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const wxString folder = wxString::FromUTF8(dir);
 
     DeviceProcess devices;
@@ -366,6 +368,8 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
     aui.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(420, 300));
     aui.Update();
     RunEventLoop(1500);
+    std::printf("Device view: %zu devices listed, %u columns\n", m_Frame->GetDeviceView()->GetObjects().size(),
+                m_Frame->GetDeviceView()->GetGrid()->GetColumnCount());
     EXPECT_TRUE(Take(folder + "/devicelist.png", m_Frame->GetScreenRect()));
 
     // A user's channel table in the side pane.
