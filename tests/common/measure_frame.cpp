@@ -386,9 +386,6 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
         dialog.Hide();
     }
 
-    aui.GetPane(m_Frame->GetDeviceViewPane()).Hide();
-    aui.Update();
-    RunEventLoop(500);
     EXPECT_TRUE(CloseAnswering(wxNO));
     devices.Stop();
     wxSocketBase::Shutdown();

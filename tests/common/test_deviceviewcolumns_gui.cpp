@@ -58,4 +58,28 @@ TEST_F(DeviceViewColumns, TheDeviceListShowsALocatedDevicesNameTypeAndAddress)
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
+// Closing with the device list on show deletes the devices while the
+// control still draws: it must read none of their rows afterwards.
+TEST_F(DeviceViewColumns, ClosingWithTheDeviceListOnShowReadsNoDeletedRow)
+{
+    Start();
+    m_Frame->SetSize(0, 0, 1024, 700);
+    m_Frame->Show();
+    Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
+    for (unsigned i = 0; i < 5; ++i)
+    {
+        bxAcnComponentInfo info;
+        info.m_AddressCount = 1;
+        info.m_Addresses[0] = bxtest::Ip(127, 0, 0, 2 + i);
+        g_DevicePool->Add(new oxOrvaneDevice(nullptr, &info));
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(m_Frame->GetDeviceView()->GetObjects().size(), 5u);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
 } // namespace
