@@ -364,8 +364,8 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
     // Room for the docked lists on a first start without a saved layout.
     wxAuiManager& aui = m_Frame->GetAuiManager();
     aui.GetPane(m_Frame->GetUserListPane()).MinSize(wxSize(300, 200));
-    aui.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(420, 200));
-    aui.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(420, 300));
+    aui.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(500, 200));
+    aui.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(500, 300));
     aui.Update();
     RunEventLoop(1500);
     std::printf("Device view: %zu devices listed, %u columns\n", m_Frame->GetDeviceView()->GetObjects().size(),
