@@ -73,7 +73,8 @@ bool oxModelListDeviceLink::UpdateMicActive(oxOrvaneUser* user)
 
 bxObjectWithPropertiesDV* oxModelDeviceViewLink::CreateTemplateDevice()
 {
-    return new oxOrvaneDevice();
+    // The columns come from the template's properties.
+    return oxOrvaneDevice::CreateTemplate();
 }
 
 int oxModelDeviceViewLink::GetStatus(bxObjectWithProperties* device)
@@ -106,7 +107,8 @@ bool oxModelDeviceViewLink::GetFlagByte(bxObjectWithProperties* device)
 bool oxModelDeviceViewLink::IsRunningCurrentConfig(bxObjectWithProperties* device)
 {
     oxOrvaneDevice* d = AsDevice(device);
-    return d && d->IsRunningCurrentConfig();
+    // Something that is no device never holds the Send tool on.
+    return !d || d->IsRunningCurrentConfig();
 }
 
 void* oxModelDeviceViewLink::GetComponent(bxObjectWithProperties* device)
@@ -156,8 +158,10 @@ void oxModelDeviceViewLink::ResetChannelStates(bxObjectWithProperties* device)
     for (oxOrvaneChannel* channel : d->GetChannels())
         if (channel)
             channel->m_MicState = oxMIC_STATE_UNKNOWN;
+    // Only the mic states are asked for again, not every channel field.
     if (oxIntercomComponent* component = d->GetComponent())
-        component->RequestChannels(0);
+        for (int number = 1; number <= oxMAX_DEVICE_CHANNELS; ++number)
+            component->Read(oxChannelAddress(number, DMP_CHANNEL_MIC_STATE));
 }
 
 void oxModelDeviceViewLink::LinkUsers(bxObjectWithProperties* device)
@@ -169,14 +173,15 @@ void oxModelDeviceViewLink::LinkUsers(bxObjectWithProperties* device)
 void oxModelDeviceViewLink::LeaveSession(bxObjectWithProperties* device)
 {
     oxOrvaneDevice* d = AsDevice(device);
-    if (d && m_Connection && d->GetComponent())
-        m_Connection->RemoveComponent(d->GetComponent());
+    oxIntercomConnection* connection = m_Connection();
+    if (d && connection && d->GetComponent())
+        connection->RemoveComponent(d->GetComponent());
 }
 
 void oxModelDeviceViewLink::DeleteAllComponents()
 {
-    if (m_Connection)
-        m_Connection->DeleteAllComponents();
+    if (oxIntercomConnection* connection = m_Connection())
+        connection->DeleteAllComponents();
 }
 
 wxEventType oxModelDeviceViewLink::ChannelChangedEvent()
@@ -244,6 +249,10 @@ oxBaseChannelList* oxInstallChannelTable(oxListSidePane* pane, oxSidePaneOwner* 
 // oxDeviceLinks
 
 oxDeviceLinks::oxDeviceLinks(oxIntercomConnection* connection) : m_ViewLink(connection) {}
+
+oxDeviceLinks::oxDeviceLinks(std::function<oxIntercomConnection*()> connection) : m_ViewLink(std::move(connection))
+{
+}
 
 oxDeviceLinks::~oxDeviceLinks()
 {

@@ -9,6 +9,7 @@
 #include "common/deviceview.h"
 #include "common/listlogic.h"
 
+#include <functional>
 #include <memory>
 
 class oxDeviceDataView;
@@ -35,9 +36,17 @@ public:
 class oxModelDeviceViewLink : public oxDeviceViewLink
 {
 public:
-    explicit oxModelDeviceViewLink(oxIntercomConnection* connection) : m_Connection(connection) {}
+    explicit oxModelDeviceViewLink(oxIntercomConnection* connection) { SetConnection(connection); }
+    // The endpoint asked for on every use: it may open after the view.
+    explicit oxModelDeviceViewLink(std::function<oxIntercomConnection*()> connection)
+        : m_Connection(std::move(connection))
+    {
+    }
 
-    void SetConnection(oxIntercomConnection* connection) { m_Connection = connection; }
+    void SetConnection(oxIntercomConnection* connection)
+    {
+        m_Connection = [connection] { return connection; };
+    }
 
     bxObjectWithPropertiesDV* CreateTemplateDevice() override;
     int GetStatus(bxObjectWithProperties* device) override;
@@ -61,7 +70,7 @@ public:
     wxEventType RefreshAllEvent() override;
 
 private:
-    oxIntercomConnection* m_Connection;
+    std::function<oxIntercomConnection*()> m_Connection;
 };
 
 // The lists hear their objects' mic-state and block-flag reports (either
@@ -90,6 +99,7 @@ class oxDeviceLinks
 {
 public:
     explicit oxDeviceLinks(oxIntercomConnection* connection);
+    explicit oxDeviceLinks(std::function<oxIntercomConnection*()> connection);
     // Uninstalls the list link when it is still this one.
     ~oxDeviceLinks();
     oxDeviceLinks(const oxDeviceLinks&) = delete;

@@ -436,15 +436,13 @@ void oxFilterList::ForgetObject(bxObjectWithProperties* object, bool objectAlive
     const std::vector<long> rows = FindRows(object);
     if (rows.empty())
         return;
+    // A half-destroyed object is handed to nobody: the channel tables watch
+    // their owners' destruction themselves.
     if (objectAlive)
     {
         bxAsPropertySource(object)->RemoveEventHandler(this);
         m_List->ItemDeselected(object);
         object->SetSelected(false, true);
-    }
-    else if (m_List->GetChannelList())
-    {
-        m_List->GetChannelList()->RemoveObject(object);
     }
     // The rows may have moved while the object was deselected.
     const std::vector<long> left = FindRows(object);

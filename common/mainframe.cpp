@@ -7,7 +7,7 @@
 #include "common/csvexport.h"
 #include "common/devicehandling.h"
 #include "common/deviceview.h"
-#include "common/framepanes.h"
+#include "common/devicelinks.h"
 #include "common/grouplist.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
@@ -21,6 +21,7 @@
 #include "common/settingsfile.h"
 #include "common/userlist.h"
 #include "library/object/pool.h"
+#include "library/object/propertysource.h"
 #include "library/acn/acnevent.h"
 #include "library/object/clock.h"
 #include "library/object/prompt.h"
@@ -448,28 +449,19 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 
     m_GroupList = new oxGroupList(this, ID_GROUPLIST, &m_AuiManager);
     m_UserList = new oxUserList(this, ID_USERLIST, &m_AuiManager);
-    m_DeviceLink = std::make_unique<oxOrvaneDeviceLink>([this] { return m_Connection.get(); });
+    // The endpoint opens after the panes: the links ask for it on every use.
+    m_DeviceLinks = std::make_unique<oxDeviceLinks>([this] { return m_Connection.get(); });
     m_DeviceViewHost = std::make_unique<oxFrameDeviceViewHost>(*this);
-    m_DeviceView =
-        new oxDeviceDataView(this, ID_DEVICEVIEW, &m_AuiManager, m_DeviceLink.get(), m_DeviceViewHost.get());
+    m_DeviceView = new oxDeviceDataView(this, ID_DEVICEVIEW, &m_AuiManager, m_DeviceLinks->GetDeviceViewLink(),
+                                        m_DeviceViewHost.get());
     m_UserSidePane = m_UserList->GetSidePane();
     m_GroupSidePane = m_GroupList->GetSidePane();
     m_DeviceSidePane = m_DeviceView->GetSidePane();
     m_UserSidePane->Hide();
     m_DeviceSidePane->Hide();
-    // Each side pane shows the channels of what its list selects left of
-    // the property grid.
-    auto attachTable = [this](oxListSidePane* pane, oxSidePaneTable kind) {
-        m_TableBridges.push_back(std::make_unique<oxChannelTableBridge>(oxAddChannelTable(pane, kind)));
-        pane->SetChannelList(m_TableBridges.back().get());
-    };
-    attachTable(m_UserList->GetSidePane(), oxSidePaneTable::User);
-    attachTable(m_GroupList->GetSidePane(), oxSidePaneTable::Group);
-    attachTable(m_DeviceView->GetSidePane(), oxSidePaneTable::Device);
-    m_UserList->GetList()->SetChannelList(m_UserList->GetSidePane()->GetChannelList());
-    m_UserList->BindDeviceEvents(oxEVT_CHANNEL_MIC_STATE_CHANGED, oxEVT_BLOCK_FLAG_CHANGED);
-    m_GroupList->BindDeviceEvents(oxEVT_CHANNEL_MIC_STATE_CHANGED, oxEVT_BLOCK_FLAG_CHANGED);
-    m_GroupList->GetList()->SetChannelList(m_GroupList->GetSidePane()->GetChannelList());
+    // Each side pane gets its channel table beside the property grid; the
+    // lists' commands and device reports reach the devices and the tables.
+    m_DeviceLinks->Install(m_GroupList, m_UserList, m_DeviceView);
 
     m_SettingsDialog = new oxSettingsDialog(this, _("IP Settings"), m_Config,
                                             [this](std::uint32_t address) { SetNetworkInterface(address); });
@@ -546,6 +538,10 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
         m_AuiManager.UnInit();
     // The lists, their side panes and the channel tables there observe the
     // pools: they go before the pools do.
+    // Every user also reports to the group list.
+    if (g_UserPool && m_GroupList)
+        for (bxObjectWithProperties* user : *g_UserPool->GetList())
+            bxAsPropertySource(user)->RemoveEventHandler(m_GroupList);
     delete m_UserList;
     delete m_GroupList;
     delete m_DeviceView;
@@ -553,7 +549,6 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     m_GroupList = nullptr;
     m_DeviceView = nullptr;
     m_UserSidePane = m_GroupSidePane = m_DeviceSidePane = nullptr;
-    m_TableBridges.clear();
     // A frame destroyed without the close sequence still leaves no objects
     // behind.
     for (bxPool* pool : {g_DevicePool, g_UserPool, g_GroupPool, g_AudioSettingPool, g_SecuritySettingPool,
@@ -1057,10 +1052,21 @@ void oxOrvaneControlFrame::ReloadLastShow()
 void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
 {
     auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    // The group list hears every user's device reports, whichever way the
+    // user came in (file, wizard, copy, download).
+    const bool user = event.GetEventObject() == g_UserPool && m_GroupList;
     if (object && event.GetInt() == bxPOOL_OBJECT_ADDED)
+    {
         object->AddEventHandler(this);
+        if (user)
+            object->AddEventHandler(m_GroupList);
+    }
     else if (object && event.GetInt() == bxPOOL_OBJECT_REMOVED)
+    {
         object->RemoveEventHandler(this);
+        if (user)
+            object->RemoveEventHandler(m_GroupList);
+    }
     UpdateDeviceCount(0);
 }
 

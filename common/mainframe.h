@@ -18,12 +18,11 @@
 class bxAcnEvent;
 class bxDatagramSink;
 class bxPool;
-class oxChannelTableBridge;
 class oxDeviceDataView;
 class oxFrameDeviceHost;
 class oxFrameDeviceViewHost;
 class oxGroupList;
-class oxOrvaneDeviceLink;
+class oxDeviceLinks;
 class oxUserList;
 class oxIntercomConnection;
 class oxSettingsDialog;
@@ -236,9 +235,8 @@ private:
     int m_RefreshCount = 0;
     std::unique_ptr<oxIntercomConnection> m_Connection;
     std::unique_ptr<oxFrameDeviceHost> m_DeviceHost;
-    std::unique_ptr<oxOrvaneDeviceLink> m_DeviceLink;
+    std::unique_ptr<oxDeviceLinks> m_DeviceLinks;
     std::unique_ptr<oxFrameDeviceViewHost> m_DeviceViewHost;
-    std::vector<std::unique_ptr<oxChannelTableBridge>> m_TableBridges;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -130,6 +130,11 @@ void oxBaseChannelList::AddObject(bxObjectWithProperties* object)
     if (!object || std::find(m_ObjectPool.begin(), m_ObjectPool.end(), object) != m_ObjectPool.end())
         return;
     m_ObjectPool.push_back(object);
+    OwnerAdded(object);
+}
+
+void oxBaseChannelList::OwnerAdded(bxObjectWithProperties*)
+{
     CheckChannels();
 }
 
@@ -363,6 +368,8 @@ oxOrvaneChannel* oxChannelRowList::GetRowChannel(int number) const
 
 void oxChannelRowList::CheckChannels()
 {
+    m_MergeKnown = false;
+    m_Merged.clear();
     if (m_ObjectPool.empty())
     {
         DeleteAllItems();
@@ -412,22 +419,65 @@ void oxChannelRowList::CheckChannels()
         }
     }
     for (int number = 1; number <= count; ++number)
+        if (const oxOrvaneChannel* row = merged[static_cast<size_t>(number - 1)].get())
+            ShowMergedRow(number, *row, false);
+    m_Merged = std::move(merged);
+    m_MergeKnown = true;
+}
+
+void oxChannelRowList::OwnerAdded(bxObjectWithProperties* object)
+{
+    const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
+    if (!m_MergeKnown || count != static_cast<int>(m_Merged.size()))
     {
-        oxOrvaneChannel* row = merged[static_cast<size_t>(number - 1)].get();
-        oxOrvaneChannel* copy = GetRowChannel(number);
-        if (!row || !copy)
+        CheckChannels();
+        return;
+    }
+    // The merge folds the owners in order, so folding the newest owner into
+    // the result so far gives what merging all of them again would.
+    oxChannelPool* channels = GetOwnerChannels(object);
+    if (!channels)
+        return;
+    std::vector<bool> taken(static_cast<size_t>(count), false);
+    std::vector<int> changed;
+    for (oxOrvaneChannel* channel : *channels)
+    {
+        const int number = channel->ChannelNr;
+        if (number < 1 || number > count || taken[static_cast<size_t>(number - 1)])
             continue;
-        if (m_Kind == oxChannelKind::User)
+        taken[static_cast<size_t>(number - 1)] = true;
+        std::unique_ptr<oxOrvaneChannel>& row = m_Merged[static_cast<size_t>(number - 1)];
+        if (!row)
         {
-            // Mic states are not merged; the user list recolours the rows.
-            row->m_MicState = 0;
-            row->m_BlockFlag = 0;
+            row = std::make_unique<oxOrvaneChannel>();
+            oxCopyRowValues(*row, *channel);
         }
-        if (oxChannelRowDiffers(*copy, *row, m_Kind))
-        {
-            FillChannelRow(number - 1, row);
-            oxCopyRowValues(*copy, *row);
-        }
+        else
+            oxMergeChannel(*row, *channel, m_Kind);
+        changed.push_back(number);
+    }
+    std::sort(changed.begin(), changed.end());
+    for (int number : changed)
+        ShowMergedRow(number, *m_Merged[static_cast<size_t>(number - 1)], false);
+}
+
+void oxChannelRowList::ShowMergedRow(int number, const oxOrvaneChannel& merged, bool force)
+{
+    oxOrvaneChannel* copy = GetRowChannel(number);
+    if (!copy || number - 1 >= GetItemCount())
+        return;
+    oxOrvaneChannel row;
+    oxCopyRowValues(row, merged);
+    if (m_Kind == oxChannelKind::User)
+    {
+        // Mic states are not merged; the user list recolours the rows.
+        row.m_MicState = 0;
+        row.m_BlockFlag = 0;
+    }
+    if (force || oxChannelRowDiffers(*copy, row, m_Kind))
+    {
+        FillChannelRow(number - 1, &row);
+        oxCopyRowValues(*copy, row);
     }
 }
 
@@ -464,11 +514,14 @@ void oxChannelRowList::RemergeRow(int number, bool force)
     oxOrvaneChannel merged;
     if (!MergeNumber(number, merged))
         return;
-    if (force || oxChannelRowDiffers(*copy, merged, m_Kind))
+    if (m_MergeKnown && number <= static_cast<int>(m_Merged.size()))
     {
-        FillChannelRow(number - 1, &merged);
-        oxCopyRowValues(*copy, merged);
+        std::unique_ptr<oxOrvaneChannel>& row = m_Merged[static_cast<size_t>(number - 1)];
+        if (!row)
+            row = std::make_unique<oxOrvaneChannel>();
+        oxCopyRowValues(*row, merged);
     }
+    ShowMergedRow(number, merged, force);
 }
 
 void oxChannelRowList::InsertChannelRow(oxOrvaneChannel* channel)

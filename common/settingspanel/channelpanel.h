@@ -102,6 +102,9 @@ protected:
     bool TryAfter(wxEvent& event) override;
     // Watches a global pool for removals while it lives.
     void WatchPool(bxPool* pool);
+    // An owner was just appended to the owners; by default the whole table
+    // is checked again.
+    virtual void OwnerAdded(bxObjectWithProperties* object);
 
     // The owners with their lifetimes, taken before an edit: an observer
     // that hears one owner announce may delete another, which the edit then
@@ -155,6 +158,12 @@ public:
     virtual void ContextMenuCell(long row, int column, const wxPoint& screen) = 0;
 
 protected:
+    // Merges only the new owner into the rows merged so far, when they are
+    // known; otherwise the whole table is merged again.
+    void OwnerAdded(bxObjectWithProperties* object) override;
+    // Refills a row from a merge result when it differs from what the row
+    // shows (or always, when forced).
+    void ShowMergedRow(int number, const oxOrvaneChannel& merged, bool force);
     // Merges one channel number over every owner into 'merged'.
     bool MergeNumber(int number, oxOrvaneChannel& merged) const;
     // Merges one row and refills it when the merge differs from what it
@@ -171,6 +180,14 @@ protected:
     oxChannelKind m_Kind;
     oxChannelPool m_ChannelPool;
     wxImageList* m_ImageList = nullptr;
+
+private:
+    // The merge of every owner per row (null: no owner has that channel),
+    // kept from the last full merge so that selecting owners one by one
+    // merges each new owner once instead of all of them again. Valid only
+    // while m_MergeKnown.
+    std::vector<std::unique_ptr<oxOrvaneChannel>> m_Merged;
+    bool m_MergeKnown = false;
 };
 
 // ---------------------------------------------------------------------------

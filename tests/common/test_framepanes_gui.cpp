@@ -2,9 +2,9 @@
 // in the docking layout under their names, follow the pools and hand what
 // is selected to their side pane's grid and channel table.
 
+#include "common/devicelinks.h"
 #include "common/deviceview.h"
 #include "common/filterlist.h"
-#include "common/framepanes.h"
 #include "common/grouplist.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanechannel.h"
@@ -34,8 +34,7 @@ oxBaseChannelList* TableOf(wxWindow* sidePane)
     auto* pane = dynamic_cast<oxListSidePane*>(sidePane);
     if (!pane)
         return nullptr;
-    auto* bridge = dynamic_cast<oxChannelTableBridge*>(pane->GetChannelList());
-    return bridge ? bridge->GetTable() : nullptr;
+    return pane->GetChannelTable();
 }
 
 std::vector<wxString> UserRows(oxUserList* list)
@@ -121,6 +120,9 @@ TEST_F(FramePanes, ListsFollowThePoolsThroughNewLoadAndRemoval)
     auto* userPane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
     for (bxObjectWithProperties* user : *g_UserPool->GetList())
         EXPECT_EQ(user->GetSelectionContainer(), static_cast<bxSelectionContainer*>(userPane->GetGrid()));
+    // The group list hears loaded users' device reports too.
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+        EXPECT_TRUE(bxAsPropertySource(user)->HasEventHandler(m_Frame->GetGroupList()));
 
     auto* group = new oxOrvaneGroup("Stage");
     group->SetID(3);
@@ -216,7 +218,7 @@ TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
 TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)
 {
     int asked = 0;
-    oxOrvaneDeviceLink link([&asked]() -> oxIntercomConnection* {
+    oxModelDeviceViewLink link([&asked]() -> oxIntercomConnection* {
         ++asked;
         return nullptr;
     });

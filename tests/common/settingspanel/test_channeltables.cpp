@@ -997,8 +997,8 @@ TEST_F(TablesTest, OwnerDeletedByAnObserverMidEditIsSkipped)
     }
 }
 
-// Selecting many devices adds them one by one; each add merges the rows
-// again over all of them, so the last device still makes its row mixed and
+// Selecting many devices adds them one by one; after each add the rows are
+// the merge over all of them, so the last device still makes its row mixed and
 // a duplicate channel number in a device does not count twice.
 TEST_F(TablesTest, ManySelectedDevicesMergeEveryDevice)
 {
