@@ -73,7 +73,8 @@ bool oxModelListDeviceLink::UpdateMicActive(oxOrvaneUser* user)
 
 bxObjectWithPropertiesDV* oxModelDeviceViewLink::CreateTemplateDevice()
 {
-    return new oxOrvaneDevice();
+    // The columns come from the template's properties.
+    return oxOrvaneDevice::CreateTemplate();
 }
 
 int oxModelDeviceViewLink::GetStatus(bxObjectWithProperties* device)

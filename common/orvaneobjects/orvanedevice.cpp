@@ -154,6 +154,13 @@ oxOrvaneDevice::oxOrvaneDevice(bxSelectionContainer* grid, const bxAcnComponentI
     AdoptSameAddressDevices();
 }
 
+oxOrvaneDevice* oxOrvaneDevice::CreateTemplate()
+{
+    auto* device = new oxOrvaneDevice();
+    device->CreateProperties();
+    return device;
+}
+
 oxOrvaneDevice::~oxOrvaneDevice()
 {
     // The session member goes first: its queued replies then find nothing.

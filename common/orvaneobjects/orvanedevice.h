@@ -152,6 +152,9 @@ public:
     oxOrvaneDevice();
     oxOrvaneDevice(bxSelectionContainer* grid, const bxAcnComponentInfo* info);
     ~oxOrvaneDevice() override;
+    // A device that only carries the properties, for a list to build its
+    // columns from: no session, no channels, and it takes in no other device.
+    static oxOrvaneDevice* CreateTemplate();
 
     // Settings only: identity, state, user slots, counts and visibility
     // stay this device's own; the result is written to the device.

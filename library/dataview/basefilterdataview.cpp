@@ -157,6 +157,11 @@ void bxBaseFilterDataView::ClearView()
     if (m_Model)
     {
         bxBaseDataViewPropertyGrid::SelectionGuard guard(m_Grid);
+        // The rows go first: the control must not read them again once
+        // their objects are deleted behind its back.
+        for (bxObjectWithProperties* object : m_Objects)
+            object->RemoveEventHandler(this);
+        m_Objects.clear();
         m_Model->Cleared();
     }
     m_Grid->ClearColumns();

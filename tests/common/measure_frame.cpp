@@ -1,0 +1,394 @@
+// Measurements and screenshots of the whole program against simulated
+// devices on loopback. Not part of the test suite (the idle measurement alone
+// takes 30 s); run it by hand inside a private network namespace under a
+// display:
+//
+//   xvfb-run -a -s "-screen 0 1280x800x24" tests/support/run_in_netns.sh
+//       build/rel/tests/common/frame_measure --gtest_filter='Measure.*'
+//   OX_SCREENSHOT_DIR=$PWD/docs/screenshots xvfb-run -a -s "-screen 0 1280x800x24"
+//       tests/support/run_in_netns.sh build/rel/tests/common/frame_measure
+//       --gtest_filter='Screenshots.*'
+//
+// Measure.* prints: start to the first device connected, idle CPU of the
+// program over 30 s with 3000 users and 20 devices connected, and the time to
+// send the configuration to all 20 devices. The simulated devices run in a
+// child process so that their work is not counted as the program's.
+#include "common/configurationproperties.h"
+#include "common/deviceview.h"
+#include "library/dataview/basedataviewpropertygrid.h"
+#include "common/mainframe.h"
+#include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/userlist.h"
+#include "library/object/pool.h"
+#include "tests/common/mainframefixture.h"
+#include "tests/common/orvaneobjects/imagefixture.h"
+#include "tests/common/orvaneobjects/intercomtestdevice.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/socket.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using bxtest::IntercomTestDevice;
+using bxtest::TestDevice;
+using bxtest::TestDeviceRunner;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+bool WaitFor(const std::function<bool()>& done, long maxMs)
+{
+    wxStopWatch watch;
+    while (watch.Time() < maxMs)
+    {
+        if (done())
+            return true;
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return done();
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen + " (1/5/15 min), " + std::to_string(std::thread::hardware_concurrency()) +
+           " cores";
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Simulated intercom devices in a child process, one per loopback address
+// from 127.0.0.2. The child reports each accepted upload as a line
+// "<device> <image bytes>" and stops when the parent closes its pipe (or
+// after maxSeconds).
+class DeviceProcess
+{
+public:
+    bool Start(int count, unsigned maxSeconds)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return false;
+        std::fflush(nullptr);
+        m_Pid = fork();
+        if (m_Pid < 0)
+            return false;
+        if (m_Pid == 0)
+        {
+            close(toChild[1]);
+            close(fromChild[0]);
+            _exit(RunChild(count, maxSeconds, toChild[0], fromChild[1]));
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_Control = toChild[1];
+        m_Reports = fromChild[0];
+        fcntl(m_Reports, F_SETFL, O_NONBLOCK);
+        return true;
+    }
+    // Reads what arrived; returns the number of accepted uploads so far.
+    int Accepted()
+    {
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(m_Reports, buffer, sizeof buffer)) > 0)
+            m_Pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t end;
+        while ((end = m_Pending.find('\n')) != std::string::npos)
+        {
+            std::istringstream line(m_Pending.substr(0, end));
+            m_Pending.erase(0, end + 1);
+            int device = 0;
+            std::size_t bytes = 0;
+            if (line >> device >> bytes)
+            {
+                ++m_Accepted;
+                m_ImageBytes = bytes;
+            }
+        }
+        return m_Accepted;
+    }
+    std::size_t ImageBytes() const { return m_ImageBytes; }
+    void Stop()
+    {
+        if (m_Pid <= 0)
+            return;
+        close(m_Control);
+        close(m_Reports);
+        int status = 0;
+        waitpid(m_Pid, &status, 0);
+        m_Pid = -1;
+    }
+    ~DeviceProcess() { Stop(); }
+
+private:
+    static int RunChild(int count, unsigned maxSeconds, int control, int reports)
+    {
+        TestDeviceRunner runner;
+        for (int i = 0; i < count; ++i)
+        {
+            TestDevice::DeviceConfig config;
+            bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+            char cid[40];
+            std::snprintf(cid, sizeof cid, "0E5A0000-0000-4000-8000-%012X", i + 1);
+            bxtest::TestParseUuid(cid, config.sdt.cid);
+            config.sdt.address = 0x7F000002u + static_cast<std::uint32_t>(i);
+            config.sdt.port = 5569;
+            config.sdt.expirySeconds = 10;
+            config.firstText = "Belt Pack " + std::to_string(i + 1);
+            runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+                return std::make_unique<IntercomTestDevice>(c, std::move(send));
+            });
+        }
+        if (!runner.Open())
+            return 1;
+        runner.Start(maxSeconds);
+        std::vector<int> reported(static_cast<std::size_t>(count), 0);
+        const auto started = Clock::now();
+        while (Seconds(started) < maxSeconds)
+        {
+            pollfd fd{control, POLLIN, 0};
+            if (poll(&fd, 1, 2) != 0)
+                break; // closed by the parent
+            for (int i = 0; i < count; ++i)
+                runner.With(static_cast<std::size_t>(i), [&](TestDevice& d) {
+                    auto& device = static_cast<IntercomTestDevice&>(d);
+                    while (reported[static_cast<std::size_t>(i)] < device.uploadsAccepted)
+                    {
+                        ++reported[static_cast<std::size_t>(i)];
+                        const std::string line =
+                            std::to_string(i) + " " + std::to_string(device.storedImage.size()) + "\n";
+                        if (write(reports, line.data(), line.size()) < 0)
+                            return;
+                    }
+                });
+        }
+        runner.Stop();
+        return 0;
+    }
+
+    pid_t m_Pid = -1;
+    int m_Control = -1;
+    int m_Reports = -1;
+    std::string m_Pending;
+    int m_Accepted = 0;
+    std::size_t m_ImageBytes = 0;
+};
+
+// The length of the image the current pools make (0 when it cannot be
+// built).
+std::size_t ImageBytes()
+{
+    oxOrvaneBinary binary("Measure.ovx", g_ConfigTimeStamp);
+    return binary.Encode() ? binary.GetLength() : 0;
+}
+
+// Runs the program's own event loop (no polling of ours) for a while.
+void RunEventLoop(int ms)
+{
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(ms);
+    loop.Run();
+}
+
+class Measure : public bxtest::MainFrameTest
+{
+};
+
+TEST_F(Measure, StartIdleCpuAndSend)
+{
+    constexpr int DEVICES = 20;
+    constexpr int USERS = 3000;
+    constexpr int IDLE_MS = 30000;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Machine load before: %s\n", LoadAverage().c_str());
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(DEVICES, 240));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+
+    const auto started = Clock::now();
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) != "0 Devices Connected"; }, 60000));
+    std::printf("Start to the first device connected: %.2f s\n", Seconds(started));
+    const wxString all = wxString::Format("%d Devices Connected", DEVICES);
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == all; }, 60000)) << status->GetStatusText(1);
+    std::printf("Start to all %d devices connected: %.2f s\n", DEVICES, Seconds(started));
+
+    // The largest user pool, every user talking to a few groups: its image
+    // is about 100 kB.
+    const auto loading = Clock::now();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= USERS; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    m_Frame->NewTimeStamp();
+    ASSERT_EQ(g_UserPool->GetCount(), static_cast<unsigned>(USERS));
+    std::printf("Adding %d users: %.2f s; their image: %zu bytes\n", USERS, Seconds(loading), ImageBytes());
+    // Only a saved configuration is sent.
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    const auto sending = Clock::now();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor([&] { return devices.Accepted() >= DEVICES; }, 120000))
+        << devices.Accepted() << " accepted; messages: " << [&] {
+               std::string text;
+               for (const auto& shown : m_Prompt.shown)
+                   text += shown.message.ToStdString() + "; ";
+               return text;
+           }();
+    std::printf("Sending the %zu-byte configuration to all %d devices, until each has checked it: %.2f s\n",
+                devices.ImageBytes(), DEVICES, Seconds(sending));
+    ASSERT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 60000));
+    std::printf("... until the program sees every device up to date: %.2f s\n", Seconds(sending));
+    oxSetSendQuestion(previous);
+
+    RunEventLoop(3000); // lets the lists and the first refreshes settle
+
+    ASSERT_EQ(status->GetStatusText(1), all);
+    std::printf("Machine load before idle: %s\n", LoadAverage().c_str());
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto idle = Clock::now();
+    RunEventLoop(IDLE_MS);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    const double wall = Seconds(idle);
+    EXPECT_EQ(status->GetStatusText(1), all);
+    std::printf("Idle CPU over %.1f s with %d users and %d devices connected: %.3f s user+sys (%.2f %% of one core)\n",
+                wall, USERS, DEVICES, cpu, 100.0 * cpu / wall);
+    std::printf("Machine load after idle: %s\n", LoadAverage().c_str());
+
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
+// Screenshots for the documentation, taken with ImageMagick's import from
+// the display the program runs on. Skipped unless OX_SCREENSHOT_DIR names
+// the folder to write them to.
+class Screenshots : public bxtest::MainFrameTest
+{
+protected:
+    static bool Take(const wxString& file, const wxRect& area)
+    {
+        const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
+        const char* argv[] = {"import", "-window", "root", "-crop", nullptr, nullptr, nullptr};
+        const wxScopedCharBuffer cropText = crop.utf8_str();
+        const wxScopedCharBuffer fileText = file.utf8_str();
+        argv[4] = cropText.data();
+        argv[5] = fileText.data();
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            execvp(argv[0], const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        int status = 0;
+        return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
+{
+    const char* dir = std::getenv("OX_SCREENSHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "OX_SCREENSHOT_DIR not set";
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const wxString folder = wxString::FromUTF8(dir);
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(5, 120));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+
+    Start();
+    m_Frame->SetSize(0, 0, 1280, 800);
+    m_Frame->Show();
+    const char* groups[] = {"Stage", "Lighting", "Sound", "Cameras", "Production", "Rigging"};
+    for (unsigned g = 0; g < 6; ++g)
+        oxtest::AddGroup(g + 1, groups[g]);
+    const char* users[] = {"Stage Manager", "Lighting Desk", "Sound FOH",   "Monitors",     "Camera 1",
+                           "Camera 2",      "Director",      "Follow Spot", "Rigging Chief", "Producer"};
+    for (unsigned u = 0; u < 10; ++u)
+        oxtest::AddUser(u + 1, users[u], {int(u % 6) + 1, 5, int((u + 2) % 6) + 1});
+    m_Frame->NewTimeStamp();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "5 Devices Connected"; }, 60000))
+        << status->GetStatusText(1);
+    RunEventLoop(3000);
+
+    Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
+    // Room for the docked lists on a first start without a saved layout.
+    wxAuiManager& aui = m_Frame->GetAuiManager();
+    aui.GetPane(m_Frame->GetUserListPane()).MinSize(wxSize(300, 200));
+    aui.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(500, 200));
+    aui.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(500, 300));
+    aui.Update();
+    RunEventLoop(1500);
+    std::printf("Device view: %zu devices listed, %u columns\n", m_Frame->GetDeviceView()->GetObjects().size(),
+                m_Frame->GetDeviceView()->GetGrid()->GetColumnCount());
+    EXPECT_TRUE(Take(folder + "/devicelist.png", m_Frame->GetScreenRect()));
+
+    // A user's channel table in the side pane.
+    g_UserPool->GetList()->at(0)->SetSelected(true);
+    RunEventLoop(1500);
+    EXPECT_TRUE(Take(folder + "/channeltable.png", m_Frame->GetScreenRect()));
+    g_UserPool->GetList()->at(0)->SetSelected(false);
+
+    {
+        oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");
+        dialog.Show();
+        RunEventLoop(1500);
+        EXPECT_TRUE(Take(folder + "/configsettings.png", dialog.GetScreenRect()));
+        dialog.Hide();
+    }
+
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
+} // namespace
