@@ -231,6 +231,40 @@ int oxBaseChannelList::PoolCount(const bxPool* pool)
     return pool ? static_cast<int>(pool->GetCount()) : 0;
 }
 
+bool oxBaseChannelList::ResolveTargetChoice(const oxTargetChoice& choice, bool display, int& value, bool& isUser)
+{
+    bxObjectWithProperties* target = nullptr;
+    switch (choice.kind)
+    {
+    case oxTargetChoice::Clear:
+        value = -1;
+        return true;
+    case oxTargetChoice::Group:
+    case oxTargetChoice::User:
+        target = PoolObject(choice.kind == oxTargetChoice::User ? g_UserPool : g_GroupPool, choice.position);
+        break;
+    case oxTargetChoice::NewGroup:
+    case oxTargetChoice::NewUser:
+        // A cancelled wizard or a full pool changes nothing anywhere.
+        target = CreateTarget(choice.kind == oxTargetChoice::NewUser);
+        break;
+    case oxTargetChoice::Invalid:
+        break;
+    }
+    if (auto* user = dynamic_cast<oxOrvaneUser*>(target))
+    {
+        isUser = true;
+        value = static_cast<int>(user->GetID());
+    }
+    else if (auto* group = dynamic_cast<oxOrvaneGroup*>(target))
+        value = static_cast<int>(group->GetID());
+    else
+        return false;
+    if (display && isUser)
+        value += 256;
+    return true;
+}
+
 bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
 {
     bxPool* pool = user ? g_UserPool : g_GroupPool;

@@ -89,6 +89,11 @@ protected:
     // then deleted). A new object gets the side pane's grid, the observers
     // of its kind and announces itself as a configuration change.
     bxObjectWithProperties* CreateTarget(bool user);
+    // The value a target-menu choice writes: -1 for Clear, else the chosen
+    // group's ID or user's ID (a user display target +256), isUser telling
+    // which. False when nothing is to change: an invalid entry, or a new
+    // group or user that was cancelled or refused.
+    bool ResolveTargetChoice(const oxTargetChoice& choice, bool display, int& value, bool& isUser);
     // The object at a 1-based position of a pool, or null.
     static bxObjectWithProperties* PoolObject(const bxPool* pool, int position);
     static int PoolCount(const bxPool* pool);

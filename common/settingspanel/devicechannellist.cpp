@@ -182,38 +182,11 @@ void oxDeviceChannelList::OnMenu(wxCommandEvent& event)
     {
         m_MenuAction = oxDecodeTargetChoice(m_MenuAction, a, PoolCount(g_GroupPool), PoolCount(g_UserPool));
         oxTargetChoice choice = oxInterpretTargetChoice(m_MenuAction);
-        bxObjectWithProperties* target = nullptr;
-        switch (choice.kind)
-        {
-        case oxTargetChoice::Clear:
-            value = -1;
-            break;
-        case oxTargetChoice::Group:
-        case oxTargetChoice::User:
-            target = PoolObject(choice.kind == oxTargetChoice::User ? g_UserPool : g_GroupPool, choice.position);
-            break;
-        case oxTargetChoice::NewGroup:
-        case oxTargetChoice::NewUser:
-            // A cancelled wizard or a full pool changes nothing anywhere.
-            target = CreateTarget(choice.kind == oxTargetChoice::NewUser);
-            break;
-        case oxTargetChoice::Invalid:
-            break;
-        }
-        if (choice.kind == oxTargetChoice::Invalid || (choice.kind != oxTargetChoice::Clear && !target))
+        if (!ResolveTargetChoice(choice, top == oxDAF_DISPLAY, value, isUser))
         {
             CheckChannels();
             return;
         }
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(target))
-        {
-            isUser = true;
-            value = static_cast<int>(user->GetID());
-        }
-        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(target))
-            value = static_cast<int>(group->GetID());
-        if (top == oxDAF_DISPLAY && isUser)
-            value += 256;
     }
     else if (top == oxDAF_VOLUME || field < 0)
     {

@@ -119,39 +119,12 @@ void oxUserChannelList::OnMenu(wxCommandEvent& event)
     {
         m_MenuAction = oxDecodeTargetChoice(m_MenuAction, a, PoolCount(g_GroupPool), PoolCount(g_UserPool));
         oxTargetChoice choice = oxInterpretTargetChoice(m_MenuAction);
-        bxObjectWithProperties* target = nullptr;
-        switch (choice.kind)
-        {
-        case oxTargetChoice::Clear:
-            value = -1;
-            break;
-        case oxTargetChoice::Group:
-        case oxTargetChoice::User:
-            target = PoolObject(choice.kind == oxTargetChoice::User ? g_UserPool : g_GroupPool, choice.position);
-            chosen = true;
-            break;
-        case oxTargetChoice::NewGroup:
-        case oxTargetChoice::NewUser:
-            // A cancelled wizard or a full pool changes nothing anywhere.
-            target = CreateTarget(choice.kind == oxTargetChoice::NewUser);
-            break;
-        case oxTargetChoice::Invalid:
-            break;
-        }
-        if (choice.kind == oxTargetChoice::Invalid || (choice.kind != oxTargetChoice::Clear && !target))
+        chosen = choice.kind == oxTargetChoice::Group || choice.kind == oxTargetChoice::User;
+        if (!ResolveTargetChoice(choice, field == oxUCF_DISPLAY, value, isUser))
         {
             CheckChannels();
             return;
         }
-        if (auto* user = dynamic_cast<oxOrvaneUser*>(target))
-        {
-            isUser = true;
-            value = static_cast<int>(user->GetID());
-        }
-        else if (auto* group = dynamic_cast<oxOrvaneGroup*>(target))
-            value = static_cast<int>(group->GetID());
-        if (field == oxUCF_DISPLAY && isUser)
-            value += 256;
     }
     else if (field < oxUCF_TALK || field > oxUCF_ENHANCED)
     {
