@@ -1,8 +1,8 @@
 #include "library/widgets/wizard.h"
 
 #include <wx/button.h>
-#include <wx/intl.h>
 #include <wx/checklst.h>
+#include <wx/intl.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

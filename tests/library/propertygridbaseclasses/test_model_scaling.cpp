@@ -75,9 +75,9 @@ TEST(ModelScaling, LoadingUniqueIdsIsNotQuadratic)
     ExpectLinear("load unique ids", LoadSeconds);
 }
 
-// Loading 300 or 2900 identifiers (of 1 to 3000) compares a few values per object, and
-// one more unique set in the full pool compares a few values, whether its
-// value is free or held.
+// Loading 300 or 2900 identifiers (of 1 to 3000) compares a few values per
+// object, and one more unique set compares a few values, whether its value
+// is free or held.
 TEST(ModelScaling, AUniqueSetComparesAFewValuesWhateverThePoolSize)
 {
     for (int count : {300, 2900})
@@ -88,6 +88,7 @@ TEST(ModelScaling, AUniqueSetComparesAFewValuesWhateverThePoolSize)
         const unsigned long beforeLoad = bxUniqueValueComparisons();
         bxtest::LoadUniqueIds(pool, users, count);
         const unsigned long load = bxUniqueValueComparisons() - beforeLoad;
+        std::printf("unique ids: %d objects loaded with %lu comparisons\n", count, load);
         EXPECT_LE(load, 3ul * static_cast<unsigned long>(count)) << count << " objects";
 
         bxtest::LoadUser probe(&pool, nullptr);
@@ -102,8 +103,10 @@ TEST(ModelScaling, AUniqueSetComparesAFewValuesWhateverThePoolSize)
         {
             const unsigned long before = bxUniqueValueComparisons();
             probe.m_Id.SetValue(c.value);
+            const unsigned long compared = bxUniqueValueComparisons() - before;
+            std::printf("unique ids: %d objects, setting %u compares %lu\n", count, c.value, compared);
             EXPECT_EQ(probe.m_Id.GetValue(), c.expected);
-            EXPECT_LE(bxUniqueValueComparisons() - before, 4ul) << count << " objects, value " << c.value;
+            EXPECT_LE(compared, 4ul) << count << " objects, value " << c.value;
         }
         pool.Clear(false);
     }
