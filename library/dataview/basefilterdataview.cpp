@@ -57,14 +57,15 @@ bxObjectWithPropertiesDV* SenderOf(wxCommandEvent& event)
 }
 }
 
-bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID id, bxPool* pool,
+// The caller's window id is not used: the panel takes a generated one.
+// Nothing looks it up by id; its children and menus have fixed ids.
+bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID, bxPool* pool,
                                            const wxString& baseFilter, long dataViewStyle,
                                            const wxString& name, bool refreshButton)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"),
       m_ObjectPool(pool),
       m_Timer(this, ID_TIMER)
 {
-    SetId(id);
     SetName(name);
     m_FilterCombo = new bxFilterComboCtrl(this, ID_FILTER, pool ? pool->GetList() : nullptr, baseFilter,
                                           true, refreshButton);
@@ -370,7 +371,9 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         if (event.GetInt() == bxPOOL_END_UPDATE && m_BulkDepth > 0)
             --m_BulkDepth;
         DropStaleItems();
-        m_Objects.clear();
+        // Refilter stops observing every object listed so far, also those
+        // that left the pool undeleted (a clear without deleting, a quiet
+        // removal in the bulk change); deleted ones are already off the list.
         Refilter();
         Resync();
         break;

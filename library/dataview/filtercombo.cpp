@@ -365,6 +365,19 @@ void bxFilterComboCtrl::OnComboBox(wxCommandEvent& event)
     SendFilterChanged(this);
 }
 
+bool bxFilterComboCtrl::OnlySuggestionAfterCaret() const
+{
+    long from = 0, to = 0;
+    m_Text->GetSelection(&from, &to);
+    if (from != to)
+        return false;
+    const wxString& suggestion = m_Completion.GetSuggestion();
+    const wxString text = m_Text->GetValue();
+    const long caret = m_Text->GetInsertionPoint();
+    return caret >= 0 && static_cast<size_t>(caret) + suggestion.length() == text.length() &&
+           text.EndsWith(suggestion);
+}
+
 void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
@@ -419,6 +432,24 @@ void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
         m_Completion.ClearSuggestion();
         m_Completion.SetCompletionPoint(static_cast<int>(kept.length()));
         m_Text->SetInsertionPoint(kept.empty() ? 0 : static_cast<long>(kept.length()) - 1);
+        SendFilterChanged(m_Text);
+        return;
+    }
+    if ((key == WXK_DELETE || key == WXK_NUMPAD_DELETE || key == WXK_BACK) && suggestion &&
+        OnlySuggestionAfterCaret())
+    {
+        // The grey tail is not text the user typed: deleting removes it as
+        // a whole, and what was typed is the filter.
+        m_Timer.Stop();
+        const long caret = m_Text->GetInsertionPoint();
+        const wxString kept = m_Text->GetValue().Left(static_cast<size_t>(caret));
+        m_Text->ChangeValue(kept);
+        m_Text->SetStyle(0, m_Text->GetLastPosition(), wxTextAttr(TypedColour()));
+        m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
+        m_Completion.ClearSuggestion();
+        m_Completion.SetCompletionPoint(static_cast<int>(kept.length()));
+        m_Text->SetInsertionPointEnd();
+        m_LastText = kept;
         SendFilterChanged(m_Text);
         return;
     }

@@ -104,6 +104,8 @@ private:
     void EndFilter();
     // A change still waiting for the delay is applied now.
     void ApplyPendingStep();
+    // Nothing is selected and all that follows the caret is the suggestion.
+    bool OnlySuggestionAfterCaret() const;
 
     wxTextCtrl* m_Text = nullptr;
     wxButton* m_HistoryButton = nullptr;

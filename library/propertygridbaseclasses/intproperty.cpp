@@ -9,6 +9,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <typeinfo>
@@ -21,6 +22,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(bxUIntProperty, bxObject);
 
 namespace
 {
+unsigned long s_UniqueComparisons = 0;
+
 // A 64-bit reading brought to 32 unsigned bits: negative values keep their
 // two's-complement bits, so "-1" is 4294967295.
 unsigned int ToUnsignedBits(int64_t value)
@@ -50,7 +53,8 @@ T Wrap(T value, T current, T min, T max, bool* upward)
 // name, kept so that a unique set costs a look-up instead of a pass over
 // the pool. It is built when first needed, follows appends to the pool,
 // and is rebuilt when objects leave it; every write of a member's value
-// goes through Store, which keeps the counts right. Properties of another
+// goes through Store, which keeps the counts right. A property is counted
+// by the index of every pool that holds its object. Properties of another
 // class under that name make it unusable (they cannot report changes), and
 // the walk then reads every object.
 template <class Prop, class T>
@@ -84,8 +88,11 @@ public:
         auto it = members.find(property);
         if (it == members.end())
             return;
-        it->second->Count(before, -1);
-        it->second->Count(after, +1);
+        for (UniqueIndex* index : it->second)
+        {
+            index->Count(before, -1);
+            index->Count(after, +1);
+        }
     }
 
     static void Forget(const Prop* property)
@@ -94,18 +101,23 @@ public:
         if (members.empty())
             return;
         auto it = members.find(property);
-        if (it != members.end())
-            it->second->Reset();
+        if (it == members.end())
+            return;
+        // Each reset takes the property off its list.
+        const std::vector<UniqueIndex*> indexes = it->second;
+        for (UniqueIndex* index : indexes)
+            index->Reset();
     }
 
     // True when an object other than the one of 'self' holds the value.
     bool Taken(const Prop* self, T value) const
     {
+        ++s_UniqueComparisons;
         auto it = m_Counts.find(value);
         if (it == m_Counts.end())
             return false;
         size_t others = it->second;
-        if (self->GetValue() == value && Members().count(self) != 0 && Members().at(self) == this)
+        if (self->GetValue() == value && Counts(self))
             --others;
         return others > 0;
     }
@@ -126,10 +138,19 @@ private:
         static std::unordered_map<Key, std::unique_ptr<UniqueIndex>, KeyHash> indexes;
         return indexes;
     }
-    static std::unordered_map<const Prop*, UniqueIndex*>& Members()
+    // For each counted property, the indexes that count it: usually one,
+    // more while its object is held by several pools.
+    static std::unordered_map<const Prop*, std::vector<UniqueIndex*>>& Members()
     {
-        static std::unordered_map<const Prop*, UniqueIndex*> members;
+        static std::unordered_map<const Prop*, std::vector<UniqueIndex*>> members;
         return members;
+    }
+
+    bool Counts(const Prop* property) const
+    {
+        const auto& members = Members();
+        auto it = members.find(property);
+        return it != members.end() && std::find(it->second.begin(), it->second.end(), this) != it->second.end();
     }
 
     void Count(T value, int delta)
@@ -144,7 +165,14 @@ private:
     {
         auto& members = Members();
         for (const Prop* member : m_Members)
-            members.erase(member);
+        {
+            auto it = members.find(member);
+            if (it == members.end())
+                continue;
+            it->second.erase(std::remove(it->second.begin(), it->second.end(), this), it->second.end());
+            if (it->second.empty())
+                members.erase(it);
+        }
         m_Members.clear();
         m_Counts.clear();
         m_Seen = 0;
@@ -170,9 +198,12 @@ private:
                 continue;
             }
             const Prop* member = static_cast<const Prop*>(theirs);
+            ++s_UniqueComparisons;
             // An object held twice counts once.
-            if (!members.emplace(member, this).second)
+            std::vector<UniqueIndex*>& indexes = members[member];
+            if (std::find(indexes.begin(), indexes.end(), this) != indexes.end())
                 continue;
+            indexes.push_back(this);
             m_Members.push_back(member);
             Count(member->GetValue(), +1);
         }
@@ -212,6 +243,7 @@ T WalkToFreeValue(const Prop* self, bxPool* pool, T value, bool upward, T min, T
             bxProperty* theirs = object ? object->FindProperty(self->GetName()) : nullptr;
             if (!theirs || theirs == self)
                 continue;
+            ++s_UniqueComparisons;
             const T held = typeid(*theirs) == typeid(Prop) ? static_cast<const Prop*>(theirs)->GetValue()
                                                             : read(theirs->GetValueAsString(0));
             if (held == candidate)
@@ -247,6 +279,11 @@ int CompareValues(T a, T b)
 {
     return a == b ? 0 : (a < b ? -1 : 1);
 }
+}
+
+unsigned long bxUniqueValueComparisons()
+{
+    return s_UniqueComparisons;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,12 @@
 
 class bxPool;
 
+// How many values of other objects the uniqueness checks have read or
+// looked up since the program started: one per object added to an index,
+// one per look-up, one per object read without an index. A measure of
+// their cost that does not depend on the machine's speed.
+unsigned long bxUniqueValueComparisons();
+
 // A signed 32-bit whole number within a range, edited with a spin control.
 // A value stepping past one end of the range wraps around to the other end
 // (the direction is taken from the current value), and with

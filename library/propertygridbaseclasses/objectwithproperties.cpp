@@ -285,7 +285,14 @@ void bxObjectWithProperties::SetSelected(bool on, bool notify)
     m_Selected = on;
     OnSelected(on);
     if (notify)
+    {
+        // A handler may delete this object (a pool removing and deleting
+        // its sender); then nothing of it may be touched any more.
+        const bxLiveness alive = GetLiveness();
         Notify(bxNotification(on ? bxEVT_OBJECT_SELECTED : bxEVT_OBJECT_DESELECTED));
+        if (alive.expired())
+            return;
+    }
     if (m_SelectionContainer)
     {
         if (on)

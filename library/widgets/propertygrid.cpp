@@ -203,10 +203,17 @@ void bxPropertyGrid::RefreshValues()
                 differ = true;
             }
 
-            if (differ && !row->IsValueUnspecified())
+            if (differ)
             {
-                row->SetValueToUnspecified();
-                RefreshProperty(row);
+                // Once the objects disagree the row shows "<..>", whichever
+                // of them changed; no single object's value may replace it.
+                if (!row->IsValueUnspecified())
+                {
+                    row->SetValueToUnspecified();
+                    RefreshProperty(row);
+                }
+                if (object->IsChanged() && property)
+                    property->SetModified(false);
                 continue;
             }
             if (object->IsChanged() && property && property->IsModified())

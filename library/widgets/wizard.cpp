@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/intl.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -51,6 +52,18 @@ bool bxWizard::HasNextPage(wxWizardPage* page)
 bool bxWizard::HasPrevPage(wxWizardPage* page)
 {
     return page && page->GetPrev() != nullptr;
+}
+
+void bxWizard::UpdateNextButton()
+{
+    wxWizardPage* page = GetCurrentPage();
+    auto* next = wxDynamicCast(FindWindow(wxID_FORWARD), wxButton);
+    if (!page || !next)
+        return;
+    // The toolkit's own texts, so that a translation applies alike.
+    const wxString label = HasNextPage(page) ? _("&Next >") : _("&Finish");
+    if (next->GetLabel() != label)
+        next->SetLabel(label);
 }
 
 void bxWizard::OnPageShown(wxWizardEvent& event)
@@ -148,6 +161,10 @@ wxWizardPage* bxWizardPage::RebuildNextPages()
     }
     wxWizardPage* created = m_Wizard ? m_Wizard->GetPage(m_PageId, this) : nullptr;
     m_Next = created;
+    // Pressing Next now moves on or finishes by the new chain; the button
+    // must say which.
+    if (m_Wizard && m_Wizard->GetCurrentPage() == this)
+        m_Wizard->UpdateNextButton();
     return created;
 }
 

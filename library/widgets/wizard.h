@@ -30,6 +30,11 @@ public:
     bool HasNextPage(wxWizardPage* page) override;
     bool HasPrevPage(wxWizardPage* page) override;
 
+    // Labels the Next button for the page on show, "&Next >" or "&Finish",
+    // as the toolkit does when it shows a page; for a chain rebuilt while
+    // the page is on show.
+    void UpdateNextButton();
+
 protected:
     void OnPageShown(wxWizardEvent& event);
 };

@@ -378,6 +378,47 @@ TEST_F(FilterComboTest, RealKeysTypeCompleteAndEnterWithoutABreak)
     EXPECT_EQ(parent->applied.back(), "name");
 }
 
+// Delete or Backspace with only the grey suggestion after the caret takes
+// the suggestion away and applies what was typed; no letter goes.
+TEST_F(FilterComboTest, RealDeleteAndBackspaceRemoveOnlyTheSuggestion)
+{
+    Make();
+    frame->Raise();
+    text()->SetFocus();
+    RunFor(200);
+    if (wxWindow::FindFocus() != text())
+        GTEST_SKIP() << "the display gives the field no keyboard focus";
+    wxUIActionSimulator keys;
+    keys.Text("na");
+    ASSERT_TRUE(RunUntil([this] { return text()->GetValue() == "name" && !control->IsDelayPending(); }));
+    struct Step
+    {
+        int key;
+        const char* shown;   // the field once the delay has passed
+        const char* applied; // the last filter applied
+    };
+    const Step steps[] = {
+        {WXK_DELETE, "na", "na"},   // the grey "me" goes
+        {WXK_BACK, "name", "n"},    // no suggestion: the "a" goes, "n" completes again
+        {WXK_BACK, "n", "n"},       // the grey "ame" goes, the "n" stays
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "key " << step.key << " to " << step.shown);
+        keys.Char(step.key);
+        RunUntil([&] { return text()->GetValue() == step.shown && !control->IsDelayPending(); }, 2000);
+        RunFor(400); // a change held for the delay would show by now
+        EXPECT_EQ(text()->GetValue(), wxString(step.shown));
+        ASSERT_FALSE(parent->applied.empty());
+        EXPECT_EQ(parent->applied.back(), wxString(step.applied));
+        EXPECT_EQ(control->GetFilterText(), wxString(step.applied));
+        EXPECT_EQ(ColourAt(0), *wxBLACK);
+    }
+    EXPECT_EQ(text()->GetInsertionPoint(), 1);
+    for (const wxString& applied : parent->applied)
+        EXPECT_NE(applied, "nae");
+}
+
 TEST_F(FilterComboTest, EditingInsideTheTextKeepsWhatFollowsTheCaret)
 {
     Make();

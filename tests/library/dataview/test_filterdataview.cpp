@@ -110,6 +110,61 @@ TEST_F(FilterViewTest, RowsFollowPoolNotifications)
     EXPECT_TRUE(view->GetObjects().empty());
 }
 
+// Objects that leave the pool while the view keeps them alive elsewhere:
+// the view stops observing them, so they may outlive it.
+TEST_F(FilterViewTest, ObjectsThatLeaveThePoolUndeletedAreNoLongerObserved)
+{
+    enum Leave { ClearedUndeleted, RemovedSilentlyInABulkChange };
+    for (Leave leave : {ClearedUndeleted, RemovedSilentlyInABulkChange})
+    {
+        SCOPED_TRACE(leave == ClearedUndeleted ? "cleared" : "removed in a bulk change");
+        if (pool.GetCount() == 0)
+            for (int i = 1; i <= 4; ++i)
+                AddNode(i * 10, wxString::Format("n%d", i), true);
+        std::vector<Node*> left;
+        if (leave == ClearedUndeleted)
+        {
+            for (auto* object : *pool.GetList())
+                left.push_back(static_cast<Node*>(object));
+            pool.Clear(true, false);
+        }
+        else
+        {
+            left = {At(1), At(2)};
+            pool.BeginUpdate();
+            for (Node* node : left)
+                pool.Remove(node, false);
+            pool.EndUpdate();
+        }
+        for (Node* node : left)
+        {
+            EXPECT_FALSE(node->HasEventHandler(view)) << node->m_Name.GetValue();
+            EXPECT_EQ(std::count(view->GetObjects().begin(), view->GetObjects().end(), node), 0);
+        }
+        if (leave == RemovedSilentlyInABulkChange)
+        {
+            // The view goes; the objects live on and are selected elsewhere.
+            delete frame;
+            frame = nullptr;
+            for (Node* node : left)
+                node->SetSelected(true);
+        }
+        for (Node* node : left)
+            delete node;
+    }
+}
+
+TEST_F(FilterViewTest, ThePanelTakesNoWindowIdOfTheCaller)
+{
+    // The caller's id (77) names no window: only the filter field and the
+    // rows have fixed ids.
+    EXPECT_NE(view->GetId(), 77);
+    EXPECT_EQ(frame->FindWindow(77), nullptr);
+    EXPECT_EQ(view->GetFilterCombo()->GetId(), 6003);
+    EXPECT_EQ(grid->GetId(), 6004);
+    EXPECT_EQ(view->GetName(), "nodes");
+}
+
 class FilteredViewTest : public FilterViewTest
 {
 protected:
@@ -208,6 +263,31 @@ TEST_F(FilterViewTest, HeldUpdatesAreFlushedOnceByTheTimer)
     EXPECT_EQ(counter->lastBatch, 3u);
     EXPECT_EQ(counter->single, 0);
     EXPECT_FALSE(view->IsRefreshPending());
+}
+
+// Rows that keep changing faster than the flush interval are still shown:
+// the first held change starts the timer and later ones do not restart it.
+TEST_F(FilterViewTest, HeldUpdatesFlushOnceAHundredMillisecondsAfterTheFirstChange)
+{
+    view->SetHoldUpdates(true);
+    wxTheApp->Yield(true);
+    counter->single = counter->batches = 0;
+    wxStopWatch sinceFirst;
+    long firstFlush = -1;
+    // A change every 20 ms for a second, as devices report.
+    for (int round = 0; sinceFirst.Time() < 1000; ++round)
+    {
+        At(round % 4)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        if (round == 0)
+            sinceFirst.Start();
+        RunLoopFor(20);
+        if (firstFlush < 0 && counter->batches > 0)
+            firstFlush = sinceFirst.Time();
+    }
+    ASSERT_GE(firstFlush, 0) << "a steady stream of changes was never shown";
+    EXPECT_GE(firstFlush, 100);
+    EXPECT_GE(counter->batches, 2);
+    EXPECT_EQ(counter->single, 0);
 }
 
 TEST_F(FilterViewTest, RemovedObjectsLeaveNeitherHeldUpdatesNorMirror)

@@ -8,7 +8,9 @@
 // and one whose quadratic part is only a third of the large run's cost
 // still comes out above 30. Timings are noisy beside other tests, so each
 // size takes the best of a few runs, a failing ratio is measured again,
-// and the guard fails above 30.
+// and the guard fails above 30. Timing alone hardly notices a quadratic
+// unique check, since building the objects dominates the small run, so the
+// values each unique set compares are counted as well.
 
 #include "tests/library/propertygridbaseclasses/modelload.h"
 
@@ -71,6 +73,43 @@ void ExpectLinear(const char* what, double (*run)(int))
 TEST(ModelScaling, LoadingUniqueIdsIsNotQuadratic)
 {
     ExpectLinear("load unique ids", LoadSeconds);
+}
+
+// Loading 300 or 2900 identifiers (of 1 to 3000) compares a few values per
+// object, and one more unique set compares a few values, whether its value
+// is free or held.
+TEST(ModelScaling, AUniqueSetComparesAFewValuesWhateverThePoolSize)
+{
+    for (int count : {300, 2900})
+    {
+        bxPool pool(3000);
+        std::vector<std::unique_ptr<bxtest::LoadUser>> users;
+        users.reserve(static_cast<size_t>(count));
+        const unsigned long beforeLoad = bxUniqueValueComparisons();
+        bxtest::LoadUniqueIds(pool, users, count);
+        const unsigned long load = bxUniqueValueComparisons() - beforeLoad;
+        std::printf("unique ids: %d objects loaded with %lu comparisons\n", count, load);
+        EXPECT_LE(load, 3ul * static_cast<unsigned long>(count)) << count << " objects";
+
+        bxtest::LoadUser probe(&pool, nullptr);
+        struct Case
+        {
+            unsigned int value;
+            unsigned int expected;
+        };
+        const auto held = static_cast<unsigned int>(count); // identifiers 1 to count are held
+        const Case cases[] = {{held, held + 1}, {held + 50, held + 50}};
+        for (const Case& c : cases)
+        {
+            const unsigned long before = bxUniqueValueComparisons();
+            probe.m_Id.SetValue(c.value);
+            const unsigned long compared = bxUniqueValueComparisons() - before;
+            std::printf("unique ids: %d objects, setting %u compares %lu\n", count, c.value, compared);
+            EXPECT_EQ(probe.m_Id.GetValue(), c.expected);
+            EXPECT_LE(compared, 4ul) << count << " objects, value " << c.value;
+        }
+        pool.Clear(false);
+    }
 }
 
 TEST(ModelScaling, ClearingWithAnUndoHistoryIsNotQuadratic)

@@ -196,47 +196,73 @@ TEST(UndoPurge, PropertiesDestroyedAloneOrCopiedKeepTheirHistoriesApart)
 // ---------------------------------------------------------------------------
 // Pool loops that notify
 
-TEST(PoolReentrancy, ClearSurvivesHandlersThatChangeThePool)
+// Each handler runs on every deselect notification of a pool loop: a clear
+// that deselects, and a deselect of all. The objects are the test's to
+// delete unless a handler deleted them.
+TEST(PoolReentrancy, PoolLoopsSurviveHandlersThatChangeThePool)
 {
-    enum Change { RemoveIt, RemoveNext, ClearAll, AddOther };
-    for (Change change : {RemoveIt, RemoveNext, ClearAll, AddOther})
-    {
-        bxPool pool(100);
-        std::vector<std::unique_ptr<bxtest::TestObject>> objects;
-        for (int i = 0; i < 4; ++i)
-            objects.push_back(std::make_unique<bxtest::TestObject>());
-        bxtest::TestObject extra;
-        for (auto& o : objects)
+    enum Change { RemoveIt, RemoveNext, ClearAll, AddOther, DeleteIt };
+    enum Loop { ClearDeselecting, DeselectAll };
+    for (Loop loop : {ClearDeselecting, DeselectAll})
+        for (Change change : {RemoveIt, RemoveNext, ClearAll, AddOther, DeleteIt})
         {
-            o->SetSelected(true, false);
-            pool.Add(o.get(), false);
-        }
-        bool added = false;
-        Reaction handler([&](wxCommandEvent& e) {
-            if (e.GetEventType() != bxEVT_OBJECT_DESELECTED)
-                return;
-            auto* sender = static_cast<bxObjectWithProperties*>(e.GetEventObject());
-            switch (change)
+            SCOPED_TRACE(testing::Message() << "loop " << loop << ", change " << change);
+            bxPool pool(100);
+            std::vector<bxtest::TestObject*> objects;
+            std::vector<bxLiveness> alive;
+            for (int i = 0; i < 4; ++i)
             {
-            case RemoveIt: pool.Remove(sender, false); break;
-            case RemoveNext:
-                if (pool.GetCount() > 1)
-                    pool.Remove((*pool.GetList())[1], false);
-                break;
-            case ClearAll: pool.Clear(false); break;
-            case AddOther:
-                if (!added)
-                    pool.Add(&extra, false), added = true;
-                break;
+                objects.push_back(new bxtest::TestObject);
+                alive.push_back(objects.back()->GetLiveness());
             }
-        });
-        for (auto& o : objects)
-            o->AddEventHandler(&handler);
-        pool.Clear(true, false, true);
-        EXPECT_EQ(pool.GetCount(), 0u) << change;
-        for (auto& o : objects)
-            o->RemoveEventHandler(&handler);
-    }
+            bxtest::TestObject extra;
+            for (bxtest::TestObject* o : objects)
+            {
+                o->SetSelected(true, false);
+                pool.Add(o, false);
+            }
+            bool added = false;
+            Reaction handler([&](wxCommandEvent& e) {
+                if (e.GetEventType() != bxEVT_OBJECT_DESELECTED)
+                    return;
+                auto* sender = static_cast<bxObjectWithProperties*>(e.GetEventObject());
+                switch (change)
+                {
+                case RemoveIt: pool.Remove(sender, false); break;
+                case RemoveNext:
+                    if (pool.GetCount() > 1)
+                        pool.Remove((*pool.GetList())[1], false);
+                    break;
+                case ClearAll: pool.Clear(false); break;
+                case AddOther:
+                    if (!added)
+                        pool.Add(&extra, false), added = true;
+                    break;
+                case DeleteIt: pool.Remove(sender, false, false, true); break;
+                }
+            });
+            for (bxtest::TestObject* o : objects)
+                o->AddEventHandler(&handler);
+            if (loop == ClearDeselecting)
+            {
+                pool.Clear(true, false, true);
+                EXPECT_EQ(pool.GetCount(), 0u);
+            }
+            else
+            {
+                pool.DeselectAll(true);
+                for (bxObjectWithProperties* o : *pool.GetList())
+                    EXPECT_FALSE(o->IsSelected());
+            }
+            for (size_t i = 0; i < objects.size(); ++i)
+            {
+                EXPECT_EQ(alive[i].expired(), change == DeleteIt) << i;
+                if (alive[i].expired())
+                    continue;
+                objects[i]->RemoveEventHandler(&handler);
+                delete objects[i];
+            }
+        }
 }
 
 TEST(PoolReentrancy, DeselectAllSkipsObjectsThatHandlersRemovedOrDeleted)
@@ -305,6 +331,55 @@ TEST(UniqueIndex, FollowsAppendsRemovalsAndEveryWayAValueChanges)
     // An object's own value does not clash with itself.
     items[0]->m_Id.SetValue(1);
     EXPECT_EQ(items[0]->m_Id.GetValue(), 1);
+}
+
+// An object whose property another pool's index already counts: moved from
+// pool A to pool B, or held by both. Each pool checks every object it holds.
+TEST(UniqueIndex, AnObjectKnownToAnotherPoolStillCountsInEveryPoolThatHoldsIt)
+{
+    enum Move { MovedToB, HeldByBoth };
+    for (Move move : {MovedToB, HeldByBoth})
+    {
+        SCOPED_TRACE(move == MovedToB ? "moved to B" : "held by both");
+        bxPool a(100), b(100);
+        auto shared = std::make_unique<Numbered>(&a, 0);
+        shared->m_Id.SetValue(5);
+        a.Add(shared.get(), false);
+        Numbered probeA(&a, 0);
+        probeA.m_Id.SetValue(5); // builds A's index, which counts the object
+        ASSERT_EQ(probeA.m_Id.GetValue(), 6);
+
+        if (move == MovedToB)
+        {
+            a.Remove(shared.get(), false);
+            shared->m_Id.SetPool(&b);
+        }
+        b.Add(shared.get(), false);
+        Numbered probeB(&b, 0);
+        probeB.m_Id.SetValue(5);
+        EXPECT_EQ(probeB.m_Id.GetValue(), 6) << "B accepted a duplicate";
+        Numbered probeA2(&a, 0);
+        probeA2.m_Id.SetValue(5);
+        EXPECT_EQ(probeA2.m_Id.GetValue(), move == MovedToB ? 5 : 6);
+
+        // A change of the value and the object's end reach both indexes.
+        shared->m_Id.SetValue(20);
+        for (Numbered* probe : {&probeA2, &probeB})
+        {
+            probe->m_Id.SetValue(5);
+            EXPECT_EQ(probe->m_Id.GetValue(), 5);
+            probe->m_Id.SetValue(20);
+            EXPECT_EQ(probe->m_Id.GetValue(), (probe == &probeA2 && move == MovedToB) ? 20 : 21);
+        }
+        a.Remove(shared.get(), false);
+        b.Remove(shared.get(), false);
+        shared.reset();
+        for (Numbered* probe : {&probeA2, &probeB})
+        {
+            probe->m_Id.SetValue(20);
+            EXPECT_EQ(probe->m_Id.GetValue(), 20);
+        }
+    }
 }
 
 TEST(UniqueIndex, ManyObjectsLoadWithDistinctValuesInOnePass)

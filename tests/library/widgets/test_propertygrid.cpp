@@ -387,6 +387,78 @@ TEST_F(PropertyGridTest, ChangesFromElsewhereReachTheRows)
     EXPECT_FALSE(grid->IsRebuildRequested());
 }
 
+// Two objects at levels 5 and 8 show "<..>"; another editor changes one of
+// them. The row shows a value only once both hold the same.
+TEST_F(PropertyGridTest, AMixedRowStaysMixedWhileTheValuesDiffer)
+{
+    struct Case
+    {
+        bool first; // which object changes
+        int level;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, 9, "<..>"}, {true, 9, "<..>"}, {true, 2, "<..>"}, {false, 5, "5"}, {true, 8, "8"},
+    };
+    bxUndoController other;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.first ? "first" : "second") << " to " << c.level);
+        stations.clear();
+        Station* a = Make("Alpha", 5);
+        Station* b = Make("Bravo", 8);
+        a->SetSelected(true);
+        b->SetSelected(true);
+        grid->RunTimerTick();
+        ASSERT_TRUE(Row("Level")->IsValueUnspecified());
+
+        Station* changed = c.first ? a : b;
+        changed->m_Level.SetValue(c.level);
+        changed->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, &other, 2, "Level"));
+        grid->RunTimerTick();
+        EXPECT_EQ(Row("Level")->IsValueUnspecified() ? wxString("<..>") : Row("Level")->GetValueAsString(),
+                  wxString(c.shown));
+        EXPECT_FALSE(changed->IsChanged());
+    }
+}
+
+// A change from elsewhere that disables or enables a property (a device
+// going offline) reaches its row without a rebuild, with one object shown
+// or with several that agree.
+TEST_F(PropertyGridTest, RowsFollowAChangeOfTheDisabledFlag)
+{
+    bxUndoController other;
+    for (int shown : {1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << shown << " shown");
+        stations.clear();
+        std::vector<Station*> objects;
+        for (int i = 0; i < shown; ++i)
+        {
+            objects.push_back(Make(wxString::Format("S%d", i), 5));
+            objects.back()->SetSelected(true);
+        }
+        grid->RunTimerTick();
+        const unsigned rebuilds = grid->GetRebuildCount();
+        ASSERT_TRUE(Row("Level")->IsEnabled());
+        int level = 5;
+        for (bool disabled : {true, false, true})
+        {
+            ++level;
+            for (Station* object : objects)
+            {
+                object->m_Level.SetFlags(disabled ? bxPROPERTY_DISABLED : 0);
+                object->m_Level.SetValue(level);
+                object->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, &other, 2, "Level"));
+            }
+            grid->RunTimerTick();
+            EXPECT_EQ(Row("Level")->IsEnabled(), !disabled) << "level " << level;
+            EXPECT_EQ(Row("Level")->GetValue().GetLong(), level);
+        }
+        EXPECT_EQ(grid->GetRebuildCount(), rebuilds);
+    }
+}
+
 TEST_F(PropertyGridTest, DestroyedObjectLeavesTheGrid)
 {
     Station* a = Make("Alpha");

@@ -2,6 +2,7 @@
 // answer changes, Enter as Next, and what Run reports.
 #include "library/widgets/wizard.h"
 #include "tests/support/assertcapture.h"
+#include "tests/support/wxprint.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -390,6 +391,58 @@ TEST_F(WizardTest, ChangingAnAnswerAfterGoingBackReplacesPagesAlreadyShown)
     EXPECT_FALSE(watchdogFired);
     EXPECT_TRUE(finished);
     EXPECT_EQ(visited, (std::vector<wxString>{"spin", "checks", "text+spin"}));
+}
+
+// A changed count adds or removes the pages after the page on show: the
+// Next button says what pressing it will do, and does it.
+TEST_F(WizardTest, TheNextButtonFollowsARebuiltChain)
+{
+    struct Case
+    {
+        int before, after;
+        const char* label;    // of the button once the count has changed
+        const char* pressing; // what follows: a page kind, or "finished"
+    };
+    const Case cases[] = {
+        {2, 0, "&Finish", "finished"},
+        {0, 1, "&Next >", "checks"},
+        {0, 0, "&Finish", "finished"},
+        {1, 3, "&Next >", "checks"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.before << " to " << c.after);
+        wizard->Destroy();
+        wizard = new ChainWizard;
+        wizard->items.Add("Group 1");
+        wizard->count = c.before;
+        wxString label, shownAfter;
+        const bool finished = RunDriven([&]() {
+            auto* next = wxDynamicCast(wizard->FindWindow(wxID_FORWARD), wxButton);
+            auto press = [&]() {
+                wxCommandEvent click(wxEVT_BUTTON, wxID_FORWARD);
+                click.SetEventObject(next);
+                next->GetEventHandler()->ProcessEvent(click);
+                wxTheApp->Yield(true);
+            };
+            press(); // name -> count
+            auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(wizard->GetCurrentPage());
+            if (!countPage)
+                return;
+            countPage->GetSpinCtrl()->SetValue(c.after);
+            SendText(countPage->GetSpinCtrl());
+            label = next->GetLabel();
+            press();
+            if (wizard->IsModal() && wizard->GetCurrentPage())
+            {
+                shownAfter = Kinds({wizard->GetCurrentPage()})[0];
+                wizard->EndModal(wxID_CANCEL);
+            }
+        });
+        EXPECT_FALSE(watchdogFired);
+        EXPECT_EQ(label, wxString(c.label));
+        EXPECT_EQ(finished ? wxString("finished") : shownAfter, wxString(c.pressing));
+    }
 }
 
 // A number typed into a spin control is committed by the toolkit when the
