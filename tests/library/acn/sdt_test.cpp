@@ -47,7 +47,7 @@ protected:
     // Takes the member through the whole join by hand; the device announces
     // T and R as its last sequence numbers.
     void Connect(bxAcnRemoteComponentSdt& member, std::uint32_t total = 5000, std::uint32_t reliable = 700,
-                 std::uint8_t expiry = 2, const char* cid = DEVICE_CID)
+                 std::uint8_t expiry = 2, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
         if (!local->GetChannel()->HasMember(&member))
         {
@@ -55,13 +55,13 @@ protected:
             Tick(); // the first JOIN
         }
         ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
-        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), cid);
-        Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, total, reliable, expiry), cid);
+        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), cid, from);
+        Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, total, reliable, expiry), cid, from);
         WrapperFields w;
         w.total = total + 1;
         w.reliableSeq = reliable;
         w.oldest = reliable + 1;
-        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))), cid);
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))), cid, from);
         ASSERT_EQ(member.GetStatus(), Status::CONNECTED);
         local->GetChannel()->PurgeCurrentBuffer(); // the first ACK
         sink.Take();
@@ -434,11 +434,18 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
         EXPECT_TRUE(resent(sink.Take()).empty()) << c.what;
     }
 
-    // Two NAKs before a tick: only the first range is served.
+    // Two NAKs before a tick: both ranges are served, in the order asked.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
     Tick();
-    EXPECT_EQ(resent(sink.Take()), std::vector<int>{4});
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{4, 0}));
+    // The same range asked again, and one overlapping it, before it is
+    // served: every wrapper goes out once.
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 2, firstSeq + 3));
+    Tick();
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3}));
     local->RemoveComponent(&member);
 }
 
@@ -1137,11 +1144,98 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
             EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
         }
     }
-    // A NAK while the range is served is dropped; afterwards one is served again.
+    // A range asked for again once the first was served goes out again.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Tick();
     EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
     local->RemoveComponent(&member);
+    bxSetClock(previousClock);
+}
+
+// One member asks for the whole ring, another for three wrappers a tick
+// later: the small repair is not queued behind the large one, the pacing
+// holds, and the large range is still served whole, no wrapper twice.
+TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
+{
+    bxManualClock clock;
+    bxClock* previousClock = bxSetClock(&clock);
+    ClockSleeper pauses(clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    ASSERT_EQ(b.GetStatus(), Status::CONNECTED);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 3; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, a.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t oldest = newest - ring + 2;
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t bFirst, bLast;
+    };
+    const Case cases[] = {
+        {"inside the whole-ring range, at its end", newest - 2, newest},
+        {"inside the whole-ring range, near its start", oldest + 10, oldest + 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> thisTick;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (d.SdtVector() == 1)
+                thisTick.push_back(d.U32At(47));
+        };
+        std::vector<std::uint32_t> resent;
+        int bServedAtTick = -1;
+        std::set<std::uint32_t> bMissing;
+        for (std::uint32_t s = c.bFirst; s <= c.bLast; ++s)
+            bMissing.insert(s);
+        Deliver(NakPdu(ownCid, 1, a.GetMid(), oldest, newest));
+        int ticks = 0;
+        for (; ticks < 1000 && (ticks < 2 || channel->IsResendPending()); ++ticks)
+        {
+            if (ticks == 1)
+                Deliver(NakPdu(ownCid, 1, b.GetMid(), c.bFirst, c.bLast), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+            thisTick.clear();
+            const std::int64_t before = clock.MonotonicMs();
+            Tick();
+            const std::int64_t took = clock.MonotonicMs() - before;
+            EXPECT_LE(took, 100) << "tick " << ticks;
+            EXPECT_LE(thisTick.size(), 5u) << "tick " << ticks << " sends no more than the pacing allows";
+            for (std::uint32_t s : thisTick)
+            {
+                resent.push_back(s);
+                if (ticks >= 1)
+                    bMissing.erase(s);
+            }
+            if (bServedAtTick < 0 && bMissing.empty())
+                bServedAtTick = ticks;
+            clock.Advance(std::max<std::int64_t>(0, 100 - took));
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        EXPECT_FALSE(channel->IsResendPending());
+        ASSERT_GE(bServedAtTick, 1);
+        EXPECT_LE(bServedAtTick, 3) << "the small repair went out within a few ticks";
+        EXPECT_GT(ticks, 100) << "the whole ring is paced over many ticks";
+        std::vector<std::uint32_t> sorted = resent;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "no wrapper twice";
+        ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
+        EXPECT_EQ(sorted.front(), oldest);
+        EXPECT_EQ(sorted.back(), newest);
+    }
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
     bxSetClock(previousClock);
 }
 
