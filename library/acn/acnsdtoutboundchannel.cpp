@@ -16,6 +16,7 @@ namespace
 {
 constexpr unsigned MIN_BUFFER_COUNT = 500;
 constexpr unsigned MAK_INTERVAL_MS = 2000;
+constexpr unsigned MIN_MAK_INTERVAL_MS = 100;
 constexpr unsigned EXPIRY_MS = 10000;
 constexpr unsigned JOIN_DELAY_MS = 100;
 constexpr unsigned RESEND_PAUSE_MS = 10;
@@ -32,7 +33,7 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
       m_ResendTurn(0), m_ResendSerial(0), m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -155,7 +156,7 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
     std::uint16_t firstMak = bxSDT_ALL_MEMBERS, lastMak = bxSDT_ALL_MEMBERS;
     if (m_MakTimer == 0)
     {
-        m_MakTimer = MAK_INTERVAL_MS;
+        m_MakTimer = m_MakInterval;
         firstMak = bxSDT_FIRST_MID;
         lastMak = bxSDT_LAST_MID;
     }
@@ -362,10 +363,30 @@ void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
     }
 }
 
+unsigned bxAcnSdtOutboundChannel::MakIntervalForMembers() const
+{
+    unsigned interval = MAK_INTERVAL_MS;
+    for (const bxAcnRemoteComponentSdt* member : m_Members)
+    {
+        if (member->m_Expiry == 0 || (member->m_Status != bxAcnRemoteComponentSdt::WAIT_FIRST_ACK &&
+                                      member->m_Status != bxAcnRemoteComponentSdt::CONNECTED))
+            continue;
+        // Half the expiry leaves room for a lost request and for the time
+        // the answer takes.
+        const unsigned half = static_cast<unsigned>(member->m_Expiry) * 1000u / 2;
+        interval = std::min(interval, std::max(half, MIN_MAK_INTERVAL_MS));
+    }
+    return interval;
+}
+
 void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
 {
     // A heartbeat that asks every member to acknowledge, at least every
-    // MAK interval.
+    // MAK interval; a member with a short expiry that just joined shortens
+    // the wait at once.
+    m_MakInterval = MakIntervalForMembers();
+    if (m_MakTimer > m_MakInterval)
+        m_MakTimer = m_MakInterval;
     if (m_MakTimer > ms)
         m_MakTimer -= ms;
     else

@@ -87,6 +87,7 @@ private:
     std::uint16_t AllocateMid();
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
+    unsigned MakIntervalForMembers() const;
     void ServeResend(unsigned tickMs);
     bool SendNextOfRange(ResendRange& range, bool& finished);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
@@ -117,6 +118,10 @@ private:
     std::uint32_t m_TotalSeq;
     std::uint32_t m_ReliableSeq;
     unsigned m_MakTimer;
+    // How often members are asked to acknowledge: every MAK interval, and
+    // well within the shortest expiry a member in a session announced, so
+    // that a member that speaks only when asked is never silent for longer.
+    unsigned m_MakInterval;
     unsigned m_Expiry;
     bxAcnRemoteComponentSdt* m_JoiningMember;
 };

@@ -706,7 +706,7 @@ TEST_F(SdtTest, QueuedEventsOfADeletedMemberAreNotDelivered)
     codes.clear();
     components.clear();
 
-    Tick(10); // silent for its expiry: lost, event queued
+    Tick(11); // silent for longer than its expiry: lost, event queued
     ASSERT_EQ(member->statuses.back(), -1);
     bxAcnEvent located(local.get());
     located.SetCode(bxAcnEvent::COMPONENT_LOCATED);
@@ -723,7 +723,7 @@ TEST_F(SdtTest, QueuedEventsOfADeletedMemberAreNotDelivered)
     FlushPendingEvents();
     codes.clear();
     components.clear();
-    Tick(10);
+    Tick(11);
     FlushPendingEvents();
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes[0], bxAcnEvent::SESSION_LOST);
@@ -828,10 +828,11 @@ TEST_F(SdtTest, ExpiredSessionIsLostLeftAndRejoined)
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 1);
     member.statuses.clear();
-    Tick(9);
-    EXPECT_EQ(member.GetStatus(), Status::CONNECTED);
+    Tick(10);
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "silent for no longer than its expiry";
+    EXPECT_TRUE(member.statuses.empty());
     sink.Take();
-    Tick(); // 1000 ms without a word
+    Tick(); // more than 1000 ms without a word
     EXPECT_EQ(member.statuses, (std::vector<int>{-1, -1})) << "lost, then left by the channel";
     const auto sent = sink.Take();
     EXPECT_EQ(Messages(sent, 7).size(), 1u);
@@ -1239,6 +1240,98 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
     bxSetClock(previousClock);
 }
 
+// Members with a short expiry on the manual clock, in steps of 10 ms with
+// the 100 ms tick: silence up to the expiry keeps the session, silence
+// beyond it ends it, and what we owe a member to keep it alive (our requests
+// to acknowledge) comes often enough for a member that speaks only when
+// asked.
+TEST_F(SdtTest, ShortExpiryMembersStayWhileHeardWithinTheirExpiry)
+{
+    enum Speaks
+    {
+        EVERY_2000_MS,   // its own keep-alive every 2.0 s
+        WHEN_ASKED,      // only its acknowledgement, 20 or 150 ms after our request
+        SILENT,          // nothing after one keep-alive
+    };
+    struct Case
+    {
+        const char* what;
+        Speaks speaks;
+        int seconds;
+        int lostAfterMs; // after the last word; -1: never
+    };
+    const Case cases[] = {
+        {"keep-alive every 2.0 s", EVERY_2000_MS, 60, -1},
+        {"answers only our requests to acknowledge", WHEN_ASKED, 60, -1},
+        {"silent", SILENT, 5, 2100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bxManualClock clock;
+        bxClock* previousClock = bxSetClock(&clock);
+        RecordingMember member(DeviceInfo());
+        Connect(member, 5000, 700, 2);
+        member.statuses.clear();
+        std::uint32_t total = 5001;
+        auto speak = [&](bool ack) {
+            WrapperFields w;
+            w.total = ++total;
+            w.reliableSeq = 700;
+            w.oldest = 701;
+            Deliver(WrapperPdu(w, ack ? ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101)) : Bytes{}));
+        };
+        // Our requests to acknowledge since the last step.
+        bool asked = false;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (IsWrapper(d) && d.U16At(55) <= member.GetMid() && member.GetMid() <= d.U16At(57))
+                asked = true;
+        };
+        std::int64_t answerAt = -1, lastWord = 50, lostAt = -1;
+        int requests = 0;
+        for (std::int64_t t = 10; t <= c.seconds * 1000 && lostAt < 0; t += 10)
+        {
+            clock.Advance(10);
+            if (t == 50 || (c.speaks == EVERY_2000_MS && t % 2000 == 50))
+            {
+                speak(false);
+                lastWord = t;
+            }
+            if (t == answerAt)
+            {
+                speak(true);
+                lastWord = t;
+            }
+            if (t % 100 == 0)
+            {
+                Tick();
+                // Answers take their time, not always the same.
+                if (asked && c.speaks == WHEN_ASKED)
+                    answerAt = t + (++requests % 2 ? 20 : 150);
+                asked = false;
+                if (member.GetStatus() != Status::CONNECTED)
+                    lostAt = t;
+            }
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        if (c.lostAfterMs < 0)
+        {
+            EXPECT_EQ(lostAt, -1) << "lost after " << lostAt - lastWord << " ms of silence";
+            EXPECT_TRUE(member.statuses.empty());
+        }
+        else
+        {
+            ASSERT_GE(lostAt, 0);
+            EXPECT_GT(lostAt - lastWord, 2000) << "not before its expiry";
+            EXPECT_LE(lostAt - lastWord, c.lostAfterMs);
+            EXPECT_EQ(member.statuses.front(), -1);
+        }
+        local->RemoveComponent(&member);
+        bxSetClock(previousClock);
+    }
+}
+
 // Each check that decides whether a join goes on, one case at a time.
 TEST_F(SdtTest, JoinChecksTable)
 {
@@ -1422,9 +1515,9 @@ TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
         std::function<void(bxAcnRemoteComponentSdt*)> trigger;
     };
     const Case cases[] = {
-        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
-        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
-        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
+        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
+        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
         {"when told it left", W::ON_LEFT, [&](bxAcnRemoteComponentSdt* m) { local->RemoveComponent(m); }},
         {"by the first of two client blocks", W::ON_DATA,
          [&](bxAcnRemoteComponentSdt*) { Deliver(WrapperPdu(next, twice(ClientBlock(OUR_MID_THERE, 2, 0, {1})))); }},
