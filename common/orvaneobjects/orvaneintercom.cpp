@@ -907,6 +907,27 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
     return true;
 }
 
+bool oxIntercomConnection::MakeRoomForLocated()
+{
+    for (auto it = m_Located.begin(); it != m_Located.end(); ++it)
+    {
+        oxIntercomComponent* record = *it;
+        // The device's own member, when the device was made and joins.
+        const bxAcnRemoteComponentSdt* member = FindComponent(record->GetInfo().m_Cid);
+        if (member && member->HasEverConnected())
+            continue;
+        bxAcnEvent forgotten(this);
+        forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
+        forgotten.m_Info = record->GetInfo();
+        m_Located.erase(it);
+        ForgetLocated(record->GetInfo().m_Cid);
+        delete record;
+        forgotten.Post();
+        return true;
+    }
+    return false;
+}
+
 void oxIntercomConnection::DeleteAllComponents()
 {
     oxIntercomComponentList located;

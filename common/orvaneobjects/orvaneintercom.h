@@ -174,6 +174,10 @@ public:
 
     void OnTick(unsigned ms) override;
     bool OnLocatorReply(bxAcnEvent& event) override;
+    // With the table full, the oldest located component whose device never
+    // had a session up is forgotten, and COMPONENT_FORGOTTEN tells the sink
+    // so that the device made for it goes too.
+    bool MakeRoomForLocated() override;
     void DeleteAllComponents();
 
     const oxIntercomComponentList& GetLocatedComponents() const { return m_Located; }

@@ -24,7 +24,7 @@ constexpr std::uint8_t LEAVING_REASON = 6;
 }
 
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
-    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false),
+    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false), m_EverConnected(false),
       m_ConnectedProtocol(0), m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0),
       m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0),
       m_ExpiryCountdown(0), m_ExpiryRunning(false), m_LastTickAt(-1), m_LastTickMs(0), m_Address(0), m_Port(0),
@@ -420,6 +420,7 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
                 if (m_Status == WAIT_FIRST_ACK)
                 {
                     m_Status = CONNECTED;
+                    m_EverConnected = true;
                     m_CountdownRunning = false;
                     OnSessionStatus(1);
                     if (!alive.expired() && m_Outbound.Channel)

@@ -59,6 +59,8 @@ public:
     unsigned Leave(int reason);
     void SetLost();
     bool IsIdle() const { return m_Status == IDLE; }
+    // Whether a session with the member was ever up.
+    bool HasEverConnected() const { return m_EverConnected; }
 
     // Received base-layer messages, already matched to this member by its
     // CID and sender address; data starts after the vector.
@@ -104,6 +106,7 @@ private:
     // In JOIN_ACCEPT_RECEIVED with the tries spent: the join has been passed
     // on and the member's own JOIN is still awaited, for a bounded time.
     bool m_AwaitingLateJoin;
+    bool m_EverConnected;
     std::uint32_t m_ConnectedProtocol;
     struct
     {

@@ -8,11 +8,15 @@
 #include "tests/common/orvaneobjects/devicetesting.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "library/acn/acnevent.h"
 #include "tests/library/acn/acntestsupport.h"
+#include "tests/support/eventrecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 using namespace bxtest;
 
@@ -67,6 +71,7 @@ protected:
                 sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
             std::vector<Bytes> batch;
             batch.swap(toStack);
+            fromDevice.insert(fromDevice.end(), batch.begin(), batch.end());
             if (deviceSilent)
                 continue;
             for (const Bytes& b : batch)
@@ -89,6 +94,7 @@ protected:
     RecordingSink sink;
     wxEvtHandler frame;
     std::vector<Bytes> toStack;
+    std::vector<Bytes> fromDevice; // everything the device sent
     std::unique_ptr<IntercomTestDevice> sim;
     std::unique_ptr<oxIntercomConnection> connection;
     oxOrvaneDevice* device = nullptr;
@@ -193,6 +199,110 @@ TEST_F(SessionLinkTest, NothingOfAnAbandonedTransferReachesTheDeviceAfterItRejoi
         EXPECT_TRUE(nameRead);
         EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
     }
+}
+
+// A flood of locator replies from made-up components fills the located
+// table; a new component then takes the place of the oldest one whose
+// device never had a session up, and the sink is told to drop the device
+// made for it, before it hears of the new one. A device in session keeps
+// its place; with every place held by one, a new component is refused.
+TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
+{
+    struct Heard
+    {
+        int code;
+        int cid; // the last CID byte
+    };
+    std::vector<Heard> heard;
+    frame.Bind(bxEVT_ACN, [&](bxAcnEvent& e) {
+        if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED || e.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
+            heard.push_back({e.GetCode(), e.m_Info.m_Cid[15]});
+    });
+    connection->SetLocatedLimit(3);
+    // The real device answers the first search and joins.
+    ASSERT_TRUE(StepUntil([&] { return connection->GetLocatedComponents().size() == 1; }, 30));
+    Bytes reply;
+    for (const Bytes& b : fromDevice)
+        if (b.size() > 38 && b[18] == 0xFF && b[19] == 0x00 && b[20] == 0x12 && b[21] == 0x34)
+            reply = b;
+    ASSERT_FALSE(reply.empty());
+    connection->AddComponent(&Link());
+    ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
+    FlushPendingEvents();
+    heard.clear();
+
+    // Made-up components answer as the device does, with CIDs of their own;
+    // the frame makes a device for each, which tries to join.
+    std::map<int, std::unique_ptr<oxOrvaneDevice>> made;
+    auto fake = [&](int n) {
+        Bytes packet = reply;
+        for (int i = 0; i < 16; ++i)
+            packet[22 + i] = static_cast<std::uint8_t>(i == 15 ? n : 0xA0);
+        connection->ReceiveDatagram(packet.data(), packet.size(), DEVICE_HOST + 1, DEVICE_UDP_PORT);
+        FlushPendingEvents();
+        for (const Heard& h : heard)
+            if (h.code == bxAcnEvent::COMPONENT_LOCATED && h.cid == n && !made.count(n))
+            {
+                bxAcnComponentInfo info = connection->GetLocatedComponents().back()->GetInfo();
+                made[n] = std::make_unique<oxOrvaneDevice>(nullptr, &info);
+                connection->AddComponent(made[n]->GetComponent());
+            }
+            else if (h.code == bxAcnEvent::COMPONENT_FORGOTTEN)
+                made.erase(h.cid);
+    };
+    auto records = [&] {
+        std::vector<int> out;
+        for (const oxIntercomComponent* c : connection->GetLocatedComponents())
+            out.push_back(c->GetInfo().m_Cid[15]);
+        return out;
+    };
+    const int real = 0x55; // the last byte of the device's CID
+
+    struct Step
+    {
+        const char* what;
+        int cid;
+        std::vector<Heard> expectHeard;
+        std::vector<int> expectRecords;
+    };
+    const Step steps[] = {
+        {"a first made-up one", 1, {{1, 1}}, {real, 1}},
+        {"the table is full", 2, {{1, 2}}, {real, 1, 2}},
+        {"the oldest never connected goes", 3, {{6, 1}, {1, 3}}, {real, 2, 3}},
+        {"and the next oldest", 4, {{6, 2}, {1, 4}}, {real, 3, 4}},
+        {"a known one only refreshes", 3, {{1, 3}}, {real, 3, 4}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        heard.clear();
+        fake(step.cid);
+        ASSERT_EQ(heard.size(), step.expectHeard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+        {
+            EXPECT_EQ(heard[i].code, step.expectHeard[i].code) << i;
+            EXPECT_EQ(heard[i].cid, step.expectHeard[i].cid) << i;
+        }
+        EXPECT_EQ(records(), step.expectRecords);
+        EXPECT_TRUE(InSession()) << "the real device keeps its session";
+    }
+
+    // Every place held by a device in session: a new one is refused, after
+    // the others made way.
+    connection->SetLocatedLimit(1);
+    heard.clear();
+    fake(9);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].code, bxAcnEvent::COMPONENT_FORGOTTEN);
+    EXPECT_EQ(heard[0].cid, 3);
+    EXPECT_EQ(heard[1].code, bxAcnEvent::COMPONENT_FORGOTTEN);
+    EXPECT_EQ(heard[1].cid, 4);
+    EXPECT_EQ(records(), std::vector<int>{real});
+    heard.clear();
+    fake(10);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(records(), std::vector<int>{real});
+    EXPECT_TRUE(made.empty());
 }
 
 } // namespace
