@@ -1,9 +1,13 @@
 #include "common/devicehandling.h"
 
 #include "common/configstamp.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneintercom.h"
+#include "library/acn/acnevent.h"
 #include "library/acn/acncomponentinfo.h"
 #include "library/object/pool.h"
+#include "library/object/propertysource.h"
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
@@ -11,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 const char* const oxDEVICE_CLASS_UUID = "A12BB1A1-AF48-4021-B4D0-C9AA3433223D";
 
@@ -109,6 +115,31 @@ wxString oxPlainFileName(const wxString& configName)
     return plain.Strip(wxString::both);
 }
 
+namespace
+{
+// Removes and deletes the devices made for the component with this CID.
+void RemoveDevicesOf(const std::uint8_t* cid)
+{
+    if (!g_DevicePool)
+        return;
+    std::vector<std::pair<bxObjectWithProperties*, bxLiveness>> found;
+    for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+    {
+        auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+        if (device && device->GetComponent() && device->GetComponent()->GetInfo().IsCid(cid))
+            found.emplace_back(device, bxAsPropertySource(device)->GetLiveness());
+    }
+    // Deleting one device may take others (the records it adopted) with it.
+    for (const auto& [device, alive] : found)
+    {
+        if (alive.expired())
+            continue;
+        bxAsPropertySource(device)->SetSelected(false, true);
+        g_DevicePool->Remove(device, true, false, true);
+    }
+}
+} // namespace
+
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device)
 {
@@ -139,6 +170,10 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
             return;
         host.SetDeviceStatus(device, code == 2 ? oxDEVICE_CONNECTED
                                                : (code == 3 ? oxDEVICE_DISCONNECTED : oxDEVICE_LOST));
+        host.UpdateDeviceCount();
+        return;
+    case bxAcnEvent::COMPONENT_FORGOTTEN:
+        RemoveDevicesOf(info.m_Cid);
         host.UpdateDeviceCount();
         return;
     default:

@@ -151,7 +151,8 @@ public:
 };
 
 // A bxAcnEvent's code with the located component's information and the
-// device its component belongs to (null when none).
+// device its component belongs to (null when none). A forgotten component's
+// device leaves the pool and is deleted.
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device);
 

@@ -96,18 +96,91 @@ void oxIntercomComponent::Detach()
 // ---------------------------------------------------------------------------
 // Queueing
 
-void oxIntercomComponent::Read(uint32_t address)
+namespace
+{
+bool IsTransferAddress(uint32_t address)
+{
+    return address == DMP_ADDR_TRANSFER_CONTROL || address == DMP_ADDR_TRANSFER_DATA;
+}
+}
+
+std::vector<oxDmpRequest>& oxIntercomComponent::QueuedNow()
+{
+    if (GetFlushCount() != m_QueuedFlushCount || GetBufferUsed() == 0)
+    {
+        m_Queued.clear();
+        m_QueuedFlushCount = GetFlushCount();
+    }
+    return m_Queued;
+}
+
+void oxIntercomComponent::Queue(const oxDmpRequest& request)
 {
     if (m_Tap)
-        m_Tap({DMP_GET_PROPERTY, address, {}, false});
-    GetProperty(address);
+        m_Tap(request);
+    QueuedNow();
+    const uint16_t length = static_cast<uint16_t>(request.data.size());
+    const bool queued =
+        request.vector == DMP_GET_PROPERTY
+            ? GetProperty(request.address)
+            : SetPropertyData(request.address, length ? request.data.data() : nullptr, length, request.lengthPrefix,
+                              true);
+    // A full buffer is sent before the message is packed.
+    std::vector<oxDmpRequest>& waiting = QueuedNow();
+    if (!queued)
+        return;
+    waiting.push_back(request);
+    if (request.vector == DMP_GET_PROPERTY && request.address == DMP_ADDR_TRANSFER_DATA)
+        ++m_DataReadsOutstanding;
+}
+
+void oxIntercomComponent::Read(uint32_t address)
+{
+    Queue({DMP_GET_PROPERTY, address, {}, false});
 }
 
 void oxIntercomComponent::WriteData(uint32_t address, const uint8_t* data, uint16_t length, bool lengthPrefix)
 {
-    if (m_Tap)
-        m_Tap({DMP_SET_PROPERTY, address, std::vector<uint8_t>(data, data + length), lengthPrefix});
-    SetPropertyData(address, data, length, lengthPrefix, true);
+    Queue({DMP_SET_PROPERTY, address, std::vector<uint8_t>(data, data + length), lengthPrefix});
+}
+
+void oxIntercomComponent::DropQueuedTransferMessages()
+{
+    std::vector<oxDmpRequest> waiting;
+    waiting.swap(QueuedNow());
+    const bool any = std::any_of(waiting.begin(), waiting.end(),
+                                 [](const oxDmpRequest& r) { return IsTransferAddress(r.address); });
+    if (any)
+    {
+        DiscardBuffer();
+        for (const oxDmpRequest& r : waiting)
+        {
+            if (IsTransferAddress(r.address))
+                continue;
+            const uint16_t length = static_cast<uint16_t>(r.data.size());
+            const bool queued = r.vector == DMP_GET_PROPERTY
+                                    ? GetProperty(r.address)
+                                    : SetPropertyData(r.address, length ? r.data.data() : nullptr, length,
+                                                      r.lengthPrefix, true);
+            if (queued)
+                QueuedNow().push_back(r);
+        }
+    }
+    else
+        QueuedNow().swap(waiting);
+    m_DataReadsOutstanding = 0;
+    m_StaleDataReads = 0;
+}
+
+bool oxIntercomComponent::IsStaleDataReply()
+{
+    if (m_DataReadsOutstanding == 0)
+        return false;
+    --m_DataReadsOutstanding;
+    if (m_StaleDataReads == 0)
+        return false;
+    --m_StaleDataReads;
+    return true;
 }
 
 void oxIntercomComponent::WriteU8(uint32_t address, uint8_t value)
@@ -144,9 +217,12 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
 {
     const unsigned result = bxAcnRemoteComponentDmp::OnSessionStatus(status);
     // A transfer cannot go on without the session: it ends as failed
-    // instead of waiting for replies that never come.
+    // instead of waiting for replies that never come, and nothing of it
+    // may reach the device once it is back.
     if (status != 1 && m_Mode != TRANSFER_IDLE)
         FailTransfer("session ended");
+    if (status != 1)
+        DropQueuedTransferMessages();
     if (status == 1)
     {
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
@@ -196,6 +272,8 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
     }
     std::memcpy(m_Image.data(), data, size);
     m_Total = padded;
+    // Answers still due for reads of an earlier transfer are not this one's.
+    m_StaleDataReads = m_DataReadsOutstanding;
     WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
     m_Reload = reload ? 1 : 0;
     m_Offset = 0;
@@ -209,12 +287,23 @@ void oxIntercomComponent::StartDownload()
     ResetTransfer();
     m_Mode = TRANSFER_DOWNLOAD;
     m_Result = RESULT_NONE;
+    // The device answers reads in order: the answers still due for reads of
+    // an earlier transfer (such as the read after its last chunk) come
+    // first and are not this one's.
+    m_StaleDataReads = m_DataReadsOutstanding;
     WriteU32(DMP_ADDR_TRANSFER_CONTROL, 3);
     Read(DMP_ADDR_TRANSFER_DATA);
 }
 
 void oxIntercomComponent::OnTick(unsigned ms)
 {
+    // The session's timers run first: a session that ends in this tick ends
+    // the upload before another piece of it is queued, where it would wait
+    // for the device to come back.
+    const std::weak_ptr<const void> alive = GetLiveness();
+    bxAcnRemoteComponentSdt::OnTick(ms);
+    if (alive.expired())
+        return;
     if (m_Mode == TRANSFER_UPLOAD)
     {
         WriteData(DMP_ADDR_TRANSFER_DATA, m_Image.data() + m_Offset, CHUNK_SIZE, false);
@@ -229,7 +318,9 @@ void oxIntercomComponent::OnTick(unsigned ms)
             Read(DMP_ADDR_CONFIG_NAME);
         }
     }
-    bxAcnRemoteComponentDmp::OnTick(ms);
+    // What the DMP tick does after the session's timers.
+    if (IsDmpOpen())
+        Flush();
 }
 
 void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)
@@ -467,6 +558,12 @@ void oxIntercomComponent::OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32
         return;
     }
     const bxLiveness alive = device->GetLiveness();
+    // An answer to a read made for an earlier transfer neither feeds nor
+    // ends the transfer running now.
+    if (address == DMP_ADDR_TRANSFER_DATA &&
+        (vector == DMP_GET_PROPERTY_FAIL || (vector == DMP_GET_PROPERTY_REPLY && rangeBits == 0)) &&
+        IsStaleDataReply())
+        return;
     bool changed = true;
     if (vector == DMP_GET_PROPERTY_FAIL)
     {
@@ -808,6 +905,27 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
     m_Located.push_back(component);
     event.SetComponent(component);
     return true;
+}
+
+bool oxIntercomConnection::MakeRoomForLocated()
+{
+    for (auto it = m_Located.begin(); it != m_Located.end(); ++it)
+    {
+        oxIntercomComponent* record = *it;
+        // The device's own member, when the device was made and joins.
+        const bxAcnRemoteComponentSdt* member = FindComponent(record->GetInfo().m_Cid);
+        if (member && member->HasEverConnected())
+            continue;
+        bxAcnEvent forgotten(this);
+        forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
+        forgotten.m_Info = record->GetInfo();
+        m_Located.erase(it);
+        ForgetLocated(record->GetInfo().m_Cid);
+        delete record;
+        forgotten.Post();
+        return true;
+    }
+    return false;
 }
 
 void oxIntercomConnection::DeleteAllComponents()

@@ -112,6 +112,19 @@ public:
     void WriteString(uint32_t address, const wxString& text);
 
 private:
+    // Every read and write is queued here: it passes the tap, is packed, and
+    // is remembered until the buffer sends it.
+    void Queue(const oxDmpRequest& request);
+    // The messages packed into the buffer and not yet sent.
+    std::vector<oxDmpRequest>& QueuedNow();
+    // The session ended: transfer messages still waiting in the buffer
+    // would reach the device only after it rejoins, where they belong to
+    // nothing; they are dropped, everything else stays queued. No reply to
+    // an earlier read will come.
+    void DropQueuedTransferMessages();
+    // A reply (or refusal) of the image data: true when it answers a read
+    // made for an earlier transfer.
+    bool IsStaleDataReply();
     void ResetTransfer();
     void FailTransfer(const char* why);
     void DecodeReply(uint32_t address, const uint8_t* data, uint16_t length);
@@ -129,6 +142,13 @@ private:
     uint8_t m_Reload = 0;
     int m_Result = RESULT_NONE;
     bool m_Complete = false;
+    // Reads of the image data whose answers have not come yet, and how many
+    // of them were made before the transfer now running started. Answers
+    // come in the order of the reads.
+    uint32_t m_DataReadsOutstanding = 0;
+    uint32_t m_StaleDataReads = 0;
+    std::vector<oxDmpRequest> m_Queued;
+    uint64_t m_QueuedFlushCount = 0;
 
     uint32_t m_DeviceWord = 0;
     uint32_t m_UserSlotCount = 0;
@@ -154,6 +174,10 @@ public:
 
     void OnTick(unsigned ms) override;
     bool OnLocatorReply(bxAcnEvent& event) override;
+    // With the table full, the oldest located component whose device never
+    // had a session up is forgotten, and COMPONENT_FORGOTTEN tells the sink
+    // so that the device made for it goes too.
+    bool MakeRoomForLocated() override;
     void DeleteAllComponents();
 
     const oxIntercomComponentList& GetLocatedComponents() const { return m_Located; }

@@ -24,6 +24,9 @@ public:
         SESSION_DISCONNECTED = 3,
         SESSION_LOST = 4,
         DMP_MESSAGE = 5,
+        // A located component was forgotten to make room for a new one; the
+        // info names it. Whatever was made for it should go too.
+        COMPONENT_FORGOTTEN = 6,
     };
 
     explicit bxAcnEvent(const bxAcnLocalComponent* sender = nullptr);

@@ -105,6 +105,11 @@ bool bxAcnLocalComponentWithLocator::OnLocatorReply(bxAcnEvent&)
     return true;
 }
 
+bool bxAcnLocalComponentWithLocator::MakeRoomForLocated()
+{
+    return false;
+}
+
 bool bxAcnLocalComponentWithLocator::IsLocated(const std::uint8_t* cid) const
 {
     return std::any_of(m_Located.begin(), m_Located.end(),
@@ -177,8 +182,12 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     if (walker.Malformed() || !walker.AtEnd() || info.m_AddressCount == 0)
         return;
     const bool known = IsLocated(senderCid);
-    if (!known && m_Located.size() >= m_LocatedLimit)
-        return;
+    while (!known && m_Located.size() >= m_LocatedLimit)
+    {
+        const std::size_t before = m_Located.size();
+        if (!MakeRoomForLocated() || m_Located.size() >= before)
+            return;
+    }
     if (!OnLocatorReply(event))
         return;
     if (!known)

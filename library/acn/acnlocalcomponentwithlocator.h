@@ -13,10 +13,12 @@
 // address into a COMPONENT_LOCATED event.
 //
 // The number of distinct components it reports is bounded: once the limit
-// is reached, answers from components it has not reported before are
-// dropped (known ones still come through), so a flood of answers with new
-// identifiers cannot make the program create members without end. Owners
-// that delete a located component call ForgetLocated to free its place.
+// is reached, an answer from a component it has not reported before is
+// taken only when the derived class makes room for it (MakeRoomForLocated;
+// the base makes none), and dropped otherwise; known ones still come
+// through. A flood of answers with new identifiers thus cannot make the
+// program create members without end. Owners that delete a located
+// component call ForgetLocated to free its place.
 class bxAcnLocalComponentWithLocator : public bxAcnLocalComponent
 {
 public:
@@ -39,6 +41,9 @@ public:
     // A reply with at least one address; the event's info holds it. The
     // derived class may set the event's component; true posts the event.
     virtual bool OnLocatorReply(bxAcnEvent& event);
+    // The located table is full and a new component answered: true when a
+    // place was freed for it (ForgetLocated), false to drop the answer.
+    virtual bool MakeRoomForLocated();
 
     // Ignored once four UUIDs are stored (and for text that is no UUID).
     void AddLocatorUuid(const wxString& uuid);

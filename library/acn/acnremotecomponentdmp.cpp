@@ -104,7 +104,8 @@ std::string DmpUtf8Cut(const wxString& text, std::size_t max)
 
 bxAcnRemoteComponentDmp::bxAcnRemoteComponentDmp(const bxAcnComponentInfo* info, std::size_t bufferSize)
     : bxAcnRemoteComponentSdt(info), m_Used(0), m_Capacity(std::clamp(bufferSize, MIN_BUFFER, MAX_BUFFER)),
-      m_Reliable(true), m_LastHeader(-1), m_LastVector(-1), m_DmpOpen(false)
+      m_Reliable(true), m_LastHeader(-1), m_LastVector(-1), m_DmpOpen(false),
+      m_FlushCount(0)
 {
     m_Buffer.assign(m_Capacity, 0);
 }
@@ -221,6 +222,12 @@ void bxAcnRemoteComponentDmp::Flush()
     if (m_Used == 0)
         return;
     SendSessionData(bxACN_PROTOCOL_DMP, 0, m_Buffer.data(), m_Used, m_Reliable);
+    ++m_FlushCount;
+    DiscardBuffer();
+}
+
+void bxAcnRemoteComponentDmp::DiscardBuffer()
+{
     m_Used = 0;
     m_LastVector = -1;
     m_LastHeader = -1;

@@ -85,6 +85,11 @@ public:
     // nothing.
     void Flush();
 
+    // Empties the buffer without sending it.
+    void DiscardBuffer();
+    // How many client blocks the buffer has sent so far: a change tells an
+    // owner that what it queued before has left.
+    std::uint64_t GetFlushCount() const { return m_FlushCount; }
     bool IsDmpOpen() const { return m_DmpOpen; }
     void SetDmpOpen(bool open) { m_DmpOpen = open; }
     std::size_t GetBufferUsed() const { return m_Used; }
@@ -102,6 +107,7 @@ private:
     int m_LastHeader;
     int m_LastVector;
     bool m_DmpOpen;
+    std::uint64_t m_FlushCount;
 };
 
 // The UTF-8 bytes of the text, cut at a character boundary to at most max

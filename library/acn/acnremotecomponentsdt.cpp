@@ -6,9 +6,11 @@
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
+#include "library/object/clock.h"
 
 #include <wx/debug.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -22,10 +24,11 @@ constexpr std::uint8_t LEAVING_REASON = 6;
 }
 
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
-    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false),
+    : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false), m_EverConnected(false),
       m_ConnectedProtocol(0), m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0),
       m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0),
-      m_ExpiryCountdown(0), m_Address(0), m_Port(0), m_Alive(std::make_shared<int>(0))
+      m_ExpiryCountdown(0), m_ExpiryRunning(false), m_LastTickAt(-1), m_LastTickMs(0), m_Address(0), m_Port(0),
+      m_Alive(std::make_shared<int>(0))
 {
     if (info)
     {
@@ -104,6 +107,7 @@ unsigned bxAcnRemoteComponentSdt::Leave(int reason)
     m_CountdownRunning = false;
     m_AwaitingLateJoin = false;
     m_ExpiryCountdown = 0;
+    m_ExpiryRunning = false;
     if (m_Status != CONNECTED && m_Status != LOST)
     {
         // Not in a session: nothing to tell the member, but the member must
@@ -144,6 +148,7 @@ void bxAcnRemoteComponentSdt::SetLost()
     m_Status = LOST;
     m_CountdownRunning = false;
     m_ExpiryCountdown = 0;
+    m_ExpiryRunning = false;
     OnSessionStatus(-1);
 }
 
@@ -155,7 +160,22 @@ void bxAcnRemoteComponentSdt::StartCountdown(unsigned ms)
 
 void bxAcnRemoteComponentSdt::ReloadExpiry()
 {
-    m_ExpiryCountdown = static_cast<unsigned>(m_Expiry) * 1000u;
+    // An expiry of 0 announces none.
+    m_ExpiryRunning = m_Expiry != 0;
+    if (!m_ExpiryRunning)
+    {
+        m_ExpiryCountdown = 0;
+        return;
+    }
+    // How far into the current tick interval the member spoke; never more
+    // than the interval, so a stalled thread makes no one lost early.
+    unsigned intoTick = 0;
+    if (m_LastTickAt >= 0)
+    {
+        const std::int64_t since = bxGetClock().MonotonicMs() - m_LastTickAt;
+        intoTick = since <= 0 ? 0u : static_cast<unsigned>(std::min<std::int64_t>(since, m_LastTickMs));
+    }
+    m_ExpiryCountdown = static_cast<unsigned>(m_Expiry) * 1000u + intoTick;
 }
 
 void bxAcnRemoteComponentSdt::OnTick(unsigned ms)
@@ -171,13 +191,16 @@ void bxAcnRemoteComponentSdt::OnTick(unsigned ms)
             OnStateTimeout();
         }
     }
-    if (m_ExpiryCountdown)
+    m_LastTickAt = bxGetClock().MonotonicMs();
+    m_LastTickMs = ms;
+    if (m_ExpiryRunning)
     {
-        if (ms < m_ExpiryCountdown)
+        if (ms <= m_ExpiryCountdown)
             m_ExpiryCountdown -= ms;
         else
         {
             m_ExpiryCountdown = 0;
+            m_ExpiryRunning = false;
             SetLost();
         }
     }
@@ -397,6 +420,7 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
                 if (m_Status == WAIT_FIRST_ACK)
                 {
                     m_Status = CONNECTED;
+                    m_EverConnected = true;
                     m_CountdownRunning = false;
                     OnSessionStatus(1);
                     if (!alive.expired() && m_Outbound.Channel)

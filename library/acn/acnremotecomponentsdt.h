@@ -59,6 +59,8 @@ public:
     unsigned Leave(int reason);
     void SetLost();
     bool IsIdle() const { return m_Status == IDLE; }
+    // Whether a session with the member was ever up.
+    bool HasEverConnected() const { return m_EverConnected; }
 
     // Received base-layer messages, already matched to this member by its
     // CID and sender address; data starts after the vector.
@@ -81,6 +83,8 @@ public:
     std::uint32_t GetConnectedProtocol() const { return m_ConnectedProtocol; }
     std::uint32_t GetAddress() const { return m_Address; }
     std::uint16_t GetPort() const { return m_Port; }
+    // The expiry the member announced, in seconds (0: none).
+    std::uint8_t GetExpiry() const { return m_Expiry; }
     const bxAcnComponentInfo& GetInfo() const { return m_Info; }
     bxAcnSdtOutboundChannel* GetChannel() const { return m_Outbound.Channel; }
     std::weak_ptr<const void> GetLiveness() const { return m_Alive; }
@@ -102,6 +106,7 @@ private:
     // In JOIN_ACCEPT_RECEIVED with the tries spent: the join has been passed
     // on and the member's own JOIN is still awaited, for a bounded time.
     bool m_AwaitingLateJoin;
+    bool m_EverConnected;
     std::uint32_t m_ConnectedProtocol;
     struct
     {
@@ -120,7 +125,15 @@ private:
     std::uint16_t m_NakHoldoff;
     std::uint16_t m_NakModulus;
     std::uint16_t m_NakMaxWait;
+    // The member is lost only when its silence exceeds its expiry. Ticks
+    // come every so many ms, but a word from the member arrives anywhere in
+    // between: the countdown starts at the tick before the word, lengthened
+    // by how far into the tick interval the word came (from the clock), and
+    // runs out only when a tick finds more gone than it holds.
     unsigned m_ExpiryCountdown;
+    bool m_ExpiryRunning;
+    std::int64_t m_LastTickAt; // clock ms of the last tick; -1 before the first
+    unsigned m_LastTickMs;
     std::uint32_t m_Address;
     std::uint16_t m_Port;
     bxAcnComponentInfo m_Info;

@@ -16,6 +16,7 @@ namespace
 {
 constexpr unsigned MIN_BUFFER_COUNT = 500;
 constexpr unsigned MAK_INTERVAL_MS = 2000;
+constexpr unsigned MIN_MAK_INTERVAL_MS = 100;
 constexpr unsigned EXPIRY_MS = 10000;
 constexpr unsigned JOIN_DELAY_MS = 100;
 constexpr unsigned RESEND_PAUSE_MS = 10;
@@ -31,8 +32,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
                                                  std::uint16_t destinationPort)
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
-      m_Resend{false, false, 0, 0, 0}, m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_ResendTurn(0), m_ResendSerial(0), m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -40,6 +41,7 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
         std::memset(&entry, 0, sizeof entry);
     m_Send.Current = 0;
     m_Send.Oldest = 0;
+    m_ResentAt.assign(m_Send.BufferCount, 0);
 }
 
 bxAcnSdtOutboundChannel::~bxAcnSdtOutboundChannel()
@@ -142,6 +144,7 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
 {
     entry.Reliable = reliable ? 1 : 0;
     entry.Length = 0;
+    m_ResentAt[static_cast<std::size_t>(&entry - m_Send.Entries.data())] = 0;
     if (!bxAcnWriteRootLayer(entry.Data, sizeof entry.Data, bxACN_VECTOR_ROOT_SDT,
                              m_LocalComponent->GetOwnInfo().m_Cid))
         return;
@@ -153,7 +156,7 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
     std::uint16_t firstMak = bxSDT_ALL_MEMBERS, lastMak = bxSDT_ALL_MEMBERS;
     if (m_MakTimer == 0)
     {
-        m_MakTimer = MAK_INTERVAL_MS;
+        m_MakTimer = m_MakInterval;
         firstMak = bxSDT_FIRST_MID;
         lastMak = bxSDT_LAST_MID;
     }
@@ -241,15 +244,47 @@ void bxAcnSdtOutboundChannel::PurgeCurrentBuffer()
     next.Reliable = 0;
 }
 
-void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t last)
+void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester)
 {
-    if (m_Resend.Pending)
+    // Only a range that was sent and is still held is remembered, so what
+    // is pending never exceeds the ring.
+    unsigned index = 0;
+    if (bxSdtSeqDiff(last, first) < 0 || !FindHeld(first, index) || !FindHeld(last, index))
         return;
-    m_Resend.Pending = true;
-    m_Resend.Started = false;
-    m_Resend.Next = first;
-    m_Resend.First = first;
-    m_Resend.Last = last;
+    ++m_ResendSerial;
+    // A member asking again for what it asked for already, or for more
+    // next to it, extends its pending range; another member's range is
+    // kept apart, so that it takes its own turns.
+    for (ResendRange& range : m_Resends)
+    {
+        if (range.Requester != requester || bxSdtSeqDiff(first, range.Last) > 1 ||
+            bxSdtSeqDiff(range.Next, last) > 1)
+            continue;
+        if (bxSdtSeqDiff(first, range.Next) < 0)
+            range.Next = first;
+        if (bxSdtSeqDiff(last, range.Last) > 0)
+            range.Last = last;
+        range.AskedAt = m_ResendSerial;
+        return;
+    }
+    // Each range holds at least one held wrapper; more ranges than the ring
+    // holds wrappers are folded into the requester's nearest one.
+    if (m_Resends.size() >= m_Send.BufferCount)
+    {
+        for (ResendRange& range : m_Resends)
+        {
+            if (range.Requester != requester)
+                continue;
+            if (bxSdtSeqDiff(first, range.Next) < 0)
+                range.Next = first;
+            if (bxSdtSeqDiff(last, range.Last) > 0)
+                range.Last = last;
+            range.AskedAt = m_ResendSerial;
+            return;
+        }
+        return;
+    }
+    m_Resends.push_back({requester, first, last, m_ResendSerial});
 }
 
 bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
@@ -268,54 +303,90 @@ bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
     return entry.Reliable && entry.ReliableSeq == seq;
 }
 
-void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
+bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range, bool& finished)
 {
-    if (!m_Resend.Started)
-    {
-        // Only a range that was sent and is still held is served.
-        unsigned index = 0;
-        if (bxSdtSeqDiff(m_Resend.Last, m_Resend.First) < 0 || !FindHeld(m_Resend.First, index) ||
-            !FindHeld(m_Resend.Last, index))
-        {
-            m_Resend.Pending = false;
-            return;
-        }
-        m_Resend.Started = true;
-        m_Resend.Next = m_Resend.First;
-    }
-    // Wrappers go out 10 ms apart, but only for part of a tick: a long range
-    // goes on over the following ticks instead of holding up everything else
-    // that runs on this thread.
-    const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
-    const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
-    bxClock& clock = bxGetClock();
-    const std::int64_t start = clock.MonotonicMs();
-    for (unsigned sent = 0; sent < maxPerTick && clock.MonotonicMs() - start < budgetMs; ++sent)
+    finished = false;
+    while (true)
     {
         unsigned index = 0;
         // Wrappers sent since the NAK may have overwritten the rest of the
         // range; what is gone is not sent.
-        if (!FindHeld(m_Resend.Next, index))
+        if (!FindHeld(range.Next, index))
         {
-            m_Resend.Pending = false;
-            return;
+            finished = true;
+            return false;
+        }
+        const bool last = range.Next == range.Last;
+        ++range.Next;
+        finished = last;
+        // Sent again for someone else after this range was asked for: the
+        // group has it already.
+        if (m_ResentAt[index] >= range.AskedAt)
+        {
+            if (last)
+                return false;
+            continue;
         }
         WrapperEntry& entry = m_Send.Entries[index];
         m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
-        bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
-        if (m_Resend.Next == m_Resend.Last)
-        {
-            m_Resend.Pending = false;
-            return;
-        }
-        ++m_Resend.Next;
+        m_ResentAt[index] = m_ResendSerial;
+        return true;
     }
+}
+
+void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
+{
+    // Wrappers go out 10 ms apart, but only for part of a tick: long ranges
+    // go on over the following ticks instead of holding up everything else
+    // that runs on this thread. The ranges take turns, one wrapper each, so
+    // that a short repair is never queued behind a long one.
+    const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
+    const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
+    bxClock& clock = bxGetClock();
+    const std::int64_t start = clock.MonotonicMs();
+    unsigned sent = 0;
+    while (!m_Resends.empty() && sent < maxPerTick && clock.MonotonicMs() - start < budgetMs)
+    {
+        if (m_ResendTurn >= m_Resends.size())
+            m_ResendTurn = 0;
+        bool finished = false;
+        const bool wasSent = SendNextOfRange(m_Resends[m_ResendTurn], finished);
+        if (finished)
+            m_Resends.erase(m_Resends.begin() + static_cast<std::ptrdiff_t>(m_ResendTurn));
+        else
+            ++m_ResendTurn;
+        if (wasSent)
+        {
+            ++sent;
+            bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
+        }
+    }
+}
+
+unsigned bxAcnSdtOutboundChannel::MakIntervalForMembers() const
+{
+    unsigned interval = MAK_INTERVAL_MS;
+    for (const bxAcnRemoteComponentSdt* member : m_Members)
+    {
+        if (member->m_Expiry == 0 || (member->m_Status != bxAcnRemoteComponentSdt::WAIT_FIRST_ACK &&
+                                      member->m_Status != bxAcnRemoteComponentSdt::CONNECTED))
+            continue;
+        // Half the expiry leaves room for a lost request and for the time
+        // the answer takes.
+        const unsigned half = static_cast<unsigned>(member->m_Expiry) * 1000u / 2;
+        interval = std::min(interval, std::max(half, MIN_MAK_INTERVAL_MS));
+    }
+    return interval;
 }
 
 void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
 {
     // A heartbeat that asks every member to acknowledge, at least every
-    // MAK interval.
+    // MAK interval; a member with a short expiry that just joined shortens
+    // the wait at once.
+    m_MakInterval = MakIntervalForMembers();
+    if (m_MakTimer > m_MakInterval)
+        m_MakTimer = m_MakInterval;
     if (m_MakTimer > ms)
         m_MakTimer -= ms;
     else
@@ -323,7 +394,7 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
     if (m_MakTimer == 0 && !m_Members.empty())
         SendWrappedData(0, 0, 0, nullptr, 0, false);
 
-    if (m_Resend.Pending)
+    if (!m_Resends.empty())
         ServeResend(ms);
 
     // Members may leave the list while ticked; walk by index.
@@ -377,7 +448,7 @@ void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_
                 bxSdtNak nak;
                 if (bxSdtParseNak(pdu.data, pdu.dataLength, nak) && nak.channel == m_ChannelNumber &&
                     nak.mid == member->m_Mid)
-                    QueueResend(nak.firstMissed, nak.lastMissed);
+                    QueueResend(nak.firstMissed, nak.lastMissed, member->m_Mid);
             }
             break;
         default:

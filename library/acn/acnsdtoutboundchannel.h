@@ -42,10 +42,12 @@ public:
     bool SendWrappedData(std::uint32_t protocol, std::uint16_t mid, std::uint16_t association,
                          const std::uint8_t* data, std::size_t length, bool reliable);
     void PurgeCurrentBuffer();
-    // Remembers one NAKed range; while one is being served, further ranges
-    // are dropped.
-    void QueueResend(std::uint32_t first, std::uint32_t last);
-    bool IsResendPending() const { return m_Resend.Pending; }
+    // Remembers a NAKed range of wrappers still held in the ring; requester
+    // is the MID of the member that asked (0: none known). Ranges of one
+    // member are merged where they overlap; the ranges pending are served
+    // in turn, a few wrappers per tick.
+    void QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester = 0);
+    bool IsResendPending() const { return !m_Resends.empty(); }
     void OnTick(unsigned ms);
 
     // The received block of base-layer PDUs of one root-layer PDU.
@@ -74,10 +76,20 @@ public:
     bxAcnRemoteComponentSdtList m_Members;
 
 private:
+    struct ResendRange
+    {
+        std::uint16_t Requester;
+        std::uint32_t Next; // the next wrapper to send
+        std::uint32_t Last;
+        std::uint64_t AskedAt; // m_ResendSerial when it was asked for
+    };
+
     std::uint16_t AllocateMid();
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
+    unsigned MakIntervalForMembers() const;
     void ServeResend(unsigned tickMs);
+    bool SendNextOfRange(ResendRange& range, bool& finished);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
@@ -94,18 +106,22 @@ private:
         unsigned Current;
         unsigned Oldest;
     } m_Send;
-    // One NAKed range at a time; a long one is served over several ticks.
-    struct
-    {
-        bool Pending;
-        bool Started; // checked against the ring; Next is the next to send
-        std::uint32_t First;
-        std::uint32_t Last;
-        std::uint32_t Next;
-    } m_Resend;
+    // NAKed ranges waiting to be served; a long one is served over several
+    // ticks, taking turns with the others.
+    std::vector<ResendRange> m_Resends;
+    std::size_t m_ResendTurn;
+    std::uint64_t m_ResendSerial;
+    // Per ring entry: m_ResendSerial when it was last sent again (0: not
+    // since it was filled). A wrapper sent again after a range was asked
+    // for is not sent again for that range.
+    std::vector<std::uint64_t> m_ResentAt;
     std::uint32_t m_TotalSeq;
     std::uint32_t m_ReliableSeq;
     unsigned m_MakTimer;
+    // How often members are asked to acknowledge: every MAK interval, and
+    // well within the shortest expiry a member in a session announced, so
+    // that a member that speaks only when asked is never silent for longer.
+    unsigned m_MakInterval;
     unsigned m_Expiry;
     bxAcnRemoteComponentSdt* m_JoiningMember;
 };

@@ -3,7 +3,9 @@
 // the send, load and receive sequences, against a recording host.
 #include "common/configstamp.h"
 #include "common/devicehandling.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "library/acn/acnevent.h"
 #include "library/acn/acncomponentinfo.h"
 #include "library/object/clock.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
@@ -193,6 +195,34 @@ TEST_F(DeviceHandlingTest, ADeviceThePoolRefusesNeverJoinsTheSession)
     g_DevicePool->Clear(false, true);
     oxHandleAcnEvent(m_Host, 1, Located(CID_B), nullptr);
     EXPECT_EQ(m_Host.session.size(), 2u);
+}
+
+TEST_F(DeviceHandlingTest, AForgottenComponentTakesItsDeviceAlong)
+{
+    const bxAcnComponentInfo a = Located(CID_A);
+    const bxAcnComponentInfo b = Located(CID_B);
+    auto* deviceA = new oxOrvaneDevice(nullptr, &a);
+    auto* deviceB = new oxOrvaneDevice(nullptr, &b);
+    ASSERT_TRUE(g_DevicePool->Add(deviceA, false));
+    ASSERT_TRUE(g_DevicePool->Add(deviceB, false));
+    deviceA->SetSelected(true, false);
+    const struct
+    {
+        const char* what;
+        const char* cid;
+        std::vector<bxObjectWithProperties*> left;
+    } steps[] = {
+        {"a component no device was made for", "99999999-2222-3333-4444-555555555555", {deviceA, deviceB}},
+        {"the first device's component", CID_A, {deviceB}},
+        {"the same again", CID_A, {deviceB}},
+    };
+    for (const auto& step : steps)
+    {
+        oxHandleAcnEvent(m_Host, bxAcnEvent::COMPONENT_FORGOTTEN, Located(step.cid), nullptr);
+        EXPECT_EQ(*g_DevicePool->GetList(), step.left) << step.what;
+    }
+    EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"count", "count", "count"}));
+    EXPECT_TRUE(m_Host.created.empty()) << "nothing is made for it";
 }
 
 TEST_F(DeviceHandlingTest, SessionEventsSetTheStatusAndRecount)

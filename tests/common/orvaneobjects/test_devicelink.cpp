@@ -755,26 +755,77 @@ TEST_F(DownloadTest, ZeroLengthChunkOrLostSessionMidwayFails)
 TEST_F(DownloadTest, StartResetsWhateverRan)
 {
     const Bytes image = Image(1300);
+    auto part = [&](std::size_t from, std::size_t to) {
+        return Bytes(image.begin() + static_cast<std::ptrdiff_t>(from),
+                     image.begin() + static_cast<std::ptrdiff_t>(std::min(to, image.size())));
+    };
+    // A new start forgets the half-received image. The device answers the
+    // read the first download still had out before the new one's: that
+    // answer belongs to the first download and neither ends nor feeds the
+    // new one.
     d.Link().StartDownload();
-    d.Reply(0x00F9, Bytes(image.begin(), image.begin() + 512));
-    // A new start forgets the half-received image: its next chunk would be
-    // taken as a first chunk, and has no header.
+    d.Reply(0x00F9, part(0, 512));
     d.Link().StartDownload();
     EXPECT_EQ(d.Link().GetTransferOffset(), 0u);
-    d.Reply(0x00F9, Bytes(image.begin() + 512, image.begin() + 1024));
-    EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+    d.Reply(0x00F9, part(512, 1024));
+    EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_DOWNLOAD);
+    EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_NONE);
+    EXPECT_EQ(d.Link().GetTransferOffset(), 0u);
+    Chunks(image, 512);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], image);
+    d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL); // the read after the last chunk
 
     // An upload replaces a download, and the other way round.
     d.Link().StartDownload();
-    d.Reply(0x00F9, Bytes(image.begin(), image.begin() + 512));
+    d.Reply(0x00F9, part(0, 512));
     ASSERT_TRUE(d.Link().StartUpload(image.data(), 1300, false));
     EXPECT_EQ(d.Link().GetTransferOffset(), 0u);
     d.Link().StartDownload();
     EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_DOWNLOAD);
     EXPECT_EQ(d.Link().GetTransferLength(), 0u);
+    d.Reply(0x00F9, part(512, 1024)); // still due to the first download
     Chunks(image, 512);
-    ASSERT_EQ(received.size(), 1u);
-    EXPECT_EQ(received[0], image);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1], image);
+}
+
+// A download started right after another: the read the first one made
+// after its last chunk is answered first, by a device with nothing left to
+// serve (a refusal) or one that serves its image again from the start.
+TEST_F(DownloadTest, ADownloadRightAfterAnotherIgnoresTheAnswersDueToTheFirst)
+{
+    const Bytes first = Image(1300);
+    Bytes second = Image(700);
+    second[20] = 0x5A;
+    struct Case
+    {
+        const char* what;
+        Bytes answer;
+        std::uint8_t vector;
+    };
+    const Case cases[] = {
+        {"refused", Bytes{}, DMP_GET_PROPERTY_FAIL},
+        {"served from the start", Bytes(first.begin(), first.begin() + 512), DMP_GET_PROPERTY_REPLY},
+        {"empty", Bytes{}, DMP_GET_PROPERTY_REPLY},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        d.Link().StartDownload();
+        Chunks(first, 512);
+        ASSERT_EQ(received.size(), 1u);
+        d.Link().StartDownload();
+        d.Reply(0x00F9, c.answer, c.vector);
+        EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_DOWNLOAD);
+        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_NONE);
+        Chunks(second, 512);
+        ASSERT_EQ(received.size(), 2u);
+        EXPECT_EQ(received[1], second);
+        d.Reply(0x00F9, Bytes{}, DMP_GET_PROPERTY_FAIL);
+        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+    }
 }
 
 } // namespace

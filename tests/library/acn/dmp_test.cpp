@@ -365,10 +365,11 @@ TEST_F(DmpTest, ExpiredSessionReportsLostTwiceAndRejoinsAfterFiveSeconds)
     FlushPendingEvents();
     codes.clear();
     sink.Take();
-    Tick(9);
+    Tick(10); // a second of silence is not yet more than its expiry
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED);
     member.GetProperty(4); // queued just before the session is lost
     sink.Take();
-    Tick(); // a second of silence: lost, then removed by the channel
+    Tick(); // more than a second of silence: lost, then removed by the channel
     EXPECT_TRUE(DmpBlocks(sink.Take()).empty()) << "nothing is flushed for a lost session";
     EXPECT_EQ(member.GetBufferUsed(), 5u);
     FlushPendingEvents();

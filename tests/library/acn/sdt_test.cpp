@@ -47,7 +47,7 @@ protected:
     // Takes the member through the whole join by hand; the device announces
     // T and R as its last sequence numbers.
     void Connect(bxAcnRemoteComponentSdt& member, std::uint32_t total = 5000, std::uint32_t reliable = 700,
-                 std::uint8_t expiry = 2, const char* cid = DEVICE_CID)
+                 std::uint8_t expiry = 2, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
         if (!local->GetChannel()->HasMember(&member))
         {
@@ -55,13 +55,13 @@ protected:
             Tick(); // the first JOIN
         }
         ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
-        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), cid);
-        Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, total, reliable, expiry), cid);
+        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL), cid, from);
+        Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, total, reliable, expiry), cid, from);
         WrapperFields w;
         w.total = total + 1;
         w.reliableSeq = reliable;
         w.oldest = reliable + 1;
-        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))), cid);
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))), cid, from);
         ASSERT_EQ(member.GetStatus(), Status::CONNECTED);
         local->GetChannel()->PurgeCurrentBuffer(); // the first ACK
         sink.Take();
@@ -434,11 +434,18 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
         EXPECT_TRUE(resent(sink.Take()).empty()) << c.what;
     }
 
-    // Two NAKs before a tick: only the first range is served.
+    // Two NAKs before a tick: both ranges are served, in the order asked.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
     Tick();
-    EXPECT_EQ(resent(sink.Take()), std::vector<int>{4});
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{4, 0}));
+    // The same range asked again, and one overlapping it, before it is
+    // served: every wrapper goes out once.
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 2, firstSeq + 3));
+    Tick();
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3}));
     local->RemoveComponent(&member);
 }
 
@@ -699,7 +706,7 @@ TEST_F(SdtTest, QueuedEventsOfADeletedMemberAreNotDelivered)
     codes.clear();
     components.clear();
 
-    Tick(10); // silent for its expiry: lost, event queued
+    Tick(11); // silent for longer than its expiry: lost, event queued
     ASSERT_EQ(member->statuses.back(), -1);
     bxAcnEvent located(local.get());
     located.SetCode(bxAcnEvent::COMPONENT_LOCATED);
@@ -716,7 +723,7 @@ TEST_F(SdtTest, QueuedEventsOfADeletedMemberAreNotDelivered)
     FlushPendingEvents();
     codes.clear();
     components.clear();
-    Tick(10);
+    Tick(11);
     FlushPendingEvents();
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes[0], bxAcnEvent::SESSION_LOST);
@@ -821,10 +828,11 @@ TEST_F(SdtTest, ExpiredSessionIsLostLeftAndRejoined)
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 1);
     member.statuses.clear();
-    Tick(9);
-    EXPECT_EQ(member.GetStatus(), Status::CONNECTED);
+    Tick(10);
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "silent for no longer than its expiry";
+    EXPECT_TRUE(member.statuses.empty());
     sink.Take();
-    Tick(); // 1000 ms without a word
+    Tick(); // more than 1000 ms without a word
     EXPECT_EQ(member.statuses, (std::vector<int>{-1, -1})) << "lost, then left by the channel";
     const auto sent = sink.Take();
     EXPECT_EQ(Messages(sent, 7).size(), 1u);
@@ -1137,12 +1145,191 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
             EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
         }
     }
-    // A NAK while the range is served is dropped; afterwards one is served again.
+    // A range asked for again once the first was served goes out again.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Tick();
     EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
     local->RemoveComponent(&member);
     bxSetClock(previousClock);
+}
+
+// One member asks for the whole ring, another for three wrappers a tick
+// later: the small repair is not queued behind the large one, the pacing
+// holds, and the large range is still served whole, no wrapper twice.
+TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
+{
+    bxManualClock clock;
+    bxClock* previousClock = bxSetClock(&clock);
+    ClockSleeper pauses(clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    ASSERT_EQ(b.GetStatus(), Status::CONNECTED);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const unsigned ring = channel->GetBufferCount();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < ring + 3; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, a.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t oldest = newest - ring + 2;
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t bFirst, bLast;
+    };
+    const Case cases[] = {
+        {"inside the whole-ring range, at its end", newest - 2, newest},
+        {"inside the whole-ring range, near its start", oldest + 10, oldest + 12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> thisTick;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (d.SdtVector() == 1)
+                thisTick.push_back(d.U32At(47));
+        };
+        std::vector<std::uint32_t> resent;
+        int bServedAtTick = -1;
+        std::set<std::uint32_t> bMissing;
+        for (std::uint32_t s = c.bFirst; s <= c.bLast; ++s)
+            bMissing.insert(s);
+        Deliver(NakPdu(ownCid, 1, a.GetMid(), oldest, newest));
+        int ticks = 0;
+        for (; ticks < 1000 && (ticks < 2 || channel->IsResendPending()); ++ticks)
+        {
+            if (ticks == 1)
+                Deliver(NakPdu(ownCid, 1, b.GetMid(), c.bFirst, c.bLast), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+            thisTick.clear();
+            const std::int64_t before = clock.MonotonicMs();
+            Tick();
+            const std::int64_t took = clock.MonotonicMs() - before;
+            EXPECT_LE(took, 100) << "tick " << ticks;
+            EXPECT_LE(thisTick.size(), 5u) << "tick " << ticks << " sends no more than the pacing allows";
+            for (std::uint32_t s : thisTick)
+            {
+                resent.push_back(s);
+                if (ticks >= 1)
+                    bMissing.erase(s);
+            }
+            if (bServedAtTick < 0 && bMissing.empty())
+                bServedAtTick = ticks;
+            clock.Advance(std::max<std::int64_t>(0, 100 - took));
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        EXPECT_FALSE(channel->IsResendPending());
+        ASSERT_GE(bServedAtTick, 1);
+        EXPECT_LE(bServedAtTick, 3) << "the small repair went out within a few ticks";
+        EXPECT_GT(ticks, 100) << "the whole ring is paced over many ticks";
+        std::vector<std::uint32_t> sorted = resent;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "no wrapper twice";
+        ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
+        EXPECT_EQ(sorted.front(), oldest);
+        EXPECT_EQ(sorted.back(), newest);
+    }
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
+    bxSetClock(previousClock);
+}
+
+// Members with a short expiry on the manual clock, in steps of 10 ms with
+// the 100 ms tick: silence up to the expiry keeps the session, silence
+// beyond it ends it, and what we owe a member to keep it alive (our requests
+// to acknowledge) comes often enough for a member that speaks only when
+// asked.
+TEST_F(SdtTest, ShortExpiryMembersStayWhileHeardWithinTheirExpiry)
+{
+    enum Speaks
+    {
+        EVERY_2000_MS,   // its own keep-alive every 2.0 s
+        WHEN_ASKED,      // only its acknowledgement, 20 or 150 ms after our request
+        SILENT,          // nothing after one keep-alive
+    };
+    struct Case
+    {
+        const char* what;
+        Speaks speaks;
+        int seconds;
+        int lostAfterMs; // after the last word; -1: never
+    };
+    const Case cases[] = {
+        {"keep-alive every 2.0 s", EVERY_2000_MS, 60, -1},
+        {"answers only our requests to acknowledge", WHEN_ASKED, 60, -1},
+        {"silent", SILENT, 5, 2100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bxManualClock clock;
+        bxClock* previousClock = bxSetClock(&clock);
+        RecordingMember member(DeviceInfo());
+        Connect(member, 5000, 700, 2);
+        member.statuses.clear();
+        std::uint32_t total = 5001;
+        auto speak = [&](bool ack) {
+            WrapperFields w;
+            w.total = ++total;
+            w.reliableSeq = 700;
+            w.oldest = 701;
+            Deliver(WrapperPdu(w, ack ? ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101)) : Bytes{}));
+        };
+        // Our requests to acknowledge since the last step.
+        bool asked = false;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (IsWrapper(d) && d.U16At(55) <= member.GetMid() && member.GetMid() <= d.U16At(57))
+                asked = true;
+        };
+        std::int64_t answerAt = -1, lastWord = 50, lostAt = -1;
+        int requests = 0;
+        for (std::int64_t t = 10; t <= c.seconds * 1000 && lostAt < 0; t += 10)
+        {
+            clock.Advance(10);
+            if (t == 50 || (c.speaks == EVERY_2000_MS && t % 2000 == 50))
+            {
+                speak(false);
+                lastWord = t;
+            }
+            if (t == answerAt)
+            {
+                speak(true);
+                lastWord = t;
+            }
+            if (t % 100 == 0)
+            {
+                Tick();
+                // Answers take their time, not always the same.
+                if (asked && c.speaks == WHEN_ASKED)
+                    answerAt = t + (++requests % 2 ? 20 : 150);
+                asked = false;
+                if (member.GetStatus() != Status::CONNECTED)
+                    lostAt = t;
+            }
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        if (c.lostAfterMs < 0)
+        {
+            EXPECT_EQ(lostAt, -1) << "lost after " << lostAt - lastWord << " ms of silence";
+            EXPECT_TRUE(member.statuses.empty());
+        }
+        else
+        {
+            ASSERT_GE(lostAt, 0);
+            EXPECT_GT(lostAt - lastWord, 2000) << "not before its expiry";
+            EXPECT_LE(lostAt - lastWord, c.lostAfterMs);
+            EXPECT_EQ(member.statuses.front(), -1);
+        }
+        local->RemoveComponent(&member);
+        bxSetClock(previousClock);
+    }
 }
 
 // Each check that decides whether a join goes on, one case at a time.
@@ -1328,9 +1515,9 @@ TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
         std::function<void(bxAcnRemoteComponentSdt*)> trigger;
     };
     const Case cases[] = {
-        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
-        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
-        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(10); }},
+        {"lost by its expiry, mid-tick", W::ON_LOST, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
+        {"when the lost member is removed", W::ON_LOST_REMOVAL, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
+        {"when DMP closes on the way out", W::ON_DISCONNECTED, [&](bxAcnRemoteComponentSdt*) { Tick(11); }},
         {"when told it left", W::ON_LEFT, [&](bxAcnRemoteComponentSdt* m) { local->RemoveComponent(m); }},
         {"by the first of two client blocks", W::ON_DATA,
          [&](bxAcnRemoteComponentSdt*) { Deliver(WrapperPdu(next, twice(ClientBlock(OUR_MID_THERE, 2, 0, {1})))); }},
