@@ -14,6 +14,8 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,22 +172,37 @@ void BM_SaveConfigXml(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The heap in use: what the allocator has handed out and not taken back.
+double HeapInUse()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// Besides the time, what the loaded model keeps on the heap per user (the
+// 250 groups included): the heap after the load, with the parsed document
+// gone, against the heap before it.
 void BM_LoadConfigXml(benchmark::State& state)
 {
     const std::string text = MakeDocumentText(static_cast<int>(state.range(0)));
     Pools pools;
+    double perUser = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        const double before = HeapInUse();
+        state.ResumeTiming();
         auto doc = Parse(text);
         LoadDocument(*doc);
         state.PauseTiming();
         if (g_UserPool->GetCount() != static_cast<size_t>(state.range(0)))
             state.SkipWithError("users were lost");
         doc.reset();
+        perUser = (HeapInUse() - before) / static_cast<double>(state.range(0));
         g_UserPool->Clear(false, true);
         g_GroupPool->Clear(false, true);
         state.ResumeTiming();
     }
+    state.counters["heap_bytes_per_user"] = perUser;
 }
 
 void BM_ParseOnly(benchmark::State& state)

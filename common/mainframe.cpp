@@ -51,10 +51,26 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
 namespace
 {
+// A settings file held as a document takes about ten times the file's size
+// (200 MB for 3000 users), and once it is freed the C library keeps those
+// pages for itself: the model's objects made in between while a file is
+// read leave no free end of the heap to give back. Here the free pages are
+// given back to the system after each load and save.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 int AskWithConfirmDialog(wxWindow* parent, const std::vector<oxSendButton>& buttons)
 {
     oxConfirmDialog dialog(parent, _("Warning"), _("Send new config to devices"));
@@ -680,7 +696,10 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         return false;
     auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective());
     wxString error;
-    if (!oxWriteSettingsDocument(*document, target, error))
+    const bool written = oxWriteSettingsDocument(*document, target, error);
+    document.reset();
+    ReturnFreedMemory();
+    if (!written)
     {
         Ask(error + "\n" + _("The configuration was not saved."), _("Save file"), wxOK | wxICON_ERROR);
         return false;
@@ -713,6 +732,8 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
             if (!layout.empty())
                 m_AuiManager.LoadPerspective(layout, true);
         });
+    document.reset();
+    ReturnFreedMemory();
     m_CurrentPath = path;
     m_CurrentName = oxSettingsFileName(path);
     if (m_Config)

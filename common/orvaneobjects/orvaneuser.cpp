@@ -29,6 +29,45 @@ wxPGChoices MakeChoices(std::initializer_list<std::pair<const char*, int>> entri
     return choices;
 }
 
+// The fixed choice lists, built once and shared by every user: a copy of a
+// choice list shares its entries, and adding to a shared list copies it
+// first, so no user's change reaches another.
+const wxPGChoices& StatusChoices()
+{
+    static const wxPGChoices choices = MakeChoices({{"Disconnected", oxOrvaneUser::DISCONNECTED},
+                                                    {"Connected", oxOrvaneUser::CONNECTED},
+                                                    {"Lost", oxOrvaneUser::LOST},
+                                                    {"Multiple", oxOrvaneUser::MULTIPLE},
+                                                    {"MultipleOnline", oxOrvaneUser::MULTIPLE_ONLINE}});
+    return choices;
+}
+
+const wxPGChoices& CueModeChoices()
+{
+    static const wxPGChoices choices = MakeChoices({{"Normal", 0}, {"Auto-Answer", 1}, {"Ignore", 2}});
+    return choices;
+}
+
+const wxPGChoices& PriorityChoices()
+{
+    static const wxPGChoices choices =
+        MakeChoices({{"Low Priority", 0}, {"Normal Priority", 1}, {"High Priority", 2}});
+    return choices;
+}
+
+const wxPGChoices& DimChoices()
+{
+    static const wxPGChoices choices =
+        MakeChoices({{"Mute", -255}, {"-24", -24}, {"-12", -12}, {"-6", -6}, {"0", 0}});
+    return choices;
+}
+
+const wxPGChoices& PincodeChoices()
+{
+    static const wxPGChoices choices = MakeChoices({{"No Pincode", 0}});
+    return choices;
+}
+
 // One entry of a choice list that follows a pool. The label points into the
 // pool's object, so comparing the current list costs no copy.
 struct ChoiceEntry
@@ -175,13 +214,7 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_DISABLED, "Orvane User");
     AddProperty(&m_Description);
-    m_Status = bxEnumProperty(this, "Status",
-                              MakeChoices({{"Disconnected", DISCONNECTED},
-                                           {"Connected", CONNECTED},
-                                           {"Lost", LOST},
-                                           {"Multiple", MULTIPLE},
-                                           {"MultipleOnline", MULTIPLE_ONLINE}}),
-                              bxPG_LABEL, bxPROPERTY_DISABLED | bxPROPERTY_HIDDEN | bxPROPERTY_NOT_SAVED,
+    m_Status = bxEnumProperty(this, "Status", StatusChoices(), bxPG_LABEL, bxPROPERTY_DISABLED | bxPROPERTY_HIDDEN | bxPROPERTY_NOT_SAVED,
                               DISCONNECTED);
     AddProperty(&m_Status);
 
@@ -191,14 +224,11 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     AddProperty(&m_Announcement);
     m_Emergency = bxEditEnumProperty(this, "Emergency", groups, bxPG_LABEL, 0, 0);
     AddProperty(&m_Emergency);
-    m_CueMode = bxEnumProperty(this, "Cue Mode", MakeChoices({{"Normal", 0}, {"Auto-Answer", 1}, {"Ignore", 2}}),
-                               bxPG_LABEL, 0, 0);
+    m_CueMode = bxEnumProperty(this, "Cue Mode", CueModeChoices(), bxPG_LABEL, 0, 0);
     AddProperty(&m_CueMode);
     m_Isolate.Init(this, "Isolate", bxPG_LABEL, 0, false);
     AddProperty(&m_Isolate);
-    m_DefaultPriority = bxEnumProperty(
-        this, "Default Priority",
-        MakeChoices({{"Low Priority", 0}, {"Normal Priority", 1}, {"High Priority", 2}}), bxPG_LABEL, 0, 1);
+    m_DefaultPriority = bxEnumProperty(this, "Default Priority", PriorityChoices(), bxPG_LABEL, 0, 1);
     AddProperty(&m_DefaultPriority);
     wxPGChoices presets;
     PresetChoices(presets, g_UISettingPool, true, nullptr, LastUIChoices());
@@ -217,13 +247,12 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     m_Volume.Init(this, "Volume", bxPG_LABEL, 0, -6);
     m_Volume.SetRange(-30, 6);
     AddProperty(&m_Volume);
-    m_Dim = bxEnumProperty(this, "Dim", MakeChoices({{"Mute", -255}, {"-24", -24}, {"-12", -12}, {"-6", -6}, {"0", 0}}),
-                           bxPG_LABEL, 0, 0);
+    m_Dim = bxEnumProperty(this, "Dim", DimChoices(), bxPG_LABEL, 0, 0);
     AddProperty(&m_Dim);
 
     m_SecurityCategory.InitNameless(this, "Security");
     AddProperty(&m_SecurityCategory);
-    m_Pincode = bxEditEnumProperty(this, "Pincode", MakeChoices({{"No Pincode", 0}}), bxPG_LABEL, 0, 0);
+    m_Pincode = bxEditEnumProperty(this, "Pincode", PincodeChoices(), bxPG_LABEL, 0, 0);
     m_Pincode.SetRange(0, 9999);
     AddProperty(&m_Pincode);
     wxPGChoices security;

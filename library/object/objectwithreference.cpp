@@ -16,17 +16,31 @@ wxDEFINE_EVENT(bxEVT_DV_IGNORED, wxCommandEvent);
 wxDEFINE_EVENT(bxEVT_OBJECT_SELECTED, wxCommandEvent);
 wxDEFINE_EVENT(bxEVT_OBJECT_CHANGED, wxCommandEvent);
 
-bxObjectWithReference::bxObjectWithReference()
-    : m_Alive(std::make_shared<int>(0))
-{
-}
+bxObjectWithReference::bxObjectWithReference() = default;
 
 bxObjectWithReference::~bxObjectWithReference()
 {
     // Queued notifications still in flight must no longer reach anyone.
+    m_Destroying = true;
     m_Alive.reset();
     DeliverNow(bxNotification(bxEVT_OBJECT_DESTROYED));
     m_EventHandlers.clear();
+}
+
+bxLiveness bxObjectWithReference::GetLiveness() const
+{
+    if (m_Destroying)
+        return bxLiveness();
+    if (!m_Alive)
+        m_Alive = std::make_shared<int>(0);
+    return m_Alive;
+}
+
+wxEvtHandler& bxObjectWithReference::GetEmbeddedHandler()
+{
+    if (!m_EvtHandler)
+        m_EvtHandler = std::make_unique<wxEvtHandler>();
+    return *m_EvtHandler;
 }
 
 void bxObjectWithReference::AddEventHandler(wxEvtHandler* handler)
@@ -76,14 +90,16 @@ void bxObjectWithReference::Notify(const bxNotification& notification)
 
 void bxObjectWithReference::DeliverNow(const bxNotification& notification)
 {
+    if (m_EventHandlers.empty())
+        return;
     wxCommandEvent event = MakeEvent(notification);
     // Work on a snapshot: observers added during the delivery wait for the
     // next one. An observer removed during the delivery (it may be deleted
     // by now) is skipped. An observer may even delete this object; then the
     // delivery stops, since the list is gone with it.
     const bxEventHandlerList snapshot = m_EventHandlers;
-    const bool destroying = !m_Alive;
-    std::weak_ptr<const void> alive = m_Alive;
+    const bool destroying = m_Destroying;
+    const bxLiveness alive = GetLiveness();
     for (wxEvtHandler* handler : snapshot)
     {
         if (!destroying && alive.expired())
@@ -96,8 +112,10 @@ void bxObjectWithReference::DeliverNow(const bxNotification& notification)
 
 void bxObjectWithReference::NotifyAsync(const bxNotification& notification)
 {
+    if (m_EventHandlers.empty())
+        return;
     wxCommandEvent event = MakeEvent(notification);
-    const bxLiveness alive = m_Alive;
+    const bxLiveness alive = GetLiveness();
     for (wxEvtHandler* handler : m_EventHandlers)
     {
         // The toolkit discards a handler's queued calls when the handler is

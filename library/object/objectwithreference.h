@@ -73,8 +73,10 @@ public:
     // the observer has already had the sender's destroyed-notification.
     virtual void NotifyAsync(const bxNotification& notification);
 
-    bxLiveness GetLiveness() const { return m_Alive; }
-    wxEvtHandler& GetEmbeddedHandler() { return m_EvtHandler; }
+    // Expired once the destructor has started.
+    bxLiveness GetLiveness() const;
+    // Made on first use: nothing in the library routes events through it.
+    wxEvtHandler& GetEmbeddedHandler();
 
 protected:
     // The base delivery; the destructor uses it so that overrides of Notify
@@ -83,9 +85,14 @@ protected:
     wxCommandEvent MakeEvent(const bxNotification& notification);
 
 private:
-    wxEvtHandler m_EvtHandler;
+    // Every user holds 32 channels and each channel is one of these, so
+    // what an object needs only now and then is made when first needed.
+    std::unique_ptr<wxEvtHandler> m_EvtHandler;
     bxEventHandlerList m_EventHandlers;
-    std::shared_ptr<const void> m_Alive;
+    // The token that liveness handles watch; made when the first handle is
+    // taken, and dropped when the destructor starts.
+    mutable std::shared_ptr<const void> m_Alive;
+    bool m_Destroying = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(bxObjectWithReference);
 };

@@ -6,8 +6,15 @@
 #include <algorithm>
 #include <unordered_map>
 
-bxPool::bxPool(int maxCount) : m_Filter(std::make_unique<bxFilter>(&m_Content)), m_MaxCount(maxCount)
+bxPool::bxPool(int maxCount) : m_MaxCount(maxCount)
 {
+}
+
+bxFilter& bxPool::GetFilter()
+{
+    if (!m_Filter)
+        m_Filter = std::make_unique<bxFilter>(&m_Content);
+    return *m_Filter;
 }
 
 bxPool::~bxPool() = default;
@@ -150,7 +157,7 @@ void bxPool::AddEventHandlerToAll(wxEvtHandler* handler)
 
 bxObjectWithPropertiesPool* bxPool::Query(const wxString& filter)
 {
-    return m_Filter->GetFiltered(filter);
+    return GetFilter().GetFiltered(filter);
 }
 
 bxObjectWithProperties* bxPool::GetObjectByIndex(int index, const wxString& filter)

@@ -48,7 +48,9 @@ public:
     void DeselectAll(bool notify = true);
     void AddEventHandlerToAll(wxEvtHandler* handler);
 
-    bxFilter& GetFilter() { return *m_Filter; }
+    // Made on first use: each user keeps a pool of its devices, which is
+    // never filtered.
+    bxFilter& GetFilter();
     // Changes whenever the pool's own operations change its content, so
     // that loops which notify and indexes built over the content can tell
     // whether it changed. Stamps are unique across pools. The layout stamp

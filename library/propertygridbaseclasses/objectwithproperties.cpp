@@ -33,7 +33,7 @@ void bxObjectWithProperties::AddProperty(bxProperty* property)
     }
     else
     {
-        property->SetName(m_CurrentCategory + property->GetLabel());
+        property->SetName(m_CurrentCategory.Get() + property->GetLabel());
     }
     property->SetCategory(m_CurrentCategory);
     RemovePropertyByName(property);
@@ -119,31 +119,30 @@ bxPropertyList* bxObjectWithProperties::GetProperties(bxPropertyList* list)
     return list;
 }
 
-void bxObjectWithProperties::BuildColumnCache()
+const bxObjectWithProperties::ColumnCache& bxObjectWithProperties::Columns()
 {
-    if (m_ColumnsCached)
-        return;
-    m_ColumnsCached = true;
+    if (m_Columns)
+        return *m_Columns;
+    m_Columns = std::make_unique<ColumnCache>();
     for (bxProperty* p : m_Properties)
     {
         if (p->HasFlag(bxPROPERTY_LIST_COLUMN))
         {
-            m_ColumnLabels.Add(p->GetLabel());
-            m_ColumnNames.Add(p->GetName());
+            m_Columns->m_Labels.Add(p->GetLabel());
+            m_Columns->m_Names.Add(p->GetName());
         }
     }
+    return *m_Columns;
 }
 
 wxArrayString bxObjectWithProperties::GetColumnLabels()
 {
-    BuildColumnCache();
-    return m_ColumnLabels;
+    return Columns().m_Labels;
 }
 
 wxArrayString bxObjectWithProperties::GetColumnNames()
 {
-    BuildColumnCache();
-    return m_ColumnNames;
+    return Columns().m_Names;
 }
 
 void bxObjectWithProperties::GetColumnProperties(bxPropertyList& list) const
@@ -193,7 +192,7 @@ void bxObjectWithProperties::SaveToXml(wxXmlNode* parent)
 {
     if (!parent)
         return;
-    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, m_XmlElementName);
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, m_XmlElementName.Get());
     InsertFirst(parent, element);
     SaveExtraXml(element);
 
@@ -318,10 +317,10 @@ void bxObjectWithProperties::OnSelected(bool) {}
 
 wxString bxObjectWithProperties::GetColumnValue(int column)
 {
-    BuildColumnCache();
-    if (column < 0 || column >= static_cast<int>(m_ColumnNames.GetCount()))
+    const wxArrayString& names = Columns().m_Names;
+    if (column < 0 || column >= static_cast<int>(names.GetCount()))
         return wxString();
-    return GetPropertyDisplayString(m_ColumnNames[column]);
+    return GetPropertyDisplayString(names[column]);
 }
 
 int bxObjectWithProperties::GetImageIndex(int)

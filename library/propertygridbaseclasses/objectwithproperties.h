@@ -58,7 +58,7 @@ public:
 
     void AddProperty(bxProperty* property);
     void SetXmlElementName(const wxString& text);
-    const wxString& GetXmlElementName() const { return m_XmlElementName; }
+    const wxString& GetXmlElementName() const { return m_XmlElementName.Get(); }
     bxProperty* FindProperty(const wxString& name) const;
     bxProperty* FindPropertyByLabel(const wxString& label) const;
     bxProperty* FindPropertyById(int id) const;
@@ -89,21 +89,29 @@ public:
     static wxXmlNode* FindChildElement(wxXmlNode* parent, const wxString& name);
 
 private:
-    void BuildColumnCache();
     bxProperty* FindPropertyByBaseName(const wxString& name) const;
 
+    // Filled on first use: only objects shown in lists ever need it.
+    struct ColumnCache
+    {
+        wxArrayString m_Labels;
+        wxArrayString m_Names;
+    };
+    const ColumnCache& Columns();
+
+    // Every user holds 32 channels and each channel is one of these, so the
+    // texts that all objects of a class share are stored once and the
+    // column cache is made only when first asked for.
     bxPropertyList m_Properties;
-    wxString m_CurrentCategory;
-    wxString m_XmlElementName;
+    bxSharedText m_CurrentCategory;
+    bxSharedText m_XmlElementName;
     bool m_Selected = false;
     bool m_Changed = false;
+    bool m_Print = true;
     void* m_ChangedBy = nullptr;
     bxSelectionContainer* m_SelectionContainer;
     bxUndoController* m_UndoController = nullptr;
-    bool m_Print = true;
-    bool m_ColumnsCached = false;
-    wxArrayString m_ColumnLabels;
-    wxArrayString m_ColumnNames;
+    std::unique_ptr<ColumnCache> m_Columns;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(bxObjectWithProperties);
 };

@@ -35,7 +35,7 @@ bool bxProperty::LoadFromXml(wxXmlNode* objectElement)
     wxXmlNode* element = objectElement;
     if (!m_Category.empty())
     {
-        element = bxObjectWithProperties::FindChildElement(objectElement, m_Category);
+        element = bxObjectWithProperties::FindChildElement(objectElement, m_Category.Get());
         if (!element)
             return false;
     }
@@ -46,7 +46,7 @@ bool bxProperty::LoadValueFromXmlNode(wxXmlNode* element)
 {
     wxString text;
     if (element)
-        text = element->GetAttribute(m_XmlName, wxString());
+        text = element->GetAttribute(m_XmlName.Get(), wxString());
     SetValue(wxVariant(text), 0);
     return !text.empty();
 }
@@ -78,7 +78,7 @@ bool bxProperty::IsCategory() const
 wxString bxProperty::GetChangeConfirmation(wxPGProperty* gridProperty)
 {
     const wxString newText = gridProperty ? gridProperty->GetValueAsString() : wxString();
-    return wxGetTranslation("Are you sure you want to change the ") + m_Label +
+    return wxGetTranslation("Are you sure you want to change the ") + m_Label.Get() +
            wxGetTranslation(" from '") + GetValueAsString(0) + wxGetTranslation("' to '") + newText +
            wxGetTranslation("'?");
 }
@@ -160,7 +160,7 @@ void bxProperty::InitNameless(bxObjectWithProperties* owner, const wxString& lab
 wxString bxProperty::MakeXmlName(const wxString& text) const
 {
     if (text.empty())
-        return m_XmlName;
+        return m_XmlName.Get();
     wxString name = text;
     name.Replace(" ", "_");
     for (const char* c : {"&", "'", "\"", "<", ">", "(", ")"})

@@ -3,6 +3,7 @@
 
 #include "library/object/object.h"
 #include "library/object/propertysource.h"
+#include "library/object/sharedtext.h"
 
 #include <wx/arrstr.h>
 #include <wx/event.h>
@@ -133,13 +134,13 @@ public:
     wxString MakeXmlName(const wxString& text) const;
     static wxArrayString SplitString(const wxString& text, wxUniChar separator);
 
-    const wxString& GetName() const override { return m_Name; }
+    const wxString& GetName() const override { return m_Name.Get(); }
     void SetName(const wxString& name) { m_Name = name; }
-    const wxString& GetLabel() const { return m_Label; }
+    const wxString& GetLabel() const { return m_Label.Get(); }
     void SetLabel(const wxString& label) { m_Label = label; }
-    const wxString& GetCategory() const { return m_Category; }
+    const wxString& GetCategory() const { return m_Category.Get(); }
     void SetCategory(const wxString& category) { m_Category = category; }
-    const wxString& GetXmlName() const { return m_XmlName; }
+    const wxString& GetXmlName() const { return m_XmlName.Get(); }
 
     int GetFlags() const { return m_Flags; }
     void SetFlags(int flags) { m_Flags = flags; }
@@ -165,17 +166,20 @@ protected:
     void SetMultiFlag(bool on) { m_MultiFlag = on; }
 
 private:
+    // The texts are the same for the property of every object of a class
+    // (each user has an "ID" labelled "ID" under "Generic"), so they are
+    // stored once and shared. The small fields are packed together.
     int m_Flags = 0;
-    wxString m_Name;
-    wxString m_Label;
+    bxSharedText m_Name;
+    bxSharedText m_Label;
     bxObjectWithProperties* m_Owner = nullptr;
     bxUndoTrace m_UndoTrace;
-    wxString m_Category;
-    wxString m_XmlName;
-    bool m_MultiFlag = false;
+    bxSharedText m_Category;
+    bxSharedText m_XmlName;
     int m_EditIndex = 0;
     int m_Id = -1;
     int m_Tag = 0;
+    bool m_MultiFlag = false;
     bool m_Modified = true;
     bool m_Expanded = false;
 

@@ -22,3 +22,8 @@ bx_add_test(users_scaling_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user_scaling.cpp
   LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject)
 set_tests_properties(users_scaling_test PROPERTIES RUN_SERIAL TRUE)
+# What a loaded user keeps on the heap; its own program, so that nothing
+# else allocates while it counts.
+bx_add_test(users_memory_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_user_memory.cpp
+  LIBS oxorvaneobjects bxpropertygridbaseclasses bxobject wx::gui)

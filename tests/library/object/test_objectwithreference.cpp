@@ -220,3 +220,30 @@ TEST(ObservableObject, LivenessExpiresWithTheObject)
     }
     EXPECT_TRUE(liveness.expired());
 }
+
+TEST(ObservableObject, LivenessTakenDuringTheDestructionIsExpired)
+{
+    EventRecorder observer;
+    bxLiveness taken;
+    bool asked = false;
+    auto* object = new bxObjectWithReference;
+    object->AddEventHandler(&observer);
+    observer.onEvent = [&](const bxtest::RecordedEvent& e) {
+        if (e.type != bxEVT_OBJECT_DESTROYED)
+            return;
+        asked = true;
+        taken = object->GetLiveness();
+        EXPECT_TRUE(taken.expired());
+    };
+    delete object;
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(taken.expired());
+}
+
+TEST(ObservableObject, TheEmbeddedHandlerIsTheObjectsOwn)
+{
+    bxObjectWithReference a, b;
+    wxEvtHandler& handler = a.GetEmbeddedHandler();
+    EXPECT_EQ(&handler, &a.GetEmbeddedHandler());
+    EXPECT_NE(&handler, &b.GetEmbeddedHandler());
+}

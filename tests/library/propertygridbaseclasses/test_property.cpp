@@ -146,3 +146,38 @@ TEST(PropertyBase, AssignmentCopiesEveryFieldIncludingTheOwner)
     EXPECT_EQ(b.m_Name.GetName(), "GenericName");
     b.m_Name.SetOwner(&b);
 }
+
+// Objects of one class hold equal texts; changing the texts of one
+// object's property must leave the same property of every other object
+// as it was.
+TEST(PropertyBase, ChangingOneObjectsTextsLeavesTheOthersAlone)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(bxProperty&);
+        const wxString& (*read)(const bxProperty&);
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"name", [](bxProperty& p) { p.SetName("Renamed"); },
+         [](const bxProperty& p) -> const wxString& { return p.GetName(); }, "GenericName", "Renamed"},
+        {"label", [](bxProperty& p) { p.SetLabel("Relabelled"); },
+         [](const bxProperty& p) -> const wxString& { return p.GetLabel(); }, "Name", "Relabelled"},
+        {"category", [](bxProperty& p) { p.SetCategory("Other"); },
+         [](const bxProperty& p) -> const wxString& { return p.GetCategory(); }, "Generic", "Other"},
+        {"XML name", [](bxProperty& p) { p.SetXmlName("New Name (x)"); },
+         [](const bxProperty& p) -> const wxString& { return p.GetXmlName(); }, "Name", "New_Name_x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bxtest::TestObject changed, other;
+        c.change(changed.m_Name);
+        EXPECT_EQ(c.read(changed.m_Name), c.after);
+        EXPECT_EQ(c.read(other.m_Name), c.before);
+        bxtest::TestObject later;
+        EXPECT_EQ(c.read(later.m_Name), c.before);
+    }
+}
