@@ -196,6 +196,25 @@ wxString UserLabel(const oxOrvaneUser& user)
     return wxString::Format("User %u \"%s\"", user.GetID(), user.GetUserName());
 }
 
+// The UTF-8 length of a text, which must stay within the conversion area
+// every text of the image passes.
+std::size_t Utf8Length(const wxString& text)
+{
+    return text.utf8_str().length();
+}
+
+// The start of a text too long to quote whole.
+wxString Opening(const wxString& text)
+{
+    return "\"" + text.Left(24) + "...\"";
+}
+
+wxString TextTooLong(const wxString& whose, std::size_t bytes)
+{
+    return wxString::Format("%s is %zu bytes long; a text of the image holds at most %d.", whose, bytes,
+                            oxOrvaneBinaryHelper::MAX_TEXT_BYTES);
+}
+
 wxString PresetLabel(const char* kind, const wxString& name, std::size_t position)
 {
     return wxString::Format("%s preset %zu \"%s\"", kind, position + 1, name);
@@ -306,6 +325,9 @@ bool oxOrvaneBinary::SaveGroup(bxByteWriter& out, const oxOrvaneGroup& group, in
     if (id < 1 || id > oxMAX_GROUP_ID)
         return Fail(wxString::Format("Group \"%s\" has the identifier %u; the image takes 1 to %u.",
                                      group.GetGroupName(), id, oxMAX_GROUP_ID));
+    const std::size_t textBytes = Utf8Length(group.GetGroupName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong(wxString::Format("The name of group %u", id), textBytes));
     const wxString name = group.GetGroupName().empty() ? wxString("Orvane Group") : group.GetGroupName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(2 + bytes.size() + 1, align > 0 ? static_cast<std::size_t>(align) : 1);
@@ -320,10 +342,14 @@ bool oxOrvaneBinary::SaveChannel(bxByteWriter& out, const oxOrvaneChannel& chann
     std::uint32_t code = 0;
     if (channel.m_ID >= 0)
     {
-        code = static_cast<std::uint32_t>(channel.m_ID) + (channel.Is_User ? 256u : 0u);
-        if (code > TARGET_MASK)
+        // Codes below 256 stand for groups, so a group from 256 up would
+        // come back as a user; no identifier above 3000 exists.
+        const bool fits = channel.Is_User ? channel.m_ID <= static_cast<int>(oxMAX_USER_ID)
+                                          : channel.m_ID < 256;
+        if (!fits)
             return Fail(wxString::Format("%s: channel %d targets %s %d, which the image cannot carry.", who(),
                                          channel.ChannelNr, channel.Is_User ? "user" : "group", channel.m_ID));
+        code = static_cast<std::uint32_t>(channel.m_ID) + (channel.Is_User ? 256u : 0u);
     }
     const bool hasDisplay = channel.Alternative_ID != -1;
     if (hasDisplay && (channel.Alternative_ID < 0 || channel.Alternative_ID > TARGET_MASK))
@@ -432,6 +458,10 @@ bool oxOrvaneBinary::SaveUser(bxByteWriter& out, oxOrvaneUser& user, int align)
     if (!problem.empty())
         return Fail(problem);
 
+    const std::size_t textBytes = Utf8Length(user.GetUserName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong(wxString::Format("The name of user %u", id), textBytes));
+
     const std::size_t nameOffset = rec.Position();
     const wxString name = user.GetUserName().empty() ? wxString("Orvane User") : user.GetUserName();
     const int room = 253 - static_cast<int>(nameOffset);
@@ -457,6 +487,9 @@ bool oxOrvaneBinary::SaveAudioSetting(bxByteWriter& out, const oxOrvaneAudioSett
         if (v.second < 0 || v.second > 255)
             return Fail(wxString::Format("Audio preset \"%s\": the value %d of field %d does not fit the image.",
                                          p.m_Name.GetValue(), v.second, v.first));
+    const std::size_t textBytes = Utf8Length(p.m_Name.GetValue());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong("The name of audio preset " + Opening(p.m_Name.GetValue()), textBytes));
     const wxString name = p.m_Name.GetValue().empty() ? wxString("---") : p.m_Name.GetValue();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(AUDIO_NAME_OFFSET + bytes.size() + 1, 4);
@@ -470,6 +503,9 @@ bool oxOrvaneBinary::SaveAudioSetting(bxByteWriter& out, const oxOrvaneAudioSett
 
 bool oxOrvaneBinary::SaveSecuritySetting(bxByteWriter& out, const oxOrvaneSecuritySetting& preset)
 {
+    const std::size_t textBytes = Utf8Length(preset.GetName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong("The name of security preset " + Opening(preset.GetName()), textBytes));
     const wxString name = preset.GetName().empty() ? wxString("---") : preset.GetName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(SECURITY_NAME_OFFSET + bytes.size() + 1, 4);
@@ -518,6 +554,12 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     auto failed = [&out]() { return out.Ok() ? Outcome::REFUSED : Outcome::TOO_BIG; };
 
     out.WriteZeros(HEADER_SIZE);
+    const std::size_t nameBytes = Utf8Length(m_ConfigName);
+    if (nameBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+    {
+        Fail(TextTooLong("The configuration name", nameBytes));
+        return Outcome::REFUSED;
+    }
     oxOrvaneBinaryHelper::SaveString(out, m_ConfigName, 4, -1);
     Align(out, 4);
     const std::size_t groupList = out.Position();
@@ -594,6 +636,12 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     for (bxObjectWithProperties* o : *g_UISettingPool->GetList())
     {
         auto* preset = dynamic_cast<oxOrvaneUISetting*>(o);
+        const std::size_t textBytes = preset ? Utf8Length(preset->GetName()) : 0;
+        if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        {
+            Fail(TextTooLong(wxString::Format("The name of user-interface preset %zu", position + 1), textBytes));
+            return Outcome::REFUSED;
+        }
         if (preset && !preset->EncodeBinary(out, static_cast<int>(position)))
             return Outcome::TOO_BIG;
         ++position;

@@ -855,6 +855,25 @@ TEST_F(ImageTest, ValueThatDoesNotFitItsFieldStopsTheEncoderNamingTheOwner)
              c->Alternative_ID = 4096;
          },
          "display target"},
+        // Codes from 256 stand for users: a group there would come back as
+        // a user, and no identifier above 3000 exists.
+        {"group target 256", [] { AddUser(7, "Anna")->FindChannel(2)->m_ID = 256; }, "channel 3 targets group 256"},
+        {"group target 300", [] { AddUser(7, "Anna")->FindChannel(4)->m_ID = 300; }, "channel 5 targets group 300"},
+        {"group target 3500", [] { AddUser(7, "Anna")->FindChannel(0)->m_ID = 3500; }, "channel 1 targets group 3500"},
+        {"user target 3001",
+         [] {
+             oxOrvaneChannel* c = AddUser(7, "Anna")->FindChannel(31);
+             c->m_ID = 3001;
+             c->Is_User = 1;
+         },
+         "channel 32 targets user 3001"},
+        {"user target 3500",
+         [] {
+             oxOrvaneChannel* c = AddUser(7, "Anna")->FindChannel(1);
+             c->m_ID = 3500;
+             c->Is_User = 1;
+         },
+         "channel 2 targets user 3500"},
     };
     for (const Case& c : cases)
     {
@@ -873,6 +892,85 @@ TEST_F(ImageTest, ValueThatDoesNotFitItsFieldStopsTheEncoderNamingTheOwner)
     oxOrvaneBinary encoder("x", 0);
     EXPECT_EQ(encoder.Encode(), nullptr);
     EXPECT_NE(encoder.GetError().Find("Hold"), wxNOT_FOUND) << encoder.GetError();
+}
+
+// The targets at the edges of what the image carries travel as what they are.
+TEST_F(ImageTest, HighestGroupAndUserTargetsComeBackAsTheyWere)
+{
+    oxOrvaneUser* anna = AddUser(7, "Anna");
+    anna->FindChannel(0)->m_ID = 255;
+    oxOrvaneChannel* user = anna->FindChannel(1);
+    user->m_ID = 3000;
+    user->Is_User = 1;
+    const Bytes image = EncodePools();
+    ASSERT_FALSE(image.empty());
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
+    auto* back = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front());
+    EXPECT_EQ(back->FindChannel(0)->m_ID, 255);
+    EXPECT_EQ(back->FindChannel(0)->Is_User, 0);
+    EXPECT_EQ(back->FindChannel(1)->m_ID, 3000);
+    EXPECT_EQ(back->FindChannel(1)->Is_User, 1);
+}
+
+// Every text passes a 1024-byte conversion area: one that does not fit
+// stops the encoder, naming its owner and its length, while a text that
+// fits is cut to its field as before.
+TEST_F(ImageTest, TextOfTheConversionAreaOrLongerStopsTheEncoder)
+{
+    const wxString long1024('x', 1024);
+    // 342 three-byte letters: 1026 bytes in 342 characters.
+    const wxString wide(wxUniChar(0x20AC), 342);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        wxString path;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"user name", [&] { AddUser(7, long1024); }, "x", "user 7 is 1024 bytes"},
+        {"user name in three-byte letters", [&] { AddUser(9, wide); }, "x", "user 9 is 1026 bytes"},
+        {"group name", [&] { AddGroup(4, long1024); }, "x", "group 4 is 1024 bytes"},
+        {"audio preset name",
+         [&] {
+             auto* audio = new oxOrvaneAudioSetting();
+             audio->m_Name.SetValue(long1024);
+             g_AudioSettingPool->Add(audio);
+         },
+         "x", "audio preset \"xxx"},
+        {"security preset name", [&] { g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(wide, nullptr)); },
+         "x", "security preset"},
+        {"user-interface preset name",
+         [&] {
+             g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr));
+             g_UISettingPool->Add(new oxOrvaneUISetting(long1024, nullptr));
+         },
+         "x", "user-interface preset 2 is 1024 bytes"},
+        {"configuration name", [] {}, "/shows/" + long1024 + ".ovx", "configuration name is 1024 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        c.set();
+        oxOrvaneBinary encoder(c.path, 0);
+        EXPECT_EQ(encoder.Encode(), nullptr) << c.what;
+        EXPECT_EQ(encoder.GetLength(), 0u) << c.what;
+        EXPECT_NE(encoder.GetError().Find(c.mentions), wxNOT_FOUND) << c.what << ": " << encoder.GetError();
+        EXPECT_NE(encoder.GetError().Find("1023"), wxNOT_FOUND) << c.what << ": " << encoder.GetError();
+    }
+
+    // One byte less fits the area; the name is cut to its field.
+    ClearPools();
+    AddUser(7, wxString('x', 1023));
+    const Bytes image = EncodePools("/shows/" + wxString('n', 1023) + ".ovx");
+    ASSERT_FALSE(image.empty());
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
+    EXPECT_EQ(decoder.GetConfigName(), wxString('n', 1023));
+    auto* back = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front());
+    // The name starts at 18 (header 4, six tags and the end pair): 253 - 18.
+    EXPECT_EQ(back->GetUserName(), wxString('x', 235));
 }
 
 TEST_F(ImageTest, ConfigurationLargerThanTheBufferIsRefusedWithTheSizeItNeeds)
