@@ -1,11 +1,14 @@
 // The configuration image at the sizes of a show: 300 and 3000 users with
 // eight targeted channels each and 250 groups. 3000 users must cost at most
-// twelve times 300.
+// twelve times 300. Decoding with 300 audio, security and user-interface
+// presets that the users refer to, and with 3000 of each at 3000 users,
+// checks that the users' preset choices do not make it cost users x presets.
 
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanecolorsetting.h"
 #include "common/orvaneobjects/orvanesecuritysetting.h"
+#include "common/orvaneobjects/orvaneuisetting.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +20,10 @@ namespace
 {
 struct Configuration
 {
-    explicit Configuration(int users)
+    // With 'presets' > 0, that many presets of each kind instead of the
+    // standard ones; each user refers to one of each (positions travel as
+    // one byte, so within the first 256).
+    explicit Configuration(int users, int presets = 0)
     {
         static wxInitializer toolkit;
         g_UserPool = new bxPool(oxMAX_USERS);
@@ -27,8 +33,20 @@ struct Configuration
         g_ColorSettingPool = new bxPool(oxMAX_COLOR_SETTINGS);
         g_UISettingPool = new bxPool(oxMAX_UI_SETTINGS);
         g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
-        oxOrvaneAudioSetting::CreateStandardSettings(*g_AudioSettingPool->GetList());
-        oxOrvaneSecuritySetting::CreateStandardSettings(*g_SecuritySettingPool->GetList());
+        if (presets == 0)
+        {
+            oxOrvaneAudioSetting::CreateStandardSettings(*g_AudioSettingPool->GetList());
+            oxOrvaneSecuritySetting::CreateStandardSettings(*g_SecuritySettingPool->GetList());
+        }
+        for (int i = 0; i < presets; ++i)
+        {
+            auto* audio = new oxOrvaneAudioSetting;
+            audio->m_Name.SetValue(wxString::Format("Audio %d", i));
+            g_AudioSettingPool->Add(audio, false, true);
+            g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(wxString::Format("Security %d", i), nullptr),
+                                       false, true);
+            g_UISettingPool->Add(new oxOrvaneUISetting(wxString::Format("Panel %d", i), nullptr), false, true);
+        }
         oxOrvaneColorSetting::CreateStandardSettings(*g_ColorSettingPool->GetList());
         for (unsigned int id = 1; id <= oxMAX_GROUP_ID; ++id)
             oxtest::AddGroup(id, wxString::Format("Group %u", id));
@@ -44,6 +62,13 @@ struct Configuration
             }
             user->m_Pincode.SetValue(1000 + id);
             user->m_AudioSettings.SetValue(0);
+            if (presets > 0)
+            {
+                const int usable = presets < 256 ? presets : 256;
+                user->m_AudioSettings.SetValue(id % usable);
+                user->m_SecuritySetting.SetValue((id + 1) % usable);
+                user->m_UISettings.SetValue((id + 2) % usable);
+            }
         }
     }
     ~Configuration()
@@ -73,9 +98,9 @@ void BM_Encode(benchmark::State& state)
 }
 BENCHMARK(BM_Encode)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-void BM_Decode(benchmark::State& state)
+void DecodeConfiguration(benchmark::State& state, int presets)
 {
-    Configuration configuration(static_cast<int>(state.range(0)));
+    Configuration configuration(static_cast<int>(state.range(0)), presets);
     oxOrvaneBinary encoder("/shows/Bench.ovx", 0);
     const std::uint8_t* data = encoder.Encode();
     if (!data)
@@ -91,8 +116,34 @@ void BM_Decode(benchmark::State& state)
             state.SkipWithError(static_cast<const char*>(decoder.GetError().utf8_str()));
     }
     state.counters["users"] = static_cast<double>(g_UserPool->GetCount());
+    state.counters["bytes"] = static_cast<double>(image.size());
+    if (presets == 0)
+        return;
+    // The last user still refers to its presets by name.
+    const auto* last = static_cast<const oxOrvaneUser*>(g_UserPool->GetList()->back());
+    const int usable = presets < 256 ? presets : 256;
+    const int expected = static_cast<int>(state.range(0)) % usable;
+    if (g_AudioSettingPool->GetCount() != static_cast<size_t>(presets) ||
+        last->m_AudioSettings.GetValue() != expected ||
+        last->m_AudioSettings.GetDisplayString() != wxString::Format("Audio %d", expected))
+        state.SkipWithError("presets or preset references were lost");
+}
+
+void BM_Decode(benchmark::State& state)
+{
+    DecodeConfiguration(state, 0);
 }
 BENCHMARK(BM_Decode)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeWithPresets(benchmark::State& state)
+{
+    DecodeConfiguration(state, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_DecodeWithPresets)
+    ->Args({300, 300})
+    ->Args({3000, 300})
+    ->Args({3000, 3000})
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
