@@ -39,6 +39,12 @@ const std::size_t AUDIO_NAME_OFFSET = 19;
 const std::size_t SECURITY_NAME_OFFSET = 8;
 const std::size_t GENERIC_RECORD_SIZE = 8;
 const std::size_t UI_RECORD_HEADER = 4;
+// The most presets of each kind an image may carry: what the audio and
+// security pools hold. Users refer to presets by one-byte positions, so no
+// configuration can use more; a larger image only costs memory and time
+// to take in, and is refused.
+const std::size_t MAX_IMAGE_PRESETS = static_cast<std::size_t>(oxMAX_AUDIO_SETTINGS);
+static_assert(oxMAX_SECURITY_SETTINGS == oxMAX_AUDIO_SETTINGS, "one bound for every kind of preset");
 // A generous ceiling for measuring a configuration that does not fit.
 const std::size_t MEASURE_LIMIT = 64u * 1024u * 1024u;
 
@@ -218,6 +224,12 @@ wxString TextTooLong(const wxString& whose, std::size_t bytes)
 wxString PresetLabel(const char* kind, const wxString& name, std::size_t position)
 {
     return wxString::Format("%s preset %zu \"%s\"", kind, position + 1, name);
+}
+
+wxString TooManyPresets(std::size_t count, const char* kind)
+{
+    return wxString::Format("The image carries %zu %s; a configuration takes at most %zu.", count, kind,
+                            MAX_IMAGE_PRESETS);
 }
 
 bool ChoiceHolds(bxEnumProperty& property, int value)
@@ -594,6 +606,20 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     if (!out.Ok())
         return Outcome::TOO_BIG;
 
+    // An image with more presets of a kind than a configuration can take
+    // would be refused when it is loaded back.
+    const std::pair<bxPool*, const char*> kinds[] = {{g_AudioSettingPool, "audio presets"},
+                                                     {g_SecuritySettingPool, "security presets"},
+                                                     {g_ColorSettingPool, "colour settings"},
+                                                     {g_UISettingPool, "user-interface presets"}};
+    for (const auto& kind : kinds)
+        if (kind.first->GetCount() > MAX_IMAGE_PRESETS)
+        {
+            Fail(wxString::Format("The configuration has %zu %s; an image carries at most %zu.",
+                                  kind.first->GetCount(), kind.second, MAX_IMAGE_PRESETS));
+            return Outcome::REFUSED;
+        }
+
     out.WriteZeros(SETTINGS_HEADER_SIZE);
     std::size_t position = 0;
     for (bxObjectWithProperties* o : *g_AudioSettingPool->GetList())
@@ -961,6 +987,7 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             return Fail(wxString::Format("A settings list offset (%u) lies outside the image.", offsets[i]));
 
     // Audio presets.
+    std::size_t audioCount = 0;
     if (offsets[0] != 0)
         for (at = lists[0];;)
         {
@@ -991,11 +1018,16 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, audio.name))
                 return Fail(wxString::Format("The name of the audio preset at %zu has no end.", at));
-            c.audio.push_back(std::move(audio));
+            // Beyond the bound the list is only walked, to name the count.
+            if (++audioCount <= MAX_IMAGE_PRESETS)
+                c.audio.push_back(std::move(audio));
             at += recordLength;
         }
+    if (audioCount > MAX_IMAGE_PRESETS)
+        return Fail(TooManyPresets(audioCount, "audio presets"));
 
     // Security presets.
+    std::size_t securityCount = 0;
     if (offsets[1] != 0)
         for (at = lists[1];;)
         {
@@ -1013,11 +1045,15 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, security.name))
                 return Fail(wxString::Format("The name of the security preset at %zu has no end.", at));
-            c.security.push_back(std::move(security));
+            if (++securityCount <= MAX_IMAGE_PRESETS)
+                c.security.push_back(std::move(security));
             at += recordLength;
         }
+    if (securityCount > MAX_IMAGE_PRESETS)
+        return Fail(TooManyPresets(securityCount, "security presets"));
 
     // Colour settings: a value of 0 ends the list.
+    std::size_t colorCount = 0;
     if (offsets[2] != 0)
     {
         bxByteReader colors = SubReader(image, lists[2], length - lists[2]);
@@ -1028,9 +1064,12 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
                 return Fail("The colour list has no end.");
             if (value == 0)
                 break;
-            c.colors.push_back(value);
+            if (++colorCount <= MAX_IMAGE_PRESETS)
+                c.colors.push_back(value);
         }
     }
+    if (colorCount > MAX_IMAGE_PRESETS)
+        return Fail(TooManyPresets(colorCount, "colour settings"));
 
     // The generic record; should there be several, the last counts.
     if (offsets[3] != 0)
@@ -1053,6 +1092,7 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
         }
 
     // User-interface presets.
+    std::size_t uiCount = 0;
     if (offsets[4] != 0)
     {
         c.hasUiList = true;
@@ -1073,11 +1113,16 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, ui.name))
                 return Fail(wxString::Format("The name of the user-interface preset at %zu has no end.", at));
-            ui.bytes.assign(image + at, image + at + recordLength);
-            c.ui.push_back(std::move(ui));
+            if (++uiCount <= MAX_IMAGE_PRESETS)
+            {
+                ui.bytes.assign(image + at, image + at + recordLength);
+                c.ui.push_back(std::move(ui));
+            }
             at += recordLength;
         }
     }
+    if (uiCount > MAX_IMAGE_PRESETS)
+        return Fail(TooManyPresets(uiCount, "user-interface presets"));
     return true;
 }
 

@@ -1080,6 +1080,77 @@ TEST_F(ImageTest, DamagedImagesAreRejectedAndLeaveTheConfigurationAlone)
     EXPECT_TRUE(DecodeExact(intact, decoder)) << decoder.GetError();
 }
 
+// Images of tiny records fill the 256000 bytes with far more presets than a
+// configuration can use, and would cost gigabytes and minutes to take in.
+// More presets of a kind than the bound refuse the image, naming the count,
+// before anything is built; up to the bound they are taken.
+TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
+{
+    BuildRecordsConfiguration();
+    const std::string before = oxtest::DescribeConfiguration();
+    struct Case
+    {
+        const char* what;
+        oxtest::TinyRecords records;
+        const char* mentions;
+    };
+    auto tiny = [](int users, int audio, int security, int colours, int ui) {
+        oxtest::TinyRecords n;
+        n.users = users;
+        n.audio = audio;
+        n.security = security;
+        n.colours = colours;
+        n.ui = ui;
+        return n;
+    };
+    const Case cases[] = {
+        // As the image fuzzer found them.
+        {"colour entries", tiny(0, 0, 0, 127894, 0), "127894 colour settings"},
+        {"tiny user-interface presets", tiny(0, 0, 0, 0, 51157), "51157 user-interface presets"},
+        {"users choosing among many presets", tiny(3000, 3000, 0, 0, 36859), "36859 user-interface presets"},
+        // One past the bound.
+        {"audio presets", tiny(0, 3001, 0, 0, 0), "3001 audio presets"},
+        {"security presets", tiny(0, 0, 3001, 0, 0), "3001 security presets"},
+        {"colour settings", tiny(0, 0, 0, 3001, 0), "3001 colour settings"},
+        {"user-interface presets", tiny(0, 0, 0, 0, 3001), "3001 user-interface presets"},
+    };
+    const std::size_t largest = oxOrvaneBinary::BUFFER_SIZE;
+    for (const Case& c : cases)
+    {
+        const Bytes image = oxtest::TinyRecordsImage(c.records);
+        ASSERT_LE(image.size(), largest) << c.what;
+        oxOrvaneBinary decoder;
+        EXPECT_FALSE(DecodeExact(image, decoder)) << c.what;
+        EXPECT_NE(decoder.GetError().Find(c.mentions), wxNOT_FOUND) << c.what << ": " << decoder.GetError();
+        EXPECT_EQ(before, oxtest::DescribeConfiguration()) << c.what;
+    }
+
+    const Bytes atTheBound = oxtest::TinyRecordsImage(tiny(3000, 0, 3000, 3000, 0));
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(DecodeExact(atTheBound, decoder)) << decoder.GetError();
+    EXPECT_EQ(3000u, g_UserPool->GetCount());
+    EXPECT_EQ(3000u, g_SecuritySettingPool->GetCount());
+    EXPECT_EQ(3000u, g_ColorSettingPool->GetCount());
+    auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
+    // The user's choice found its preset (which has an empty name).
+    EXPECT_EQ(3000 % 256, last->m_SecuritySetting.GetValue());
+    EXPECT_EQ(wxString(), last->m_SecuritySetting.GetDisplayString());
+}
+
+// What the decoder refuses is not sent either.
+TEST_F(ImageTest, ConfigurationWithMorePresetsOfAKindThanAnImageCarriesIsNotSent)
+{
+    for (int i = 0; i < 3001; ++i)
+        g_ColorSettingPool->Add(new oxOrvaneColorSetting("Idle", nullptr, 1), false, true);
+    oxOrvaneBinary encoder("x", 0);
+    EXPECT_EQ(encoder.Encode(), nullptr);
+    EXPECT_EQ(encoder.GetLength(), 0u);
+    EXPECT_NE(encoder.GetError().Find("3001 colour settings"), wxNOT_FOUND) << encoder.GetError();
+    g_ColorSettingPool->Remove(g_ColorSettingPool->GetList()->back(), false, true, true);
+    oxOrvaneBinary fits("x", 0);
+    EXPECT_NE(fits.Encode(), nullptr) << fits.GetError();
+}
+
 TEST_F(ImageTest, EveryTruncationAndOversizeIsRejected)
 {
     BuildFullConfiguration();
