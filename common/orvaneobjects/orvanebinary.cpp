@@ -39,12 +39,10 @@ const std::size_t AUDIO_NAME_OFFSET = 19;
 const std::size_t SECURITY_NAME_OFFSET = 8;
 const std::size_t GENERIC_RECORD_SIZE = 8;
 const std::size_t UI_RECORD_HEADER = 4;
-// The most presets of each kind an image may carry: what the audio and
-// security pools hold. Users refer to presets by one-byte positions, so no
-// configuration can use more; a larger image only costs memory and time
-// to take in, and is refused.
-const std::size_t MAX_IMAGE_PRESETS = static_cast<std::size_t>(oxMAX_AUDIO_SETTINGS);
-static_assert(oxMAX_SECURITY_SETTINGS == oxMAX_AUDIO_SETTINGS, "one bound for every kind of preset");
+static_assert(oxOrvaneBinary::MAX_AUDIO_PRESETS == static_cast<std::size_t>(oxMAX_AUDIO_SETTINGS),
+              "an image carries as many audio presets as the pool holds");
+static_assert(oxOrvaneBinary::MAX_SECURITY_PRESETS == static_cast<std::size_t>(oxMAX_SECURITY_SETTINGS),
+              "an image carries as many security presets as the pool holds");
 // A generous ceiling for measuring a configuration that does not fit.
 const std::size_t MEASURE_LIMIT = 64u * 1024u * 1024u;
 
@@ -226,10 +224,9 @@ wxString PresetLabel(const char* kind, const wxString& name, std::size_t positio
     return wxString::Format("%s preset %zu \"%s\"", kind, position + 1, name);
 }
 
-wxString TooManyPresets(std::size_t count, const char* kind)
+wxString TooManyPresets(std::size_t count, const char* kind, std::size_t most)
 {
-    return wxString::Format("The image carries %zu %s; a configuration takes at most %zu.", count, kind,
-                            MAX_IMAGE_PRESETS);
+    return wxString::Format("The image carries %zu %s; a configuration takes at most %zu.", count, kind, most);
 }
 
 bool ChoiceHolds(bxEnumProperty& property, int value)
@@ -608,15 +605,20 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
 
     // An image with more presets of a kind than a configuration can take
     // would be refused when it is loaded back.
-    const std::pair<bxPool*, const char*> kinds[] = {{g_AudioSettingPool, "audio presets"},
-                                                     {g_SecuritySettingPool, "security presets"},
-                                                     {g_ColorSettingPool, "colour settings"},
-                                                     {g_UISettingPool, "user-interface presets"}};
+    const struct
+    {
+        bxPool* pool;
+        const char* kind;
+        std::size_t most;
+    } kinds[] = {{g_AudioSettingPool, "audio presets", MAX_AUDIO_PRESETS},
+                 {g_SecuritySettingPool, "security presets", MAX_SECURITY_PRESETS},
+                 {g_ColorSettingPool, "colour settings", MAX_COLOR_SETTINGS},
+                 {g_UISettingPool, "user-interface presets", MAX_UI_PRESETS}};
     for (const auto& kind : kinds)
-        if (kind.first->GetCount() > MAX_IMAGE_PRESETS)
+        if (kind.pool->GetCount() > kind.most)
         {
-            Fail(wxString::Format("The configuration has %zu %s; an image carries at most %zu.",
-                                  kind.first->GetCount(), kind.second, MAX_IMAGE_PRESETS));
+            Fail(wxString::Format("The configuration has %zu %s; an image carries at most %zu.", kind.pool->GetCount(),
+                                  kind.kind, kind.most));
             return Outcome::REFUSED;
         }
 
@@ -1019,12 +1021,12 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             if (!oxOrvaneBinaryHelper::ReadString(name, audio.name))
                 return Fail(wxString::Format("The name of the audio preset at %zu has no end.", at));
             // Beyond the bound the list is only walked, to name the count.
-            if (++audioCount <= MAX_IMAGE_PRESETS)
+            if (++audioCount <= MAX_AUDIO_PRESETS)
                 c.audio.push_back(std::move(audio));
             at += recordLength;
         }
-    if (audioCount > MAX_IMAGE_PRESETS)
-        return Fail(TooManyPresets(audioCount, "audio presets"));
+    if (audioCount > MAX_AUDIO_PRESETS)
+        return Fail(TooManyPresets(audioCount, "audio presets", MAX_AUDIO_PRESETS));
 
     // Security presets.
     std::size_t securityCount = 0;
@@ -1045,12 +1047,12 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, security.name))
                 return Fail(wxString::Format("The name of the security preset at %zu has no end.", at));
-            if (++securityCount <= MAX_IMAGE_PRESETS)
+            if (++securityCount <= MAX_SECURITY_PRESETS)
                 c.security.push_back(std::move(security));
             at += recordLength;
         }
-    if (securityCount > MAX_IMAGE_PRESETS)
-        return Fail(TooManyPresets(securityCount, "security presets"));
+    if (securityCount > MAX_SECURITY_PRESETS)
+        return Fail(TooManyPresets(securityCount, "security presets", MAX_SECURITY_PRESETS));
 
     // Colour settings: a value of 0 ends the list.
     std::size_t colorCount = 0;
@@ -1064,12 +1066,12 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
                 return Fail("The colour list has no end.");
             if (value == 0)
                 break;
-            if (++colorCount <= MAX_IMAGE_PRESETS)
+            if (++colorCount <= MAX_COLOR_SETTINGS)
                 c.colors.push_back(value);
         }
     }
-    if (colorCount > MAX_IMAGE_PRESETS)
-        return Fail(TooManyPresets(colorCount, "colour settings"));
+    if (colorCount > MAX_COLOR_SETTINGS)
+        return Fail(TooManyPresets(colorCount, "colour settings", MAX_COLOR_SETTINGS));
 
     // The generic record; should there be several, the last counts.
     if (offsets[3] != 0)
@@ -1113,7 +1115,7 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, ui.name))
                 return Fail(wxString::Format("The name of the user-interface preset at %zu has no end.", at));
-            if (++uiCount <= MAX_IMAGE_PRESETS)
+            if (++uiCount <= MAX_UI_PRESETS)
             {
                 ui.bytes.assign(image + at, image + at + recordLength);
                 c.ui.push_back(std::move(ui));
@@ -1121,8 +1123,8 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             at += recordLength;
         }
     }
-    if (uiCount > MAX_IMAGE_PRESETS)
-        return Fail(TooManyPresets(uiCount, "user-interface presets"));
+    if (uiCount > MAX_UI_PRESETS)
+        return Fail(TooManyPresets(uiCount, "user-interface presets", MAX_UI_PRESETS));
     return true;
 }
 

@@ -1111,8 +1111,8 @@ TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
         // One past the bound.
         {"audio presets", tiny(0, 3001, 0, 0, 0), "3001 audio presets"},
         {"security presets", tiny(0, 0, 3001, 0, 0), "3001 security presets"},
-        {"colour settings", tiny(0, 0, 0, 3001, 0), "3001 colour settings"},
-        {"user-interface presets", tiny(0, 0, 0, 0, 3001), "3001 user-interface presets"},
+        {"colour settings", tiny(0, 0, 0, 65, 0), "65 colour settings"},
+        {"user-interface presets", tiny(0, 0, 0, 0, 1001), "1001 user-interface presets"},
     };
     const std::size_t largest = oxOrvaneBinary::BUFFER_SIZE;
     for (const Case& c : cases)
@@ -1125,12 +1125,12 @@ TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
         EXPECT_EQ(before, oxtest::DescribeConfiguration()) << c.what;
     }
 
-    const Bytes atTheBound = oxtest::TinyRecordsImage(tiny(3000, 0, 3000, 3000, 0));
+    const Bytes atTheBound = oxtest::TinyRecordsImage(tiny(3000, 0, 3000, 64, 0));
     oxOrvaneBinary decoder;
     ASSERT_TRUE(DecodeExact(atTheBound, decoder)) << decoder.GetError();
     EXPECT_EQ(3000u, g_UserPool->GetCount());
     EXPECT_EQ(3000u, g_SecuritySettingPool->GetCount());
-    EXPECT_EQ(3000u, g_ColorSettingPool->GetCount());
+    EXPECT_EQ(64u, g_ColorSettingPool->GetCount());
     auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
     // The user's choice found its preset (which has an empty name).
     EXPECT_EQ(3000 % 256, last->m_SecuritySetting.GetValue());
@@ -1140,12 +1140,12 @@ TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
 // What the decoder refuses is not sent either.
 TEST_F(ImageTest, ConfigurationWithMorePresetsOfAKindThanAnImageCarriesIsNotSent)
 {
-    for (int i = 0; i < 3001; ++i)
+    for (int i = 0; i < 65; ++i)
         g_ColorSettingPool->Add(new oxOrvaneColorSetting("Idle", nullptr, 1), false, true);
     oxOrvaneBinary encoder("x", 0);
     EXPECT_EQ(encoder.Encode(), nullptr);
     EXPECT_EQ(encoder.GetLength(), 0u);
-    EXPECT_NE(encoder.GetError().Find("3001 colour settings"), wxNOT_FOUND) << encoder.GetError();
+    EXPECT_NE(encoder.GetError().Find("65 colour settings"), wxNOT_FOUND) << encoder.GetError();
     g_ColorSettingPool->Remove(g_ColorSettingPool->GetList()->back(), false, true, true);
     oxOrvaneBinary fits("x", 0);
     EXPECT_NE(fits.Encode(), nullptr) << fits.GetError();
