@@ -580,6 +580,65 @@ TEST_F(ImageTest, EntriesWithoutTargetSetNothing)
     EXPECT_EQ(u->FindChannel(2)->Priority, 2);
 }
 
+// Extra words after the settings word say what they are in their top four
+// bits; only type 1 is the display target.
+TEST_F(ImageTest, OnlyTheDisplayWordSetsTheDisplayTarget)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint16_t> extra; // after the settings word
+        int display;
+    };
+    const Case cases[] = {
+        {"display word", {0x1109}, 265},
+        {"word of type 2", {0x2109}, -1},
+        {"word of type 0", {0x0109}, -1},
+        {"word of type 15", {0xF109}, -1},
+        {"display word after another", {0x3005, 0x1007}, 7},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        const std::size_t words = 2 + c.extra.size();
+        ImageBuilder user;
+        user.u8({6, int(4 + 2 * words + 4), 1, int(4 + 2 * words + 2)});
+        user.u16(static_cast<std::uint32_t>(3 | (1 + c.extra.size()) << 12)).u16(0x0003);
+        for (std::uint16_t word : c.extra)
+            user.u16(word);
+        user.u8({0, 0}).text("N").u16(0);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, user.bytes), decoder)) << c.what << ": " << decoder.GetError();
+        const oxOrvaneChannel* channel =
+            static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->FindChannel(0);
+        EXPECT_EQ(channel->m_ID, 3) << c.what;
+        EXPECT_EQ(channel->Priority, 3) << c.what;
+        EXPECT_EQ(channel->Alternative_ID, c.display) << c.what;
+    }
+}
+
+// Read Out Blocked is bit 0 of the generic record's second byte; the other
+// bits say nothing about it.
+TEST_F(ImageTest, ReadOutBlockedIsBitZeroOfItsByte)
+{
+    const std::pair<int, bool> cases[] = {{0x00, false}, {0x01, true}, {0x02, false}, {0x03, true}, {0xFE, false}};
+    for (const auto& c : cases)
+    {
+        ImageBuilder settings;
+        settings.u32(128).u32(132).u32(136).u32(140).u32(152).zeros(128 - 20);
+        settings.u16(0).padTo(4);                                          // 128: audio
+        settings.u16(0).padTo(4);                                          // 132: security
+        settings.u16(0).u16(0);                                            // 136: colours
+        settings.u8({8, c.first}).u16(77).u8({0, 0, 0, 0}).u16(0).padTo(4); // 140: generic
+        settings.u16(0).padTo(4);                                          // 152: user interface
+        g_GenericSetting->SetReadOutBlocked(!c.second);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, {0, 0}, settings.bytes), decoder)) << decoder.GetError();
+        EXPECT_EQ(g_GenericSetting->GetReadOutBlocked(), c.second) << "byte " << c.first;
+        EXPECT_EQ(g_GenericSetting->GetTechPincode(), 77u) << "byte " << c.first;
+    }
+}
+
 TEST_F(ImageTest, ValuesOutOfRangeAreListedAndLeftWithoutAMessageBox)
 {
     ImageBuilder user;
