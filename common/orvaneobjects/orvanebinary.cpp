@@ -1139,9 +1139,17 @@ void ApplyUser(oxOrvaneUser& user, const UserRecord& record, wxArrayString& warn
         oxOrvaneChannel* channel = user.FindChannel(entry.number - 1);
         // Code 256 would name user 0, which cannot exist: like code 0 it
         // leaves the channel without a target, and settings of a channel
-        // without a target do not travel.
+        // without a target do not travel. So do codes past user 3000, which
+        // no image can carry; they are reported.
         if (!channel || entry.code == 0 || entry.code == 256)
             continue;
+        if (entry.code > 256 + oxMAX_USER_ID)
+        {
+            warnings.Add(wxString::Format("User %u: channel %d targets user %d, which cannot exist; the channel was "
+                                          "left without a target.",
+                                          record.id, entry.number, entry.code - 256));
+            continue;
+        }
         if (entry.code < 256)
         {
             channel->m_ID = entry.code;

@@ -580,6 +580,51 @@ TEST_F(ImageTest, EntriesWithoutTargetSetNothing)
     EXPECT_EQ(u->FindChannel(2)->Priority, 2);
 }
 
+// A target code stands for a group below 256 and for user code - 256 above;
+// users end at 3000, so a code past that names nobody: the channel is left
+// without a target and the fact is listed, so that what was read can always
+// be sent again.
+TEST_F(ImageTest, TargetCodesPastTheLastUserLeaveTheChannelWithoutTarget)
+{
+    struct Case
+    {
+        std::uint16_t code;
+        int id;
+        int isUser;
+        bool listed;
+    };
+    const Case cases[] = {
+        {255, 255, 0, false},
+        {257, 1, 1, false},
+        {3256, 3000, 1, false},
+        {3257, -1, 0, true},
+        {4095, -1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        ImageBuilder user;
+        user.u8({6, 14, 1, 10}).u16(c.code | 0x1000).u16(0x0003).u8({0, 0}).text("N").u16(0);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, user.bytes), decoder)) << c.code << ": " << decoder.GetError();
+        const oxOrvaneChannel* channel =
+            static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->FindChannel(0);
+        EXPECT_EQ(channel->m_ID, c.id) << c.code;
+        EXPECT_EQ(channel->Is_User, c.isUser) << c.code;
+        EXPECT_EQ(channel->Priority, c.listed ? 0 : 3) << c.code;
+        ASSERT_EQ(decoder.GetWarnings().size(), c.listed ? 1u : 0u) << c.code;
+        if (c.listed)
+        {
+            EXPECT_NE(decoder.GetWarnings()[0].Find(wxString::Format("channel 1 targets user %d", c.code - 256)),
+                      wxNOT_FOUND)
+                << decoder.GetWarnings()[0];
+        }
+        // What was read is sent again.
+        oxOrvaneBinary encoder("x", 0);
+        EXPECT_NE(encoder.Encode(), nullptr) << c.code << ": " << encoder.GetError();
+    }
+}
+
 // Extra words after the settings word say what they are in their top four
 // bits; only type 1 is the display target.
 TEST_F(ImageTest, OnlyTheDisplayWordSetsTheDisplayTarget)
