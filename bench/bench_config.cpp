@@ -1,10 +1,16 @@
 // Saving and loading a configuration's users and groups as XML, for 300 and
 // 3000 users (8 targeted channels each) and 250 groups, against parsing the
 // same document alone. Loading 3000 users should cost at most 12 times 300
-// users (no quadratic path), ideally at most twice the bare parse.
+// users (no quadratic path), ideally at most twice the bare parse. The same
+// load with 300 audio, security and user-interface presets that every user
+// refers to, and with 3000 of each at 3000 users, checks that the users'
+// preset choices do not make the load cost users x presets.
 
+#include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvanesecuritysetting.h"
+#include "common/orvaneobjects/orvaneuisetting.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
@@ -64,9 +70,24 @@ private:
     }
 };
 
+// 'count' presets of each kind that users refer to, as the settings file
+// loads them before the users.
+void FillPresets(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* audio = new oxOrvaneAudioSetting;
+        audio->m_Name.SetValue(wxString::Format("Audio %d", i));
+        g_AudioSettingPool->Add(audio, false, true);
+        g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(wxString::Format("Security %d", i), nullptr), false,
+                                   true);
+        g_UISettingPool->Add(new oxOrvaneUISetting(wxString::Format("Panel %d", i), nullptr), false, true);
+    }
+}
+
 // 250 groups and 'users' users whose first 8 channels talk to groups or
-// users.
-void FillPools(int users)
+// users; with presets, each user refers to one of each kind.
+void FillPools(int users, int presets = 0)
 {
     for (unsigned id = 1; id <= oxMAX_GROUP_ID; ++id)
     {
@@ -90,6 +111,12 @@ void FillPools(int users)
             c->Is_User = n % 2;
             c->m_ID = c->Is_User ? (id + n) % users + 1 : (id + n) % 250 + 1;
             c->Talk_Enable = static_cast<int8_t>(n % 4);
+        }
+        if (presets > 0)
+        {
+            user->m_AudioSettings.SetValue(id % presets);
+            user->m_SecuritySetting.SetValue((id + 1) % presets);
+            user->m_UISettings.SetValue((id + 2) % presets);
         }
         g_UserPool->Add(user, false);
     }
@@ -120,10 +147,10 @@ std::string SaveText(wxXmlDocument& doc)
     return text;
 }
 
-std::string MakeDocumentText(int users)
+std::string MakeDocumentText(int users, int presets = 0)
 {
     Pools pools;
-    FillPools(users);
+    FillPools(users, presets);
     auto doc = BuildDocument();
     return SaveText(*doc);
 }
@@ -205,6 +232,33 @@ void BM_LoadConfigXml(benchmark::State& state)
     state.counters["heap_bytes_per_user"] = perUser;
 }
 
+// Loading the users against full preset pools: the presets stay, the users
+// and groups are loaded afresh each time.
+void BM_LoadConfigXmlWithPresets(benchmark::State& state)
+{
+    const int users = static_cast<int>(state.range(0));
+    const int presets = static_cast<int>(state.range(1));
+    const std::string text = MakeDocumentText(users, presets);
+    Pools pools;
+    FillPresets(presets);
+    for (auto _ : state)
+    {
+        auto doc = Parse(text);
+        LoadDocument(*doc);
+        state.PauseTiming();
+        if (g_UserPool->GetCount() != static_cast<size_t>(users))
+            state.SkipWithError("users were lost");
+        auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
+        if (last->m_AudioSettings.GetValue() != users % presets ||
+            last->m_AudioSettings.GetDisplayString() != wxString::Format("Audio %d", users % presets))
+            state.SkipWithError("a preset reference was lost");
+        doc.reset();
+        g_UserPool->Clear(false, true);
+        g_GroupPool->Clear(false, true);
+        state.ResumeTiming();
+    }
+}
+
 void BM_ParseOnly(benchmark::State& state)
 {
     const std::string text = MakeDocumentText(static_cast<int>(state.range(0)));
@@ -220,6 +274,11 @@ void BM_ParseOnly(benchmark::State& state)
 
 BENCHMARK(BM_SaveConfigXml)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadConfigXml)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadConfigXmlWithPresets)
+    ->Args({300, 300})
+    ->Args({3000, 300})
+    ->Args({3000, 3000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -39,6 +39,10 @@ const std::size_t AUDIO_NAME_OFFSET = 19;
 const std::size_t SECURITY_NAME_OFFSET = 8;
 const std::size_t GENERIC_RECORD_SIZE = 8;
 const std::size_t UI_RECORD_HEADER = 4;
+static_assert(oxOrvaneBinary::MAX_AUDIO_PRESETS == static_cast<std::size_t>(oxMAX_AUDIO_SETTINGS),
+              "an image carries as many audio presets as the pool holds");
+static_assert(oxOrvaneBinary::MAX_SECURITY_PRESETS == static_cast<std::size_t>(oxMAX_SECURITY_SETTINGS),
+              "an image carries as many security presets as the pool holds");
 // A generous ceiling for measuring a configuration that does not fit.
 const std::size_t MEASURE_LIMIT = 64u * 1024u * 1024u;
 
@@ -196,9 +200,33 @@ wxString UserLabel(const oxOrvaneUser& user)
     return wxString::Format("User %u \"%s\"", user.GetID(), user.GetUserName());
 }
 
+// The UTF-8 length of a text, which must stay within the conversion area
+// every text of the image passes.
+std::size_t Utf8Length(const wxString& text)
+{
+    return text.utf8_str().length();
+}
+
+// The start of a text too long to quote whole.
+wxString Opening(const wxString& text)
+{
+    return "\"" + text.Left(24) + "...\"";
+}
+
+wxString TextTooLong(const wxString& whose, std::size_t bytes)
+{
+    return wxString::Format("%s is %zu bytes long; a text of the image holds at most %d.", whose, bytes,
+                            oxOrvaneBinaryHelper::MAX_TEXT_BYTES);
+}
+
 wxString PresetLabel(const char* kind, const wxString& name, std::size_t position)
 {
     return wxString::Format("%s preset %zu \"%s\"", kind, position + 1, name);
+}
+
+wxString TooManyPresets(std::size_t count, const char* kind, std::size_t most)
+{
+    return wxString::Format("The image carries %zu %s; a configuration takes at most %zu.", count, kind, most);
 }
 
 bool ChoiceHolds(bxEnumProperty& property, int value)
@@ -306,6 +334,9 @@ bool oxOrvaneBinary::SaveGroup(bxByteWriter& out, const oxOrvaneGroup& group, in
     if (id < 1 || id > oxMAX_GROUP_ID)
         return Fail(wxString::Format("Group \"%s\" has the identifier %u; the image takes 1 to %u.",
                                      group.GetGroupName(), id, oxMAX_GROUP_ID));
+    const std::size_t textBytes = Utf8Length(group.GetGroupName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong(wxString::Format("The name of group %u", id), textBytes));
     const wxString name = group.GetGroupName().empty() ? wxString("Orvane Group") : group.GetGroupName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(2 + bytes.size() + 1, align > 0 ? static_cast<std::size_t>(align) : 1);
@@ -320,10 +351,14 @@ bool oxOrvaneBinary::SaveChannel(bxByteWriter& out, const oxOrvaneChannel& chann
     std::uint32_t code = 0;
     if (channel.m_ID >= 0)
     {
-        code = static_cast<std::uint32_t>(channel.m_ID) + (channel.Is_User ? 256u : 0u);
-        if (code > TARGET_MASK)
+        // Codes below 256 stand for groups, so a group from 256 up would
+        // come back as a user; no identifier above 3000 exists.
+        const bool fits = channel.Is_User ? channel.m_ID <= static_cast<int>(oxMAX_USER_ID)
+                                          : channel.m_ID < 256;
+        if (!fits)
             return Fail(wxString::Format("%s: channel %d targets %s %d, which the image cannot carry.", who(),
                                          channel.ChannelNr, channel.Is_User ? "user" : "group", channel.m_ID));
+        code = static_cast<std::uint32_t>(channel.m_ID) + (channel.Is_User ? 256u : 0u);
     }
     const bool hasDisplay = channel.Alternative_ID != -1;
     if (hasDisplay && (channel.Alternative_ID < 0 || channel.Alternative_ID > TARGET_MASK))
@@ -432,6 +467,10 @@ bool oxOrvaneBinary::SaveUser(bxByteWriter& out, oxOrvaneUser& user, int align)
     if (!problem.empty())
         return Fail(problem);
 
+    const std::size_t textBytes = Utf8Length(user.GetUserName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong(wxString::Format("The name of user %u", id), textBytes));
+
     const std::size_t nameOffset = rec.Position();
     const wxString name = user.GetUserName().empty() ? wxString("Orvane User") : user.GetUserName();
     const int room = 253 - static_cast<int>(nameOffset);
@@ -457,6 +496,9 @@ bool oxOrvaneBinary::SaveAudioSetting(bxByteWriter& out, const oxOrvaneAudioSett
         if (v.second < 0 || v.second > 255)
             return Fail(wxString::Format("Audio preset \"%s\": the value %d of field %d does not fit the image.",
                                          p.m_Name.GetValue(), v.second, v.first));
+    const std::size_t textBytes = Utf8Length(p.m_Name.GetValue());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong("The name of audio preset " + Opening(p.m_Name.GetValue()), textBytes));
     const wxString name = p.m_Name.GetValue().empty() ? wxString("---") : p.m_Name.GetValue();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(AUDIO_NAME_OFFSET + bytes.size() + 1, 4);
@@ -470,6 +512,9 @@ bool oxOrvaneBinary::SaveAudioSetting(bxByteWriter& out, const oxOrvaneAudioSett
 
 bool oxOrvaneBinary::SaveSecuritySetting(bxByteWriter& out, const oxOrvaneSecuritySetting& preset)
 {
+    const std::size_t textBytes = Utf8Length(preset.GetName());
+    if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        return Fail(TextTooLong("The name of security preset " + Opening(preset.GetName()), textBytes));
     const wxString name = preset.GetName().empty() ? wxString("---") : preset.GetName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
     const std::size_t length = RoundUp(SECURITY_NAME_OFFSET + bytes.size() + 1, 4);
@@ -518,6 +563,12 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     auto failed = [&out]() { return out.Ok() ? Outcome::REFUSED : Outcome::TOO_BIG; };
 
     out.WriteZeros(HEADER_SIZE);
+    const std::size_t nameBytes = Utf8Length(m_ConfigName);
+    if (nameBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+    {
+        Fail(TextTooLong("The configuration name", nameBytes));
+        return Outcome::REFUSED;
+    }
     oxOrvaneBinaryHelper::SaveString(out, m_ConfigName, 4, -1);
     Align(out, 4);
     const std::size_t groupList = out.Position();
@@ -551,6 +602,25 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     const std::size_t settings = out.Position();
     if (!out.Ok())
         return Outcome::TOO_BIG;
+
+    // An image with more presets of a kind than a configuration can take
+    // would be refused when it is loaded back.
+    const struct
+    {
+        bxPool* pool;
+        const char* kind;
+        std::size_t most;
+    } kinds[] = {{g_AudioSettingPool, "audio presets", MAX_AUDIO_PRESETS},
+                 {g_SecuritySettingPool, "security presets", MAX_SECURITY_PRESETS},
+                 {g_ColorSettingPool, "colour settings", MAX_COLOR_SETTINGS},
+                 {g_UISettingPool, "user-interface presets", MAX_UI_PRESETS}};
+    for (const auto& kind : kinds)
+        if (kind.pool->GetCount() > kind.most)
+        {
+            Fail(wxString::Format("The configuration has %zu %s; an image carries at most %zu.", kind.pool->GetCount(),
+                                  kind.kind, kind.most));
+            return Outcome::REFUSED;
+        }
 
     out.WriteZeros(SETTINGS_HEADER_SIZE);
     std::size_t position = 0;
@@ -594,6 +664,12 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
     for (bxObjectWithProperties* o : *g_UISettingPool->GetList())
     {
         auto* preset = dynamic_cast<oxOrvaneUISetting*>(o);
+        const std::size_t textBytes = preset ? Utf8Length(preset->GetName()) : 0;
+        if (textBytes > static_cast<std::size_t>(oxOrvaneBinaryHelper::MAX_TEXT_BYTES))
+        {
+            Fail(TextTooLong(wxString::Format("The name of user-interface preset %zu", position + 1), textBytes));
+            return Outcome::REFUSED;
+        }
         if (preset && !preset->EncodeBinary(out, static_cast<int>(position)))
             return Outcome::TOO_BIG;
         ++position;
@@ -913,6 +989,7 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             return Fail(wxString::Format("A settings list offset (%u) lies outside the image.", offsets[i]));
 
     // Audio presets.
+    std::size_t audioCount = 0;
     if (offsets[0] != 0)
         for (at = lists[0];;)
         {
@@ -943,11 +1020,16 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, audio.name))
                 return Fail(wxString::Format("The name of the audio preset at %zu has no end.", at));
-            c.audio.push_back(std::move(audio));
+            // Beyond the bound the list is only walked, to name the count.
+            if (++audioCount <= MAX_AUDIO_PRESETS)
+                c.audio.push_back(std::move(audio));
             at += recordLength;
         }
+    if (audioCount > MAX_AUDIO_PRESETS)
+        return Fail(TooManyPresets(audioCount, "audio presets", MAX_AUDIO_PRESETS));
 
     // Security presets.
+    std::size_t securityCount = 0;
     if (offsets[1] != 0)
         for (at = lists[1];;)
         {
@@ -965,11 +1047,15 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, security.name))
                 return Fail(wxString::Format("The name of the security preset at %zu has no end.", at));
-            c.security.push_back(std::move(security));
+            if (++securityCount <= MAX_SECURITY_PRESETS)
+                c.security.push_back(std::move(security));
             at += recordLength;
         }
+    if (securityCount > MAX_SECURITY_PRESETS)
+        return Fail(TooManyPresets(securityCount, "security presets", MAX_SECURITY_PRESETS));
 
     // Colour settings: a value of 0 ends the list.
+    std::size_t colorCount = 0;
     if (offsets[2] != 0)
     {
         bxByteReader colors = SubReader(image, lists[2], length - lists[2]);
@@ -980,9 +1066,12 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
                 return Fail("The colour list has no end.");
             if (value == 0)
                 break;
-            c.colors.push_back(value);
+            if (++colorCount <= MAX_COLOR_SETTINGS)
+                c.colors.push_back(value);
         }
     }
+    if (colorCount > MAX_COLOR_SETTINGS)
+        return Fail(TooManyPresets(colorCount, "colour settings", MAX_COLOR_SETTINGS));
 
     // The generic record; should there be several, the last counts.
     if (offsets[3] != 0)
@@ -1005,6 +1094,7 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
         }
 
     // User-interface presets.
+    std::size_t uiCount = 0;
     if (offsets[4] != 0)
     {
         c.hasUiList = true;
@@ -1025,11 +1115,16 @@ bool oxOrvaneBinary::Parse(const std::uint8_t* image, std::size_t size, Contents
             bxByteReader name = SubReader(image, at + nameOffset, recordLength - nameOffset);
             if (!oxOrvaneBinaryHelper::ReadString(name, ui.name))
                 return Fail(wxString::Format("The name of the user-interface preset at %zu has no end.", at));
-            ui.bytes.assign(image + at, image + at + recordLength);
-            c.ui.push_back(std::move(ui));
+            if (++uiCount <= MAX_UI_PRESETS)
+            {
+                ui.bytes.assign(image + at, image + at + recordLength);
+                c.ui.push_back(std::move(ui));
+            }
             at += recordLength;
         }
     }
+    if (uiCount > MAX_UI_PRESETS)
+        return Fail(TooManyPresets(uiCount, "user-interface presets", MAX_UI_PRESETS));
     return true;
 }
 
@@ -1044,9 +1139,17 @@ void ApplyUser(oxOrvaneUser& user, const UserRecord& record, wxArrayString& warn
         oxOrvaneChannel* channel = user.FindChannel(entry.number - 1);
         // Code 256 would name user 0, which cannot exist: like code 0 it
         // leaves the channel without a target, and settings of a channel
-        // without a target do not travel.
+        // without a target do not travel. So do codes past user 3000, which
+        // no image can carry; they are reported.
         if (!channel || entry.code == 0 || entry.code == 256)
             continue;
+        if (entry.code > 256 + oxMAX_USER_ID)
+        {
+            warnings.Add(wxString::Format("User %u: channel %d targets user %d, which cannot exist; the channel was "
+                                          "left without a target.",
+                                          record.id, entry.number, entry.code - 256));
+            continue;
+        }
         if (entry.code < 256)
         {
             channel->m_ID = entry.code;

@@ -50,6 +50,19 @@ public:
     static const std::size_t BUFFER_SIZE = 256000;
     static const std::size_t HEADER_SIZE = 32;
     static const std::size_t SETTINGS_HEADER_SIZE = 128;
+    // The most presets of each kind an image may carry: what a
+    // configuration can use. A larger image is refused before anything is
+    // built (tiny records would otherwise cost gigabytes and minutes), and
+    // such a configuration is not encoded. Audio and security presets: as
+    // many as their pools hold. Colour settings: one per status number the
+    // record can name (6 bits). User-interface presets: users refer to them
+    // by one-byte positions, so only the first 256 are of use to them; the
+    // bound leaves room beyond that while keeping the fullest image within
+    // a few hundred megabytes.
+    static const std::size_t MAX_AUDIO_PRESETS = 3000;
+    static const std::size_t MAX_SECURITY_PRESETS = 3000;
+    static const std::size_t MAX_COLOR_SETTINGS = 64;
+    static const std::size_t MAX_UI_PRESETS = 1000;
 
     // Encoder: keeps the file's name without folder and extension as the
     // configuration name.

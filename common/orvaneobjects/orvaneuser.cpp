@@ -140,46 +140,89 @@ const wxString& PresetName(bxObjectWithProperties* preset)
     return name ? name->GetValue() : empty;
 }
 
-// Optionally "None" = -1, then each preset of the pool, Name = position;
-// when the pool is empty and 'emptyLabel' is given, that entry = 0.
-void PresetChoices(wxPGChoices& choices, bxPool* pool, bool withNone, const wxString* emptyLabel,
-                   wxPGChoices& last)
-{
-    std::vector<ChoiceEntry> entries;
-    if (withNone)
-        entries.push_back({&NoneLabel(), -1});
-    int position = 0;
-    if (pool)
-        for (bxObjectWithProperties* preset : *pool->GetList())
-            entries.push_back({&PresetName(preset), position++});
-    if (position == 0 && emptyLabel)
-        entries.push_back({emptyLabel, 0});
-    Refill(choices, entries, last);
-}
-
-// The last lists built for each preset pool.
-wxPGChoices& LastSecurityChoices()
-{
-    static wxPGChoices last;
-    return last;
-}
-
-wxPGChoices& LastUIChoices()
-{
-    static wxPGChoices last;
-    return last;
-}
-
-wxPGChoices& LastAudioChoices()
-{
-    static wxPGChoices last;
-    return last;
-}
-
 const wxString& NoSecurityLabel()
 {
     static const wxString dash = "-";
     return dash;
+}
+
+// The list every user's reference to one preset pool offers: optionally
+// "None" = -1, then each preset, Name = position; when the pool is empty and
+// there is an empty label, that entry = 0. A configuration holds thousands
+// of users and presets, and each user consults the list whenever one of its
+// references is set, so the list is built once for each state of the pool
+// (its change stamp and size) and every user holds that one list. A new
+// state gets a new list; a list that users still hold is never changed.
+// Presets are renamed on working copies that then replace the pool's
+// content, so a state of the pool also fixes the names.
+class SharedPresetChoices
+{
+public:
+    SharedPresetChoices(bxPool* const* pool, bool withNone, const wxString* emptyLabel)
+        : m_Pool(pool), m_WithNone(withNone), m_EmptyLabel(emptyLabel)
+    {
+    }
+
+    const wxPGChoices& Get()
+    {
+        bxPool* pool = *m_Pool;
+        const unsigned long version = pool ? pool->GetVersion() : 0;
+        const size_t count = pool ? pool->GetCount() : 0;
+        if (!m_Built || pool != m_BuiltFor || version != m_Version || count != m_Count)
+        {
+            wxPGChoices fresh;
+            if (m_WithNone)
+                fresh.Add(NoneLabel(), -1);
+            int position = 0;
+            if (pool)
+                for (bxObjectWithProperties* preset : *pool->GetList())
+                    fresh.Add(PresetName(preset), position++);
+            if (position == 0 && m_EmptyLabel)
+                fresh.Add(*m_EmptyLabel, 0);
+            m_Choices = fresh;
+            m_Built = true;
+            m_BuiltFor = pool;
+            m_Version = version;
+            m_Count = count;
+        }
+        return m_Choices;
+    }
+
+    // Gives the property the shared list unless it holds it already.
+    void Fill(wxPGChoices& choices)
+    {
+        const wxPGChoices& shared = Get();
+        if (choices.GetId() != shared.GetId())
+            choices = shared;
+    }
+
+private:
+    bxPool* const* m_Pool;
+    bool m_WithNone;
+    const wxString* m_EmptyLabel;
+    wxPGChoices m_Choices;
+    bool m_Built = false;
+    bxPool* m_BuiltFor = nullptr;
+    unsigned long m_Version = 0;
+    size_t m_Count = 0;
+};
+
+SharedPresetChoices& SecurityChoices()
+{
+    static SharedPresetChoices shared(&g_SecuritySettingPool, false, &NoSecurityLabel());
+    return shared;
+}
+
+SharedPresetChoices& UIChoices()
+{
+    static SharedPresetChoices shared(&g_UISettingPool, true, nullptr);
+    return shared;
+}
+
+SharedPresetChoices& AudioChoices()
+{
+    static SharedPresetChoices shared(&g_AudioSettingPool, true, nullptr);
+    return shared;
 }
 
 // A channel field as the file holds it.
@@ -230,12 +273,9 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     AddProperty(&m_Isolate);
     m_DefaultPriority = bxEnumProperty(this, "Default Priority", PriorityChoices(), bxPG_LABEL, 0, 1);
     AddProperty(&m_DefaultPriority);
-    wxPGChoices presets;
-    PresetChoices(presets, g_UISettingPool, true, nullptr, LastUIChoices());
-    m_UISettings = bxEnumProperty(this, "User Interface Settings", presets, bxPG_LABEL, 0, -1);
+    m_UISettings = bxEnumProperty(this, "User Interface Settings", UIChoices().Get(), bxPG_LABEL, 0, -1);
     AddProperty(&m_UISettings);
-    PresetChoices(presets, g_AudioSettingPool, true, nullptr, LastAudioChoices());
-    m_AudioSettings = bxEnumProperty(this, "Audio Settings", presets, bxPG_LABEL, 0, -1);
+    m_AudioSettings = bxEnumProperty(this, "Audio Settings", AudioChoices().Get(), bxPG_LABEL, 0, -1);
     AddProperty(&m_AudioSettings);
 
     m_ProgramAudioCategory.InitNameless(this, "Program Audio");
@@ -255,9 +295,7 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     m_Pincode = bxEditEnumProperty(this, "Pincode", PincodeChoices(), bxPG_LABEL, 0, 0);
     m_Pincode.SetRange(0, 9999);
     AddProperty(&m_Pincode);
-    wxPGChoices security;
-    PresetChoices(security, g_SecuritySettingPool, false, &NoSecurityLabel(), LastSecurityChoices());
-    m_SecuritySetting = bxEnumProperty(this, "Security Setting", security, bxPG_LABEL, 0, 0);
+    m_SecuritySetting = bxEnumProperty(this, "Security Setting", SecurityChoices().Get(), bxPG_LABEL, 0, 0);
     AddProperty(&m_SecuritySetting);
 
     oxCreateChannels(m_ChannelPool, 1, 0);
@@ -376,11 +414,11 @@ void oxOrvaneUser::UpdateChoices(bxProperty* property, wxPGChoices& choices)
     else if (property == &m_Announcement || property == &m_Emergency)
         GroupChoices(choices, false);
     else if (property == &m_SecuritySetting)
-        PresetChoices(choices, g_SecuritySettingPool, false, &NoSecurityLabel(), LastSecurityChoices());
+        SecurityChoices().Fill(choices);
     else if (property == &m_UISettings)
-        PresetChoices(choices, g_UISettingPool, true, nullptr, LastUIChoices());
+        UIChoices().Fill(choices);
     else if (property == &m_AudioSettings)
-        PresetChoices(choices, g_AudioSettingPool, true, nullptr, LastAudioChoices());
+        AudioChoices().Fill(choices);
 }
 
 oxOrvaneChannel* oxOrvaneUser::FindChannel(int index) const

@@ -8,6 +8,9 @@
 
 bxPool::bxPool(int maxCount) : m_MaxCount(maxCount)
 {
+    // A stamp of its own from the start, so that what was kept about an
+    // earlier pool at the same address is never taken for this one's.
+    Touch(true);
 }
 
 bxFilter& bxPool::GetFilter()

@@ -82,6 +82,65 @@ inline void SealChecksum(Bytes& b, bool signedBytes = false)
         b[8 + i] = static_cast<std::uint8_t>(check >> (8 * i));
 }
 
+// How many of the smallest records of each kind an image holds: users that
+// choose a preset of each kind, and presets with empty names.
+struct TinyRecords
+{
+    int users = 0;
+    int audio = 0;
+    int security = 0;
+    int colours = 0;
+    int ui = 0;
+};
+
+// An image of nothing but such records, as the image fuzzer builds them to
+// fill the 256000 bytes a device sends: the cheapest bytes that make the
+// decoder create objects.
+inline Bytes TinyRecordsImage(const TinyRecords& n)
+{
+    ImageBuilder b;
+    b.u8({'O', 'r', 'V', 0}).zeros(28).text("").padTo(4);
+    b.put32(16, static_cast<std::uint32_t>(b.size()));
+    b.u16(0).padTo(4);
+    b.put32(20, static_cast<std::uint32_t>(b.size()));
+    for (int id = 1; id <= n.users; ++id)
+    {
+        const int v = id % 256;
+        // Header, tags 3 (security), 20 (audio) and 19 (user interface),
+        // the end pair, an empty name, padding to even.
+        if (id < 255)
+            b.u8({id, 14, 0, 12, 3, v, 20, v, 19, v, 0, 0, 0, 0});
+        else
+            b.u8({255, 16}).u16(static_cast<std::uint32_t>(id)).u8({0, 14, 3, v, 20, v, 19, v, 0, 0, 0, 0});
+    }
+    b.u16(0).padTo(4);
+    const std::size_t settings = b.size();
+    b.put32(24, static_cast<std::uint32_t>(settings));
+    b.zeros(128);
+    auto offset = [&](int word) { b.put32(settings + 4 * word, static_cast<std::uint32_t>(b.size() - settings)); };
+    offset(0);
+    for (int i = 0; i < n.audio; ++i)
+        b.u16(6).u16(5).u8({0, 0}); // no values, empty name
+    b.u16(0).padTo(4);
+    offset(1);
+    for (int i = 0; i < n.security; ++i)
+        b.u16(9).u16(8).u32(0).u8({0});
+    b.u16(0).padTo(4);
+    offset(2);
+    for (int i = 0; i < n.colours; ++i)
+        b.u16(static_cast<std::uint32_t>((i % 63 + 1) << 10 | 0x1C));
+    b.u16(0);
+    offset(3);
+    b.u16(0).padTo(4);
+    offset(4);
+    for (int i = 0; i < n.ui; ++i)
+        b.u16(5).u16(4).u8({0}); // no entries, empty name
+    b.u16(0).padTo(4);
+    b.put32(4, static_cast<std::uint32_t>(b.size()));
+    SealChecksum(b.bytes);
+    return b.bytes;
+}
+
 inline void DescribeObject(bxObjectWithProperties* o, std::string& out)
 {
     out += o->GetXmlElementName().ToStdString() + ":";

@@ -573,6 +573,21 @@ TEST_F(DeviceTest, UserStatusFollowsItsDeviceList)
     ASSERT_EQ(events.Count(bxEVT_PROPERTY_CHANGED), 1u);
     EXPECT_EQ(events.OfType(bxEVT_PROPERTY_CHANGED)[0].integer, 6000);
 
+    // Only a Connected device counts as online: several devices that are
+    // Lost or Disconnected make Multiple.
+    LinkedDevice c(0x0A000003);
+    c.device->SetStatus(0);
+    auto* third = new oxOrvaneDeviceWithIndex(c.device, 1);
+    EXPECT_TRUE(user->AddDevice(third));
+    EXPECT_EQ(user->GetStatus(), oxOrvaneUser::MULTIPLE);
+    c.device->SetStatus(2);
+    user->UpdateStatus();
+    EXPECT_EQ(user->GetStatus(), oxOrvaneUser::MULTIPLE);
+    c.device->SetStatus(1);
+    user->UpdateStatus();
+    EXPECT_EQ(user->GetStatus(), oxOrvaneUser::MULTIPLE_ONLINE);
+    user->RemoveDevice(third);
+
     // Mic flag: an open microphone on a targeted channel of a listed device.
     EXPECT_FALSE(user->UpdateMicActive());
     oxOrvaneChannel* ch = oxGetChannel(b.device->GetChannels(), 0);

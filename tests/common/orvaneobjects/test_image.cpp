@@ -580,6 +580,110 @@ TEST_F(ImageTest, EntriesWithoutTargetSetNothing)
     EXPECT_EQ(u->FindChannel(2)->Priority, 2);
 }
 
+// A target code stands for a group below 256 and for user code - 256 above;
+// users end at 3000, so a code past that names nobody: the channel is left
+// without a target and the fact is listed, so that what was read can always
+// be sent again.
+TEST_F(ImageTest, TargetCodesPastTheLastUserLeaveTheChannelWithoutTarget)
+{
+    struct Case
+    {
+        std::uint16_t code;
+        int id;
+        int isUser;
+        bool listed;
+    };
+    const Case cases[] = {
+        {255, 255, 0, false},
+        {257, 1, 1, false},
+        {3256, 3000, 1, false},
+        {3257, -1, 0, true},
+        {4095, -1, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        ImageBuilder user;
+        user.u8({6, 14, 1, 10}).u16(c.code | 0x1000).u16(0x0003).u8({0, 0}).text("N").u16(0);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, user.bytes), decoder)) << c.code << ": " << decoder.GetError();
+        const oxOrvaneChannel* channel =
+            static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->FindChannel(0);
+        EXPECT_EQ(channel->m_ID, c.id) << c.code;
+        EXPECT_EQ(channel->Is_User, c.isUser) << c.code;
+        EXPECT_EQ(channel->Priority, c.listed ? 0 : 3) << c.code;
+        ASSERT_EQ(decoder.GetWarnings().size(), c.listed ? 1u : 0u) << c.code;
+        if (c.listed)
+        {
+            EXPECT_NE(decoder.GetWarnings()[0].Find(wxString::Format("channel 1 targets user %d", c.code - 256)),
+                      wxNOT_FOUND)
+                << decoder.GetWarnings()[0];
+        }
+        // What was read is sent again.
+        oxOrvaneBinary encoder("x", 0);
+        EXPECT_NE(encoder.Encode(), nullptr) << c.code << ": " << encoder.GetError();
+    }
+}
+
+// Extra words after the settings word say what they are in their top four
+// bits; only type 1 is the display target.
+TEST_F(ImageTest, OnlyTheDisplayWordSetsTheDisplayTarget)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint16_t> extra; // after the settings word
+        int display;
+    };
+    const Case cases[] = {
+        {"display word", {0x1109}, 265},
+        {"word of type 2", {0x2109}, -1},
+        {"word of type 0", {0x0109}, -1},
+        {"word of type 15", {0xF109}, -1},
+        {"display word after another", {0x3005, 0x1007}, 7},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        const std::size_t words = 2 + c.extra.size();
+        ImageBuilder user;
+        user.u8({6, int(4 + 2 * words + 4), 1, int(4 + 2 * words + 2)});
+        user.u16(static_cast<std::uint32_t>(3 | (1 + c.extra.size()) << 12)).u16(0x0003);
+        for (std::uint16_t word : c.extra)
+            user.u16(word);
+        user.u8({0, 0}).text("N").u16(0);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, user.bytes), decoder)) << c.what << ": " << decoder.GetError();
+        const oxOrvaneChannel* channel =
+            static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->FindChannel(0);
+        EXPECT_EQ(channel->m_ID, 3) << c.what;
+        EXPECT_EQ(channel->Priority, 3) << c.what;
+        EXPECT_EQ(channel->Alternative_ID, c.display) << c.what;
+    }
+}
+
+// Read Out Blocked is bit 0 of the generic record's second byte; the other
+// bits say nothing about it.
+TEST_F(ImageTest, ReadOutBlockedIsBitZeroOfItsByte)
+{
+    const std::pair<int, bool> cases[] = {{0x00, false}, {0x01, true}, {0x02, false}, {0x03, true}, {0xFE, false}};
+    for (const auto& c : cases)
+    {
+        ImageBuilder settings;
+        settings.u32(128).u32(132).u32(136).u32(140).u32(152).zeros(128 - 20);
+        settings.u16(0).padTo(4);                                          // 128: audio
+        settings.u16(0).padTo(4);                                          // 132: security
+        settings.u16(0).u16(0);                                            // 136: colours
+        settings.u8({8, c.first}).u16(77).u8({0, 0, 0, 0}).u16(0).padTo(4); // 140: generic
+        settings.u16(0).padTo(4);                                          // 152: user interface
+        g_GenericSetting->SetReadOutBlocked(!c.second);
+        oxOrvaneBinary decoder;
+        ASSERT_TRUE(DecodeExact(Assemble({0, 0}, {0, 0}, settings.bytes), decoder)) << decoder.GetError();
+        EXPECT_EQ(g_GenericSetting->GetReadOutBlocked(), c.second) << "byte " << c.first;
+        EXPECT_EQ(g_GenericSetting->GetTechPincode(), 77u) << "byte " << c.first;
+    }
+}
+
 TEST_F(ImageTest, ValuesOutOfRangeAreListedAndLeftWithoutAMessageBox)
 {
     ImageBuilder user;
@@ -855,6 +959,25 @@ TEST_F(ImageTest, ValueThatDoesNotFitItsFieldStopsTheEncoderNamingTheOwner)
              c->Alternative_ID = 4096;
          },
          "display target"},
+        // Codes from 256 stand for users: a group there would come back as
+        // a user, and no identifier above 3000 exists.
+        {"group target 256", [] { AddUser(7, "Anna")->FindChannel(2)->m_ID = 256; }, "channel 3 targets group 256"},
+        {"group target 300", [] { AddUser(7, "Anna")->FindChannel(4)->m_ID = 300; }, "channel 5 targets group 300"},
+        {"group target 3500", [] { AddUser(7, "Anna")->FindChannel(0)->m_ID = 3500; }, "channel 1 targets group 3500"},
+        {"user target 3001",
+         [] {
+             oxOrvaneChannel* c = AddUser(7, "Anna")->FindChannel(31);
+             c->m_ID = 3001;
+             c->Is_User = 1;
+         },
+         "channel 32 targets user 3001"},
+        {"user target 3500",
+         [] {
+             oxOrvaneChannel* c = AddUser(7, "Anna")->FindChannel(1);
+             c->m_ID = 3500;
+             c->Is_User = 1;
+         },
+         "channel 2 targets user 3500"},
     };
     for (const Case& c : cases)
     {
@@ -873,6 +996,85 @@ TEST_F(ImageTest, ValueThatDoesNotFitItsFieldStopsTheEncoderNamingTheOwner)
     oxOrvaneBinary encoder("x", 0);
     EXPECT_EQ(encoder.Encode(), nullptr);
     EXPECT_NE(encoder.GetError().Find("Hold"), wxNOT_FOUND) << encoder.GetError();
+}
+
+// The targets at the edges of what the image carries travel as what they are.
+TEST_F(ImageTest, HighestGroupAndUserTargetsComeBackAsTheyWere)
+{
+    oxOrvaneUser* anna = AddUser(7, "Anna");
+    anna->FindChannel(0)->m_ID = 255;
+    oxOrvaneChannel* user = anna->FindChannel(1);
+    user->m_ID = 3000;
+    user->Is_User = 1;
+    const Bytes image = EncodePools();
+    ASSERT_FALSE(image.empty());
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
+    auto* back = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front());
+    EXPECT_EQ(back->FindChannel(0)->m_ID, 255);
+    EXPECT_EQ(back->FindChannel(0)->Is_User, 0);
+    EXPECT_EQ(back->FindChannel(1)->m_ID, 3000);
+    EXPECT_EQ(back->FindChannel(1)->Is_User, 1);
+}
+
+// Every text passes a 1024-byte conversion area: one that does not fit
+// stops the encoder, naming its owner and its length, while a text that
+// fits is cut to its field as before.
+TEST_F(ImageTest, TextOfTheConversionAreaOrLongerStopsTheEncoder)
+{
+    const wxString long1024('x', 1024);
+    // 342 three-byte letters: 1026 bytes in 342 characters.
+    const wxString wide(wxUniChar(0x20AC), 342);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        wxString path;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"user name", [&] { AddUser(7, long1024); }, "x", "user 7 is 1024 bytes"},
+        {"user name in three-byte letters", [&] { AddUser(9, wide); }, "x", "user 9 is 1026 bytes"},
+        {"group name", [&] { AddGroup(4, long1024); }, "x", "group 4 is 1024 bytes"},
+        {"audio preset name",
+         [&] {
+             auto* audio = new oxOrvaneAudioSetting();
+             audio->m_Name.SetValue(long1024);
+             g_AudioSettingPool->Add(audio);
+         },
+         "x", "audio preset \"xxx"},
+        {"security preset name", [&] { g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(wide, nullptr)); },
+         "x", "security preset"},
+        {"user-interface preset name",
+         [&] {
+             g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr));
+             g_UISettingPool->Add(new oxOrvaneUISetting(long1024, nullptr));
+         },
+         "x", "user-interface preset 2 is 1024 bytes"},
+        {"configuration name", [] {}, "/shows/" + long1024 + ".ovx", "configuration name is 1024 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        ClearPools();
+        c.set();
+        oxOrvaneBinary encoder(c.path, 0);
+        EXPECT_EQ(encoder.Encode(), nullptr) << c.what;
+        EXPECT_EQ(encoder.GetLength(), 0u) << c.what;
+        EXPECT_NE(encoder.GetError().Find(c.mentions), wxNOT_FOUND) << c.what << ": " << encoder.GetError();
+        EXPECT_NE(encoder.GetError().Find("1023"), wxNOT_FOUND) << c.what << ": " << encoder.GetError();
+    }
+
+    // One byte less fits the area; the name is cut to its field.
+    ClearPools();
+    AddUser(7, wxString('x', 1023));
+    const Bytes image = EncodePools("/shows/" + wxString('n', 1023) + ".ovx");
+    ASSERT_FALSE(image.empty());
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
+    EXPECT_EQ(decoder.GetConfigName(), wxString('n', 1023));
+    auto* back = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front());
+    // The name starts at 18 (header 4, six tags and the end pair): 253 - 18.
+    EXPECT_EQ(back->GetUserName(), wxString('x', 235));
 }
 
 TEST_F(ImageTest, ConfigurationLargerThanTheBufferIsRefusedWithTheSizeItNeeds)
@@ -980,6 +1182,77 @@ TEST_F(ImageTest, DamagedImagesAreRejectedAndLeaveTheConfigurationAlone)
     // The same image undamaged is taken.
     oxOrvaneBinary decoder;
     EXPECT_TRUE(DecodeExact(intact, decoder)) << decoder.GetError();
+}
+
+// Images of tiny records fill the 256000 bytes with far more presets than a
+// configuration can use, and would cost gigabytes and minutes to take in.
+// More presets of a kind than the bound refuse the image, naming the count,
+// before anything is built; up to the bound they are taken.
+TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
+{
+    BuildRecordsConfiguration();
+    const std::string before = oxtest::DescribeConfiguration();
+    struct Case
+    {
+        const char* what;
+        oxtest::TinyRecords records;
+        const char* mentions;
+    };
+    auto tiny = [](int users, int audio, int security, int colours, int ui) {
+        oxtest::TinyRecords n;
+        n.users = users;
+        n.audio = audio;
+        n.security = security;
+        n.colours = colours;
+        n.ui = ui;
+        return n;
+    };
+    const Case cases[] = {
+        // As the image fuzzer found them.
+        {"colour entries", tiny(0, 0, 0, 127894, 0), "127894 colour settings"},
+        {"tiny user-interface presets", tiny(0, 0, 0, 0, 51157), "51157 user-interface presets"},
+        {"users choosing among many presets", tiny(3000, 3000, 0, 0, 36859), "36859 user-interface presets"},
+        // One past the bound.
+        {"audio presets", tiny(0, 3001, 0, 0, 0), "3001 audio presets"},
+        {"security presets", tiny(0, 0, 3001, 0, 0), "3001 security presets"},
+        {"colour settings", tiny(0, 0, 0, 65, 0), "65 colour settings"},
+        {"user-interface presets", tiny(0, 0, 0, 0, 1001), "1001 user-interface presets"},
+    };
+    const std::size_t largest = oxOrvaneBinary::BUFFER_SIZE;
+    for (const Case& c : cases)
+    {
+        const Bytes image = oxtest::TinyRecordsImage(c.records);
+        ASSERT_LE(image.size(), largest) << c.what;
+        oxOrvaneBinary decoder;
+        EXPECT_FALSE(DecodeExact(image, decoder)) << c.what;
+        EXPECT_NE(decoder.GetError().Find(c.mentions), wxNOT_FOUND) << c.what << ": " << decoder.GetError();
+        EXPECT_EQ(before, oxtest::DescribeConfiguration()) << c.what;
+    }
+
+    const Bytes atTheBound = oxtest::TinyRecordsImage(tiny(3000, 0, 3000, 64, 0));
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(DecodeExact(atTheBound, decoder)) << decoder.GetError();
+    EXPECT_EQ(3000u, g_UserPool->GetCount());
+    EXPECT_EQ(3000u, g_SecuritySettingPool->GetCount());
+    EXPECT_EQ(64u, g_ColorSettingPool->GetCount());
+    auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
+    // The user's choice found its preset (which has an empty name).
+    EXPECT_EQ(3000 % 256, last->m_SecuritySetting.GetValue());
+    EXPECT_EQ(wxString(), last->m_SecuritySetting.GetDisplayString());
+}
+
+// What the decoder refuses is not sent either.
+TEST_F(ImageTest, ConfigurationWithMorePresetsOfAKindThanAnImageCarriesIsNotSent)
+{
+    for (int i = 0; i < 65; ++i)
+        g_ColorSettingPool->Add(new oxOrvaneColorSetting("Idle", nullptr, 1), false, true);
+    oxOrvaneBinary encoder("x", 0);
+    EXPECT_EQ(encoder.Encode(), nullptr);
+    EXPECT_EQ(encoder.GetLength(), 0u);
+    EXPECT_NE(encoder.GetError().Find("65 colour settings"), wxNOT_FOUND) << encoder.GetError();
+    g_ColorSettingPool->Remove(g_ColorSettingPool->GetList()->back(), false, true, true);
+    oxOrvaneBinary fits("x", 0);
+    EXPECT_NE(fits.Encode(), nullptr) << fits.GetError();
 }
 
 TEST_F(ImageTest, EveryTruncationAndOversizeIsRejected)

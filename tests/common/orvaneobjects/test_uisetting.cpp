@@ -311,6 +311,46 @@ TEST(UISetting, SavesOnlyVisiblePropertiesAndLoadsThemVisible)
                                               "Generic Buttons and Encoders", loaded->Encoder(1)->GetName()));
 }
 
+// Loading shows exactly the button, encoder and mode properties the file
+// gives a value; the Generic category's hidden Description stays hidden
+// whatever the file says, and so does a property with an empty value.
+TEST(UISetting, LoadingKeepsHiddenPropertiesHidden)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* label;
+        const char* category; // as the file names it
+        bool shown;
+        std::size_t visible; // after Generic, categories included
+    };
+    const Case cases[] = {
+        {"<Generic Name=\"A\" Description=\"Shown?\"/>", "Description", "Generic", false, 0},
+        {"<Buttons_Page_1 Button_2=\"\"/>", "Button 2", "Buttons_Page_1", false, 0},
+        {"<Buttons_Page_1 Button_2=\"5\"/>", "Button 2", "Buttons_Page_1", true, 2},
+        {"<Buttons_Page_1 Button_2=\"5\"/>", "Button 3", "Buttons_Page_1", false, 2},
+        {"<Buttons_Page_2/>", "Button 1", "Buttons_Page_2", false, 0},
+        {"<Generic_Buttons_and_Encoders Shift_Page=\"1\"/>", "Talk Button", "Generic_Buttons_and_Encoders", false, 2},
+        {"<Generic_Buttons_and_Encoders Shift_Page=\"1\"/>", "Shift Page", "Generic_Buttons_and_Encoders", true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        auto doc = oxtest::ParseXml(wxString("<List><UISetting>") + c.xml + "</UISetting></List>");
+        ASSERT_TRUE(doc);
+        bxObjectWithPropertiesPool list;
+        oxOrvaneUISetting::LoadListXml(doc->GetRoot(), list);
+        ASSERT_EQ(1u, list.size());
+        std::unique_ptr<oxOrvaneUISetting> loaded(static_cast<oxOrvaneUISetting*>(list[0]));
+        bxProperty* property = nullptr;
+        for (bxProperty* p : *loaded->GetProperties())
+            if (!property && p->GetLabel() == c.label && p->GetCategory() == c.category)
+                property = p;
+        ASSERT_NE(nullptr, property) << c.xml << " " << c.label;
+        EXPECT_EQ(c.shown, !property->HasFlag(bxPROPERTY_HIDDEN)) << c.xml << " " << c.label;
+        EXPECT_EQ(c.visible, Visible(*loaded).size()) << c.xml << " " << c.label;
+    }
+}
+
 TEST(UISetting, CategoryVisibilityFollowsItsProperties)
 {
     oxOrvaneUISetting preset("x", nullptr);

@@ -459,4 +459,41 @@ TEST_F(User, ListLoaderKeepsIdsUnique)
     EXPECT_EQ(7u, static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetID());
 }
 
+// A taken ID moves upward to the next free one and wraps round from 3000
+// to 1, skipping the taken ones there too.
+TEST_F(User, ListLoaderWrapsRoundAtTheHighestId)
+{
+    struct Case
+    {
+        std::vector<unsigned> taken;
+        unsigned loaded;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {{3000}, 3000, 1},
+        {{3000, 1}, 3000, 2},
+        {{2999, 3000, 1, 2}, 2999, 3},
+        {{3000, 2, 3}, 2, 4},
+    };
+    for (const Case& c : cases)
+    {
+        g_UserPool->Clear(false, true);
+        for (unsigned id : c.taken)
+        {
+            auto* user = new oxOrvaneUser;
+            user->m_ID.SetFlag(bxPROPERTY_UNIQUE, false);
+            user->SetID(id);
+            user->m_ID.SetFlag(bxPROPERTY_UNIQUE, true);
+            g_UserPool->Add(user, false);
+        }
+        auto doc = oxtest::ParseXml(
+            wxString::Format("<Users><Orvane_User><Generic ID=\"%u\" Name=\"new\"/></Orvane_User></Users>", c.loaded));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(1, oxOrvaneUser::LoadListXml(doc->GetRoot(), g_UserPool, nullptr));
+        auto* loaded = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
+        EXPECT_EQ("new", loaded->GetUserName());
+        EXPECT_EQ(c.expected, loaded->GetID()) << "loaded " << c.loaded;
+    }
+}
+
 } // namespace
