@@ -681,13 +681,13 @@ void oxOrvaneDevice::SendAllProperties()
 {
     if (!m_HasProperties)
         return;
-    // Settings only: the device's name and firmware are its own, and
-    // read-only values are never written.
+    // The firmware is the device's own and read-only values are never
+    // written; the name goes too (a paste has put the target's own name
+    // back first).
     for (bxProperty* property : *GetProperties())
     {
         const int id = property->GetId();
-        if (id == -1 || id == static_cast<int>(DMP_ADDR_FIRMWARE) || id == static_cast<int>(DMP_ADDR_DEVICE_NAME) ||
-            property->HasFlag(bxPROPERTY_DISABLED))
+        if (id == -1 || id == static_cast<int>(DMP_ADDR_FIRMWARE) || property->HasFlag(bxPROPERTY_DISABLED))
             continue;
         SendProperty(static_cast<uint32_t>(id));
     }

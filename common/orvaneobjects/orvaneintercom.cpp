@@ -131,9 +131,9 @@ void oxIntercomComponent::WriteU32(uint32_t address, uint32_t value)
     WriteData(address, bytes, sizeof bytes, false);
 }
 
-void oxIntercomComponent::WriteString(uint32_t address, const wxString& text)
+void oxIntercomComponent::WriteString(uint32_t address, const wxString& text, std::size_t maxBytes)
 {
-    const std::string bytes = DmpUtf8Cut(text, MAX_STRING_BYTES);
+    const std::string bytes = DmpUtf8Cut(text, std::min(maxBytes, MAX_STRING_BYTES));
     WriteData(address, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), true);
 }
 
@@ -438,7 +438,9 @@ void oxIntercomComponent::SendProperty(uint32_t address)
     switch (property->GetTag())
     {
     case 0:
-        WriteString(address, property->GetValueAsString());
+        // A device property is read back in at most 58 bytes: write no
+        // more than will come back, or the next edit writes a cut text.
+        WriteString(address, property->GetValueAsString(), MAX_READABLE_STRING_BYTES);
         break;
     case 1:
         WriteU8(address, static_cast<uint8_t>(property->GetValueAsInt()));
