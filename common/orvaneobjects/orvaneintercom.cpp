@@ -5,7 +5,10 @@
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/byteorder.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -146,7 +149,13 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
     // A transfer cannot go on without the session: it ends as failed
     // instead of waiting for replies that never come.
     if (status != 1 && m_Mode != TRANSFER_IDLE)
+    {
+        oxOrvaneDevice* device = Device();
+        const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
         FailTransfer("session ended");
+        if (device && alive.expired())
+            return result;
+    }
     if (status == 1)
     {
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
@@ -172,11 +181,40 @@ void oxIntercomComponent::ResetTransfer()
     m_Complete = false;
 }
 
+namespace
+{
+// What the operator is told about a download that failed.
+wxString DownloadFailureText(const char* why)
+{
+    const std::string reason(why);
+    if (reason == "no image header")
+        return _("The device did not send a configuration image.");
+    if (reason == "image length out of range")
+        return _("The image announces a length no configuration can have.");
+    if (reason == "empty chunk")
+        return _("The device stopped sending before the image was complete.");
+    if (reason == "image data refused")
+        return _("The device refused to send its configuration.");
+    if (reason == "session ended")
+        return _("The connection to the device was lost.");
+    if (reason == "no memory")
+        return _("There is not enough memory for the image.");
+    return wxString::FromUTF8(why);
+}
+}
+
 void oxIntercomComponent::FailTransfer(const char* why)
 {
     std::printf("Transfer failed: %s\n", why);
+    const bool download = m_Mode == TRANSFER_DOWNLOAD;
     ResetTransfer();
     m_Result = RESULT_FAILED;
+    // The operator who asked for the configuration learns that it will
+    // not come. The notification comes last: an observer may delete the
+    // device, and this member with it.
+    if (download)
+        if (oxOrvaneDevice* device = Device())
+            device->Notify(bxNotification(oxEVT_CONFIG_FAILED, nullptr, -1, DownloadFailureText(why)));
 }
 
 bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool reload)
@@ -546,7 +584,11 @@ void oxIntercomComponent::DecodeReply(uint32_t address, const uint8_t* data, uin
     }
     case DMP_ADDR_TRANSFER_DATA:
     {
+        // A failure's observers may delete the device, and this member.
+        const bxLiveness alive = device->GetLiveness();
         OnDownloadChunk(data, length);
+        if (alive.expired())
+            return;
         std::vector<uint8_t> image;
         if (TakeDownload(image))
         {

@@ -10,8 +10,10 @@
 //       --gtest_filter='Screenshots.*'
 //
 // Measure.* prints: start to the first device connected, idle CPU of the
-// program over 30 s with 3000 users and 20 devices connected, and the time to
-// send the configuration to all 20 devices. The simulated devices run in a
+// program over 30 s with 3000 users and 20 devices connected, the time to
+// send the configuration to all 20 devices, and what stalls the GUI thread's
+// timers (the largest gap during that send, one periodic refresh, taking a
+// downloaded image of 3000 users). The simulated devices run in a
 // child process so that their work is not counted as the program's.
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
@@ -41,6 +43,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -299,6 +302,127 @@ TEST_F(Measure, StartIdleCpuAndSend)
     std::printf("Idle CPU over %.1f s with %d users and %d devices connected: %.3f s user+sys (%.2f %% of one core)\n",
                 wall, USERS, DEVICES, cpu, 100.0 * cpu / wall);
     std::printf("Machine load after idle: %s\n", LoadAverage().c_str());
+
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
+// How long the GUI thread goes without running its timers: a probe timer
+// fires every 10 ms and the largest gap between two of its events is kept.
+class TickProbe
+{
+public:
+    TickProbe()
+    {
+        m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const auto now = Clock::now();
+            if (m_Running)
+                m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
+            m_Last = now;
+            m_Running = true;
+        });
+    }
+    void Start()
+    {
+        m_MaxGap = 0;
+        m_Running = false;
+        m_Timer.Start(10);
+    }
+    double Stop()
+    {
+        m_Timer.Stop();
+        return m_MaxGap;
+    }
+
+private:
+    wxTimer m_Timer;
+    Clock::time_point m_Last;
+    double m_MaxGap = 0;
+    bool m_Running = false;
+};
+
+// What stalls the 100 ms tick, with 3000 users and 20 devices connected:
+// the largest gap between two timer events while the configuration goes to
+// all 20 devices, the cost of one periodic refresh, and the cost of taking
+// a downloaded image of 3000 users.
+TEST_F(Measure, TickStalls)
+{
+    constexpr int DEVICES = 20;
+    constexpr int USERS = 3000;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Machine load before: %s\n", LoadAverage().c_str());
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(DEVICES, 300));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    const wxString all = wxString::Format("%d Devices Connected", DEVICES);
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == all; }, 60000)) << status->GetStatusText(1);
+
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= USERS; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    m_Frame->NewTimeStamp();
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
+    RunEventLoop(1000);
+
+    // The upload, measured by the program's own event loop.
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    TickProbe probe;
+    probe.Start();
+    const auto sending = Clock::now();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    while (devices.Accepted() < DEVICES && Seconds(sending) < 120)
+        RunEventLoop(200);
+    const double uploadGap = probe.Stop();
+    oxSetSendQuestion(previous);
+    ASSERT_EQ(devices.Accepted(), DEVICES);
+    std::printf("Upload of %zu bytes to %d devices: %.2f s; largest gap between two timer events: %.0f ms\n",
+                devices.ImageBytes(), DEVICES, Seconds(sending), 1000 * uploadGap);
+    ASSERT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 60000));
+
+    // The periodic refresh, run as the timer runs it.
+    double worst = 0, total = 0;
+    constexpr int REFRESHES = 10;
+    for (int i = 0; i < REFRESHES; ++i)
+    {
+        RunEventLoop(50);
+        const auto at = Clock::now();
+        m_Frame->RunPeriodicRefresh();
+        const double spent = Seconds(at);
+        worst = std::max(worst, spent);
+        total += spent;
+    }
+    std::printf("Periodic refresh with %d users and %d devices: %.1f ms on average, %.1f ms at most\n", USERS,
+                DEVICES, 1000 * total / REFRESHES, 1000 * worst);
+
+    // A downloaded image of the same 3000 users, taken as the device link
+    // hands it over.
+    std::vector<std::uint8_t> image;
+    {
+        oxOrvaneBinary encoder(m_Home + "/shows/Downloaded.ovx", g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    auto* device = dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(0));
+    ASSERT_NE(device, nullptr);
+    oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
+    probe.Start();
+    const auto applying = Clock::now();
+    device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+    const double applied = Seconds(applying);
+    RunEventLoop(500);
+    const double applyGap = probe.Stop();
+    ASSERT_EQ(g_UserPool->GetCount(), static_cast<unsigned>(USERS));
+    std::printf("Taking a downloaded image of %d users (%zu bytes): %.0f ms; largest gap around it: %.0f ms\n",
+                USERS, image.size(), 1000 * applied, 1000 * applyGap);
 
     EXPECT_TRUE(CloseAnswering(wxNO));
     devices.Stop();

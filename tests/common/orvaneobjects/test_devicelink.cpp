@@ -723,6 +723,12 @@ protected:
     void SetUp() override
     {
         events.onEvent = [this](const RecordedEvent& e) {
+            if (e.type == oxEVT_CONFIG_FAILED)
+            {
+                EXPECT_FALSE(e.text.empty()) << "a failure says why";
+                failures.push_back(e.text);
+                return;
+            }
             if (e.type != oxEVT_CONFIG_RECEIVED)
                 return;
             // The buffer lives only during the notification.
@@ -742,6 +748,7 @@ protected:
     LinkedDevice d;
     EventRecorder events;
     std::vector<Bytes> received;
+    std::vector<wxString> failures;
 };
 
 TEST_F(DownloadTest, ReassemblesAnImageNotAMultipleOf512)
@@ -787,18 +794,20 @@ class BadDownloadTest : public DownloadTest, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(BadDownloadTest, EndsAsFailedWithoutAnEvent)
+TEST_P(BadDownloadTest, EndsAsFailedAndSaysWhy)
 {
     d.Link().StartDownload();
     d.sent.clear();
     d.Reply(0x00F9, GetParam().first);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 1u);
     EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
     EXPECT_TRUE(d.Addresses(1).empty());
     // A good image afterwards needs a new start.
     Chunks(Image(100), 512);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 1u) << "replies after the end fail nothing more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadDownloadTest,
@@ -825,6 +834,12 @@ TEST_F(DownloadTest, ZeroLengthChunkOrLostSessionMidwayFails)
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
     Chunks(Bytes(image.begin() + 512, image.end()), 512);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 2u);
+
+    // An upload that ends with the session is not a download to report.
+    ASSERT_TRUE(d.Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+    d.Link().OnSessionStatus(0);
+    EXPECT_EQ(failures.size(), 2u);
 }
 
 TEST_F(DownloadTest, StartResetsWhateverRan)
@@ -1118,6 +1133,7 @@ TEST_F(DownloadTest, RefusedImageDataEndsTheDownloadAsFailed)
         EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED) << before;
     }
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 2u);
     // A refusal with no download running changes no transfer.
     d.Link().StartDownload();
     Chunks(image, 512);
