@@ -1102,7 +1102,16 @@ void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
         if (user)
             object->RemoveEventHandler(m_GroupList);
     }
-    UpdateDeviceCount(0);
+    // A load or a download changes the pools thousands of times in a row;
+    // the count is only shown, so it is taken once after such a burst.
+    if (!m_DeviceCountQueued)
+    {
+        m_DeviceCountQueued = true;
+        CallAfter([this] {
+            m_DeviceCountQueued = false;
+            UpdateDeviceCount(0);
+        });
+    }
 }
 
 void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)

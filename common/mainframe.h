@@ -145,8 +145,8 @@ public:
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnExportCsv(wxCommandEvent& event);
-    // Objects added to an observed pool are observed too; every pool
-    // change recounts the connected devices.
+    // Objects added to an observed pool are observed too; the connected
+    // devices are counted again once a burst of pool changes is over.
     void OnPoolChanged(wxCommandEvent& event);
     // A device's own property goes to the device; any other edit (but a
     // user's status notice) makes a new version of the configuration.
@@ -237,6 +237,8 @@ private:
     wxTimer m_Timer;
     oxFrameSchedule m_Schedule;
     bool m_DeviceCountFrozen = false;
+    // A count after pool changes is waiting for the event loop.
+    bool m_DeviceCountQueued = false;
     bool m_AnyDeviceOutOfDate = false;
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;

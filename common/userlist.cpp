@@ -93,24 +93,61 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
     m_List->SetItemImage(row, StatusPicture(user->GetStatus()));
     m_List->SetItemTextColour(row, m_List->GetTextColour());
     m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
+    // What the row shows now is not known for certain (the picture may be
+    // outside the list): its first update writes every cell.
+    Forget(row);
+}
+
+void oxUserList::Forget(long row)
+{
+    if (row >= 0 && static_cast<size_t>(row) < m_Shown.size())
+        m_Shown[static_cast<size_t>(row)] = ShownRow();
 }
 
 void oxUserList::UpdateRow(long row)
 {
     auto* user = dynamic_cast<oxOrvaneUser*>(m_List->GetObject(row));
-    if (!user)
+    if (!user || row < 0)
         return;
-    const int picture = StatusPicture(user->GetStatus());
-    if (picture >= 0)
+    // Writing a cell costs far more than reading the user: only the cells
+    // whose content changed since this row was last written are written,
+    // so that refreshing every row of thousands stays cheap.
+    ShownRow now;
+    now.user = user;
+    now.picture = StatusPicture(user->GetStatus());
+    if (now.picture >= 0)
+        now.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+    now.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
+    now.colour = user->GetMicActive() ? (GetUserBlockFlag(user) ? 2 : 1) : 0;
+    if (m_Shown.size() <= static_cast<size_t>(row))
+        m_Shown.resize(static_cast<size_t>(row) + 1);
+    ShownRow& shown = m_Shown[static_cast<size_t>(row)];
+    const bool known = shown.user == user;
+    if (now.picture >= 0)
     {
-        m_List->SetItem(row, 0, user->GetPropertyDisplayString(m_ColumnNames[0]));
-        m_List->SetItemImage(row, picture);
+        if (!known || shown.first != now.first || shown.picture < 0)
+            m_List->SetItem(row, 0, now.first);
+        if (!known || shown.picture != now.picture)
+            m_List->SetItemImage(row, now.picture);
     }
-    m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
-    if (user->GetMicActive())
-        m_List->SetItemTextColour(row, GetUserBlockFlag(user) ? BlockedActiveRowColour() : ActiveRowColour());
-    else
-        m_List->SetItemTextColour(row, m_List->GetTextColour());
+    if (!known || shown.second != now.second)
+        m_List->SetItem(row, 1, now.second);
+    if (!known || shown.colour != now.colour)
+    {
+        if (now.colour == 2)
+            m_List->SetItemTextColour(row, BlockedActiveRowColour());
+        else if (now.colour == 1)
+            m_List->SetItemTextColour(row, ActiveRowColour());
+        else
+            m_List->SetItemTextColour(row, m_List->GetTextColour());
+    }
+    if (now.picture < 0 && known)
+    {
+        // Cells not written keep what they showed.
+        now.first = shown.first;
+        now.picture = shown.picture;
+    }
+    shown = now;
 }
 
 void oxUserList::OnAdd(wxCommandEvent& WXUNUSED(event))

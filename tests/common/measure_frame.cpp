@@ -516,3 +516,23 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
 }
 
 } // namespace
+
+namespace
+{
+// The periodic refresh alone, many times over, for a profiler.
+TEST_F(Measure, PeriodicRefreshOnly)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    RunEventLoop(500);
+    const auto at = Clock::now();
+    for (int i = 0; i < 50; ++i)
+        m_Frame->RunPeriodicRefresh();
+    std::printf("Periodic refresh with 3000 users and no devices: %.1f ms each\n", 1000 * Seconds(at) / 50);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}

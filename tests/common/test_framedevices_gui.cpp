@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -71,9 +73,37 @@ TEST_F(FrameDevices, StatusBarCountsConnectedDevicesAndHonoursTheFreeze)
     EXPECT_EQ(status->GetStatusText(1), "2 Devices Connected");
 
     first->m_Status.SetValue(2);
-    // Any change of an observed pool recounts.
+    // A change of an observed pool recounts once the burst is over.
     g_UserPool->Add(new oxOrvaneUser(nullptr));
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(status->GetStatusText(1), "1 Device Connected");
+}
+
+// Loading a configuration changes the user pool thousands of times; with
+// many devices listed, counting them at every change made loading many
+// times slower than with none.
+TEST_F(FrameDevices, LoadingWithManyDevicesCostsAboutAsMuchAsWithNone)
+{
+    constexpr unsigned USERS = 300;
+    constexpr unsigned DEVICES = 3000;
+    Start();
+    for (unsigned u = 1; u <= USERS; ++u)
+        AddUser(u, wxString::Format("User %u", u));
+    const wxString show = m_Home + "/shows/Many.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    auto load = [&] {
+        wxStopWatch watch;
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        wxTheApp->ProcessPendingEvents();
+        return watch.Time();
+    };
+    load(); // warms what a first load sets up
+    const long none = std::max(1L, load());
+    for (unsigned d = 0; d < DEVICES; ++d)
+        g_DevicePool->Add(new StatusObject(d % 2));
+    const long many = load();
+    EXPECT_EQ(m_Frame->GetStatusBar()->GetStatusText(1), wxString::Format("%u Devices Connected", DEVICES / 2));
+    EXPECT_LE(many, 2 * none + 50) << "with none " << none << " ms, with " << DEVICES << " devices " << many << " ms";
 }
 
 TEST_F(FrameDevices, EditsRenewTheStampButAStatusNoticeDoesNot)
