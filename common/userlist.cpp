@@ -87,21 +87,21 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
     if (!user)
         return;
     user->AddEventHandler(this);
-    const long row = m_List->AppendObject(user, user->GetPropertyDisplayString(m_ColumnNames[0]));
+    ShownRow shown;
+    shown.user = user;
+    shown.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+    shown.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
+    shown.picture = StatusPicture(user->GetStatus());
+    shown.colour = 0;
+    const long row = m_List->AppendObject(user, shown.first);
     if (row < 0)
         return;
-    m_List->SetItemImage(row, StatusPicture(user->GetStatus()));
+    m_List->SetItemImage(row, shown.picture);
     m_List->SetItemTextColour(row, m_List->GetTextColour());
-    m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
-    // What the row shows now is not known for certain (the picture may be
-    // outside the list): its first update writes every cell.
-    Forget(row);
-}
-
-void oxUserList::Forget(long row)
-{
-    if (row >= 0 && static_cast<size_t>(row) < m_Shown.size())
-        m_Shown[static_cast<size_t>(row)] = ShownRow();
+    m_List->SetItem(row, 1, shown.second);
+    if (m_Shown.size() <= static_cast<size_t>(row))
+        m_Shown.resize(static_cast<size_t>(row) + 1);
+    m_Shown[static_cast<size_t>(row)] = shown;
 }
 
 void oxUserList::UpdateRow(long row)

@@ -61,8 +61,6 @@ private:
         wxString second;
         int colour = -1;
     };
-    // The row's next update writes every cell.
-    void Forget(long row);
     void RefreshUserRows(oxOrvaneUser* user);
     // The side pane's user channel table, or null.
     oxUserChannelList* GetChannelTable() const;

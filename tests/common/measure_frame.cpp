@@ -20,6 +20,7 @@
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanebinary.h"
+#include "library/acn/acncomponentinfo.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -533,6 +534,42 @@ TEST_F(Measure, PeriodicRefreshOnly)
     for (int i = 0; i < 50; ++i)
         m_Frame->RunPeriodicRefresh();
     std::printf("Periodic refresh with 3000 users and no devices: %.1f ms each\n", 1000 * Seconds(at) / 50);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}
+
+namespace
+{
+// Taking a downloaded image of 3000 users alone, for a profiler.
+TEST_F(Measure, DownloadApplyOnly)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    m_Frame->NewTimeStamp();
+    RunEventLoop(500);
+    std::vector<std::uint8_t> image;
+    {
+        oxOrvaneBinary encoder(m_Home + "/shows/Downloaded.ovx", g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    const bxAcnComponentInfo info;
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    g_DevicePool->Add(device);
+    device->AddEventHandler(m_Frame);
+    oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto at = Clock::now();
+        device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+        std::printf("Taking a downloaded image of 3000 users: %.0f ms\n", 1000 * Seconds(at));
+        RunEventLoop(300);
+    }
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 }

@@ -618,4 +618,37 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
     }
 }
 
+// A downloaded image replaces every user at once; the lists rebuild once
+// instead of looking up a row for each user that leaves and arrives.
+TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
+{
+    StartLinked();
+    m_Frame->Show();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    auto take = [&](unsigned users) {
+        g_UserPool->Clear(true, true, true);
+        for (unsigned u = 1; u <= users; ++u)
+            AddUser(u, wxString::Format("User %u", u));
+        std::vector<std::uint8_t> image = ImageOf("/shows/Big.ovx", 0x5A5A1234);
+        EXPECT_FALSE(image.empty());
+        wxStopWatch watch;
+        Deliver(device, image);
+        const long spent = watch.Time();
+        wxTheApp->ProcessPendingEvents();
+        // The list shows exactly the new users.
+        oxSettingsList* rows = m_Frame->GetUserList()->GetList();
+        EXPECT_EQ(static_cast<unsigned>(rows->GetItemCount()), users);
+        EXPECT_EQ(g_UserPool->GetCount(), users);
+        EXPECT_EQ(rows->GetObject(0), g_UserPool->GetList()->at(0));
+        EXPECT_EQ(rows->GetItemText(static_cast<long>(users) - 1, 1), wxString::Format("User %u", users));
+        return std::max(1L, spent);
+    };
+    const long small = take(200);
+    const long large = take(3000);
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    // Fifteen times the users: well below the 225 times of a square.
+    EXPECT_LE(large, 25 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
+}
+
 } // namespace
