@@ -26,6 +26,8 @@
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userlist.h"
 #include "library/object/pool.h"
+#include "library/propertygridbaseclasses/categoryproperty.h"
+#include "library/propertygridbaseclasses/enumproperty.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
@@ -570,6 +572,59 @@ TEST_F(Measure, DownloadApplyOnly)
         std::printf("Taking a downloaded image of 3000 users: %.0f ms\n", 1000 * Seconds(at));
         RunEventLoop(300);
     }
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}
+
+namespace
+{
+// A listed device as the count reads it: the "Status" value under
+// "Generic", without the rest of a device.
+class CountedDevice : public bxObjectWithPropertiesDV
+{
+public:
+    explicit CountedDevice(int status) : bxObjectWithPropertiesDV(nullptr)
+    {
+        m_Generic.InitNameless(this, "Generic");
+        AddProperty(&m_Generic);
+        wxPGChoices choices;
+        choices.Add("Disconnected", 0);
+        choices.Add("Connected", 1);
+        choices.Add("Lost", 2);
+        m_Status = bxEnumProperty(this, "Status", choices, bxPG_LABEL, 0, 0);
+        AddProperty(&m_Status);
+        m_Status.SetValue(status);
+    }
+    bxCategoryProperty m_Generic;
+    bxEnumProperty m_Status;
+};
+
+// Loading a settings file of 3000 users with no device listed and with
+// 3000 devices listed.
+TEST_F(Measure, LoadWithManyDevices)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    const wxString show = m_Home + "/shows/Load.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    auto load = [&] {
+        const auto at = Clock::now();
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        wxTheApp->ProcessPendingEvents();
+        return Seconds(at);
+    };
+    load();
+    const double none = load();
+    for (int d = 0; d < 3000; ++d)
+        g_DevicePool->Add(new CountedDevice(d % 2));
+    RunEventLoop(500);
+    const double many = load();
+    std::printf("Loading 3000 users: %.2f s with no device, %.2f s with 3000 devices (%.2f times)\n", none, many,
+                many / none);
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 }
