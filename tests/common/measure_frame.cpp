@@ -13,7 +13,10 @@
 // program over 30 s with 3000 users and 20 devices connected, the time to
 // send the configuration to all 20 devices, and what stalls the GUI thread's
 // timers (the largest gap during that send, one periodic refresh, taking a
-// downloaded image of 3000 users). The simulated devices run in a
+// downloaded image of 3000 users). Measure.PeriodicRefreshOnly and
+// Measure.DownloadApplyOnly repeat one of those alone (for a profiler);
+// Measure.LoadWithManyDevices opens a file of 3000 users with no device and
+// with 3000 devices listed. The simulated devices run in a
 // child process so that their work is not counted as the program's.
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
