@@ -193,6 +193,10 @@ oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
             return oxSendTarget::NOTHING;
         }
     }
+    // A configuration never edited has stamp 0, which no device can be
+    // current with: it gets a stamp as an edit would give it.
+    if (g_ConfigTimeStamp == 0)
+        oxRenewConfigTimeStamp();
     std::vector<std::uint8_t> image;
     wxString error;
     if (!host.EncodeImage(image, error))
@@ -244,12 +248,21 @@ bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image,
     wxString error;
     if (!host.DecodeImage(image, length, stamp, configName, error))
     {
-        bxMessageBox(_("The configuration received from the device cannot be used:") + "\n" + error,
-                     _("Loading configuration from device"), wxOK | wxICON_ERROR | wxCENTRE);
+        host.ReportDownloadFailure(_("The configuration received from the device cannot be used:") + "\n" + error);
         return false;
     }
     g_ConfigTimeStamp = stamp;
-    host.RefreshAfterDownload();
     host.SetCurrentFile(wxString(), oxPlainFileName(configName));
+    host.RefreshAfterDownload();
     return true;
+}
+
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason)
+{
+    host.ReportDownloadFailure(_("The configuration could not be loaded from the device:") + "\n" + reason);
+}
+
+void oxDeviceHandlingHost::ReportDownloadFailure(const wxString& message)
+{
+    bxMessageBox(message, _("Loading configuration from device"), wxOK | wxICON_ERROR | wxCENTRE);
 }

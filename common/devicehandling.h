@@ -146,6 +146,9 @@ public:
                              wxString& configName, wxString& error) = 0;
     // Views refreshed after a new configuration came in.
     virtual void RefreshAfterDownload() = 0;
+    // Tells the operator that a download failed. The message comes from the
+    // network receive path: a frame shows it once that path has returned.
+    virtual void ReportDownloadFailure(const wxString& message);
     // The current file and configuration name, and the title with them.
     virtual void SetCurrentFile(const wxString& path, const wxString& name) = 0;
 };
@@ -165,7 +168,11 @@ bool oxLoadFromDevice(oxDeviceHandlingHost& host);
 // A completed download. A refused image is reported and changes nothing;
 // a good one replaces the configuration, takes its time stamp, leaves no
 // current file (Save asks where) and names the configuration after the
-// device's. Returns whether the image was taken.
+// device's, and only then refreshes the views, so that the devices are
+// compared with the new name. Returns whether the image was taken.
 bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image, std::size_t length);
+
+// A download that ended without an image, with the link's reason.
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason);
 
 #endif

@@ -15,6 +15,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -187,10 +188,31 @@ bxObjectWithProperties* oxDeviceDataView::GetCopiedDevice() const
 
 void oxDeviceDataView::RefreshAll()
 {
+    // Redrawing a row costs far more than reading what it shows: only rows
+    // whose picture, first-column colour or texts changed since the last
+    // refresh are redrawn.
+    std::unordered_map<const void*, wxString> looks;
+    looks.reserve(m_Objects.size());
+    const unsigned int columns = m_Model ? m_Model->GetColumnCount() : 0;
     for (bxObjectWithProperties* object : m_Objects)
-        if (auto* node = dynamic_cast<bxObjectWithPropertiesDV*>(object))
-            if (node->GetItem())
-                ItemChanged(wxDataViewItem(node->GetItem()));
+    {
+        auto* node = dynamic_cast<bxObjectWithPropertiesDV*>(object);
+        if (!node || !node->GetItem())
+            continue;
+        wxDataViewItemAttr attribute;
+        const bool coloured = node->GetAttr(0, attribute);
+        wxString look = wxString::Format("%d|%d|%s", node->GetImageIndex(0), coloured ? 1 : 0,
+                                         coloured && attribute.HasColour()
+                                             ? attribute.GetColour().GetAsString(wxC2S_HTML_SYNTAX)
+                                             : wxString());
+        for (unsigned int column = 0; column < columns; ++column)
+            look << '\x1f' << node->GetColumnValue(static_cast<int>(column));
+        const auto known = m_RowLooks.find(node);
+        if (known == m_RowLooks.end() || known->second != look)
+            ItemChanged(wxDataViewItem(node->GetItem()));
+        looks.emplace(node, std::move(look));
+    }
+    m_RowLooks.swap(looks);
 }
 
 void* oxDeviceDataView::GetSelectedDeviceComponent()

@@ -5,6 +5,7 @@
 #include "common/orvaneobjects/orvanechannel.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class wxImageList;
@@ -120,6 +121,8 @@ private:
     oxDeviceViewFrame* m_Frame;
     wxToolBar* m_ToolBar = nullptr;
     bxObjectWithProperties* m_CopiedDevice = nullptr;
+    // What each device row showed at the last RefreshAll.
+    std::unordered_map<const void*, wxString> m_RowLooks;
     bxLiveness m_CopiedAlive;
 
     wxDECLARE_EVENT_TABLE();

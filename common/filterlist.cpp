@@ -504,6 +504,32 @@ void oxFilterList::OnPoolChanged(wxCommandEvent& event)
     if (event.GetEventObject() != m_Pool)
         return;
     auto* object = static_cast<bxObjectWithProperties*>(event.GetClientData());
+    // A pool replaced as a whole announces it: the rows go at once and come
+    // back once at the end, instead of being looked up for every object
+    // that leaves or arrives.
+    if (event.GetInt() == bxPOOL_BEGIN_UPDATE)
+    {
+        if (m_BulkDepth++ == 0)
+        {
+            m_List->DeselectAll();
+            for (long row = 0; row < m_List->GetItemCount(); ++row)
+                if (bxObjectWithProperties* o = m_List->GetObject(row))
+                {
+                    bxAsPropertySource(o)->RemoveEventHandler(this);
+                    m_List->ItemDeselected(o);
+                }
+            m_List->DeleteAllItems();
+        }
+        return;
+    }
+    if (event.GetInt() == bxPOOL_END_UPDATE)
+    {
+        if (m_BulkDepth > 0 && --m_BulkDepth == 0)
+            Refill();
+        return;
+    }
+    if (m_BulkDepth > 0)
+        return;
     switch (event.GetInt())
     {
     case bxPOOL_OBJECT_ADDED:

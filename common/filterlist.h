@@ -159,6 +159,8 @@ protected:
     wxArrayString m_ColumnNames;
     oxListSidePane* m_SettingsPanel = nullptr;
     oxAuiManager* m_Dock;
+    // Begun and not yet ended bulk updates of the pool.
+    int m_BulkDepth = 0;
 
 private:
     wxDECLARE_EVENT_TABLE();

@@ -117,7 +117,8 @@ public:
     }
     bxObjectWithProperties* CreateDevice(const bxAcnComponentInfo& info) override
     {
-        return new oxOrvaneDevice(nullptr, &info);
+        // A selected device shows, and is edited, in the device side pane.
+        return new oxOrvaneDevice(m_Frame.DeviceGrid(), &info);
     }
     void ObserveDevice(bxObjectWithProperties* device) override { device->AddEventHandler(&m_Frame); }
     void JoinSession(bxObjectWithProperties* device) override
@@ -177,7 +178,10 @@ public:
                      wxString& error) override
     {
         oxOrvaneBinary decoder;
-        if (!decoder.Decode(image, length, nullptr, nullptr))
+        // Users and groups that come by download show and are edited in
+        // their side panes, as those loaded from a file are.
+        if (!decoder.Decode(image, length, m_Frame.m_UserList->GetSidePane()->GetGrid(),
+                            m_Frame.m_GroupList->GetSidePane()->GetGrid()))
         {
             error = decoder.GetError();
             return false;
@@ -188,9 +192,26 @@ public:
     }
     void RefreshAfterDownload() override
     {
-        // Devices compare their configuration with the new one.
+        // The devices that run the new configuration take its users again,
+        // and their mic states are read anew.
+        if (m_Frame.m_DeviceView)
+        {
+            m_Frame.m_DeviceView->ResendToCurrentDevices();
+            m_Frame.m_DeviceView->RefreshAll();
+            m_Frame.m_DeviceView->ResetAllChannelStates();
+        }
+        if (m_Frame.m_UserList)
+            m_Frame.m_UserList->RefreshAllUsers();
         m_Frame.RefreshDeviceState();
-        m_Frame.RefreshLists();
+    }
+    void ReportDownloadFailure(const wxString& message) override
+    {
+        // Not from inside the network receive path: once it has returned.
+        m_Frame.CallAfter([frame = &m_Frame, message] {
+            if (!frame->IsClosing())
+                bxGetPrompt().ShowMessage(message, _("Loading configuration from device"),
+                                          wxOK | wxICON_ERROR | wxCENTRE);
+        });
     }
     void SetCurrentFile(const wxString& path, const wxString& name) override
     {
@@ -460,6 +481,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     Bind(bxEVT_POOL_CHANGED, &oxOrvaneControlFrame::OnPoolChanged, this);
     Bind(bxEVT_PROPERTY_CHANGED, &oxOrvaneControlFrame::OnPropertyChanged, this);
     Bind(oxEVT_CONFIG_RECEIVED, &oxOrvaneControlFrame::OnConfigReceived, this);
+    Bind(oxEVT_CONFIG_FAILED, &oxOrvaneControlFrame::OnConfigFailed, this);
     m_DeviceHost = std::make_unique<oxFrameDeviceHost>(*this);
     g_GenericSetting = nullptr;
 
@@ -552,6 +574,11 @@ oxOrvaneControlFrame::~oxOrvaneControlFrame()
     }
     if (m_AuiManager.GetManagedWindow())
         m_AuiManager.UnInit();
+    // Selected objects are listed in their side pane's grid, which goes
+    // with the views: they let go of it first.
+    for (bxPool* pool : {g_DevicePool, g_UserPool, g_GroupPool})
+        if (pool)
+            pool->DeselectAll(false);
     // The lists, their side panes and the channel tables there observe the
     // pools: they go before the pools do.
     // Every user also reports to the group list.
@@ -736,6 +763,11 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     ReturnFreedMemory();
     m_CurrentPath = path;
     m_CurrentName = oxSettingsFileName(path);
+    // The devices that run this configuration take its users; the rows
+    // show it at once.
+    if (m_DeviceView)
+        m_DeviceView->ResendToCurrentDevices();
+    RefreshLists();
     if (m_Config)
     {
         m_Config->Write(LAST_SHOW_KEY, m_CurrentPath);
@@ -963,11 +995,14 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
     if (due.raise && m_SettingsDialog && m_SettingsDialog->IsShown())
         m_SettingsDialog->Raise();
     if (due.refresh)
-    {
-        ++m_RefreshCount;
-        RefreshDeviceState();
-        RefreshLists();
-    }
+        RunPeriodicRefresh();
+}
+
+void oxOrvaneControlFrame::RunPeriodicRefresh()
+{
+    ++m_RefreshCount;
+    RefreshDeviceState();
+    RefreshLists();
 }
 
 void oxOrvaneControlFrame::ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep)
@@ -1088,7 +1123,16 @@ void oxOrvaneControlFrame::OnPoolChanged(wxCommandEvent& event)
         if (user)
             object->RemoveEventHandler(m_GroupList);
     }
-    UpdateDeviceCount(0);
+    // A load or a download changes the pools thousands of times in a row;
+    // the count is only shown, so it is taken once after such a burst.
+    if (!m_DeviceCountQueued)
+    {
+        m_DeviceCountQueued = true;
+        CallAfter([this] {
+            m_DeviceCountQueued = false;
+            UpdateDeviceCount(0);
+        });
+    }
 }
 
 void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
@@ -1183,6 +1227,16 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
     if (!received || !received->data)
         return;
     oxApplyReceivedImage(*m_DeviceHost, received->data, received->size);
+}
+
+void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
+{
+    oxReportFailedDownload(*m_DeviceHost, event.GetString());
+}
+
+bxPropertyGrid* oxOrvaneControlFrame::DeviceGrid() const
+{
+    return m_DeviceView && m_DeviceView->GetSidePane() ? m_DeviceView->GetSidePane()->GetGrid() : nullptr;
 }
 
 void oxOrvaneControlFrame::RefreshDeviceState()

@@ -18,6 +18,7 @@
 class bxAcnEvent;
 class bxDatagramSink;
 class bxPool;
+class bxPropertyGrid;
 class oxDeviceDataView;
 class oxFrameDeviceHost;
 class oxFrameDeviceViewHost;
@@ -144,8 +145,8 @@ public:
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnExportCsv(wxCommandEvent& event);
-    // Objects added to an observed pool are observed too; every pool
-    // change recounts the connected devices.
+    // Objects added to an observed pool are observed too; the connected
+    // devices are counted again once a burst of pool changes is over.
     void OnPoolChanged(wxCommandEvent& event);
     // A device's own property goes to the device; any other edit (but a
     // user's status notice) makes a new version of the configuration.
@@ -169,9 +170,13 @@ public:
     void SendConfigToDevices(bool reload);
     void OnLoadFromDevice(wxCommandEvent& event);
     void OnConfigReceived(wxCommandEvent& event);
+    // A download ended without an image: the operator is told why.
+    void OnConfigFailed(wxCommandEvent& event);
     bool IsAnyDeviceOutOfDate() const { return m_AnyDeviceOutOfDate; }
     // The periodic check: is any device running another configuration?
     void RefreshDeviceState();
+    // What the timer runs every 3 seconds: the check above and the rows.
+    void RunPeriodicRefresh();
     void OnConfigurationSettings(wxCommandEvent& event);
 
     const wxString& GetCurrentPath() const { return m_CurrentPath; }
@@ -214,6 +219,8 @@ private:
     // The periodic refresh of the device and user rows.
     void RefreshLists();
     void ClearPoolForShutdown(bxPool* pool, wxEvtHandler* keep = nullptr);
+    // The device side pane's grid, or null before the device view exists.
+    bxPropertyGrid* DeviceGrid() const;
 
     oxGroupList* m_GroupList = nullptr;
     oxUserList* m_UserList = nullptr;
@@ -230,6 +237,8 @@ private:
     wxTimer m_Timer;
     oxFrameSchedule m_Schedule;
     bool m_DeviceCountFrozen = false;
+    // A count after pool changes is waiting for the event loop.
+    bool m_DeviceCountQueued = false;
     bool m_AnyDeviceOutOfDate = false;
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;

@@ -87,30 +87,67 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
     if (!user)
         return;
     user->AddEventHandler(this);
-    const long row = m_List->AppendObject(user, user->GetPropertyDisplayString(m_ColumnNames[0]));
+    ShownRow shown;
+    shown.user = user;
+    shown.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+    shown.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
+    shown.picture = StatusPicture(user->GetStatus());
+    shown.colour = 0;
+    const long row = m_List->AppendObject(user, shown.first);
     if (row < 0)
         return;
-    m_List->SetItemImage(row, StatusPicture(user->GetStatus()));
+    m_List->SetItemImage(row, shown.picture);
     m_List->SetItemTextColour(row, m_List->GetTextColour());
-    m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
+    m_List->SetItem(row, 1, shown.second);
+    if (m_Shown.size() <= static_cast<size_t>(row))
+        m_Shown.resize(static_cast<size_t>(row) + 1);
+    m_Shown[static_cast<size_t>(row)] = shown;
 }
 
 void oxUserList::UpdateRow(long row)
 {
     auto* user = dynamic_cast<oxOrvaneUser*>(m_List->GetObject(row));
-    if (!user)
+    if (!user || row < 0)
         return;
-    const int picture = StatusPicture(user->GetStatus());
-    if (picture >= 0)
+    // Writing a cell costs far more than reading the user: only the cells
+    // whose content changed since this row was last written are written,
+    // so that refreshing every row of thousands stays cheap.
+    ShownRow now;
+    now.user = user;
+    now.picture = StatusPicture(user->GetStatus());
+    if (now.picture >= 0)
+        now.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+    now.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
+    now.colour = user->GetMicActive() ? (GetUserBlockFlag(user) ? 2 : 1) : 0;
+    if (m_Shown.size() <= static_cast<size_t>(row))
+        m_Shown.resize(static_cast<size_t>(row) + 1);
+    ShownRow& shown = m_Shown[static_cast<size_t>(row)];
+    const bool known = shown.user == user;
+    if (now.picture >= 0)
     {
-        m_List->SetItem(row, 0, user->GetPropertyDisplayString(m_ColumnNames[0]));
-        m_List->SetItemImage(row, picture);
+        if (!known || shown.first != now.first || shown.picture < 0)
+            m_List->SetItem(row, 0, now.first);
+        if (!known || shown.picture != now.picture)
+            m_List->SetItemImage(row, now.picture);
     }
-    m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
-    if (user->GetMicActive())
-        m_List->SetItemTextColour(row, GetUserBlockFlag(user) ? BlockedActiveRowColour() : ActiveRowColour());
-    else
-        m_List->SetItemTextColour(row, m_List->GetTextColour());
+    if (!known || shown.second != now.second)
+        m_List->SetItem(row, 1, now.second);
+    if (!known || shown.colour != now.colour)
+    {
+        if (now.colour == 2)
+            m_List->SetItemTextColour(row, BlockedActiveRowColour());
+        else if (now.colour == 1)
+            m_List->SetItemTextColour(row, ActiveRowColour());
+        else
+            m_List->SetItemTextColour(row, m_List->GetTextColour());
+    }
+    if (now.picture < 0 && known)
+    {
+        // Cells not written keep what they showed.
+        now.first = shown.first;
+        now.picture = shown.picture;
+    }
+    shown = now;
 }
 
 void oxUserList::OnAdd(wxCommandEvent& WXUNUSED(event))

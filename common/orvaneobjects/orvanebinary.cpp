@@ -1343,6 +1343,10 @@ void oxOrvaneBinary::ReapplyUserPresetChoices()
 
 void oxOrvaneBinary::Commit(const Contents& c, bxSelectionContainer* userGrid, bxSelectionContainer* groupGrid)
 {
+    // The pools are replaced as a whole: their views rebuild once at the
+    // end instead of following thousands of single changes.
+    for (bxPool* pool : {g_GroupPool, g_UserPool})
+        pool->BeginUpdate();
     for (bxPool* pool :
          {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool, g_UISettingPool})
         pool->Clear(true, true, true);
@@ -1420,6 +1424,8 @@ void oxOrvaneBinary::Commit(const Contents& c, bxSelectionContainer* userGrid, b
             AddOrDiscard(*g_ColorSettingPool, o);
     }
     ReapplyUserPresetChoices();
+    for (bxPool* pool : {g_UserPool, g_GroupPool})
+        pool->EndUpdate();
 }
 
 bool oxOrvaneBinary::Decode(const std::uint8_t* image, std::size_t size, bxSelectionContainer* userGrid,

@@ -23,6 +23,7 @@ wxDEFINE_EVENT(oxEVT_CHANNEL_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_CHANNEL_MIC_STATE_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_BLOCK_FLAG_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_CONFIG_RECEIVED, wxCommandEvent);
+wxDEFINE_EVENT(oxEVT_CONFIG_FAILED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_DEVICE_REFRESH_ALL, wxCommandEvent);
 
 const wxColour g_MicActiveColour(0, 180, 0);
@@ -681,13 +682,13 @@ void oxOrvaneDevice::SendAllProperties()
 {
     if (!m_HasProperties)
         return;
-    // Settings only: the device's name and firmware are its own, and
-    // read-only values are never written.
+    // The firmware is the device's own and read-only values are never
+    // written; the name goes too (a paste has put the target's own name
+    // back first).
     for (bxProperty* property : *GetProperties())
     {
         const int id = property->GetId();
-        if (id == -1 || id == static_cast<int>(DMP_ADDR_FIRMWARE) || id == static_cast<int>(DMP_ADDR_DEVICE_NAME) ||
-            property->HasFlag(bxPROPERTY_DISABLED))
+        if (id == -1 || id == static_cast<int>(DMP_ADDR_FIRMWARE) || property->HasFlag(bxPROPERTY_DISABLED))
             continue;
         SendProperty(static_cast<uint32_t>(id));
     }

@@ -42,6 +42,9 @@ wxDECLARE_EVENT(oxEVT_BLOCK_FLAG_CHANGED, wxCommandEvent);
 // A download is complete. Client data: an oxReceivedConfig, valid only
 // during the notification; integer -1.
 wxDECLARE_EVENT(oxEVT_CONFIG_RECEIVED, wxCommandEvent);
+// A download ended without an image. Text: why, for the operator; no
+// client data; integer -1.
+wxDECLARE_EVENT(oxEVT_CONFIG_FAILED, wxCommandEvent);
 // The device view refreshes every row; the model never sends it.
 wxDECLARE_EVENT(oxEVT_DEVICE_REFRESH_ALL, wxCommandEvent);
 

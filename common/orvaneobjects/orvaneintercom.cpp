@@ -5,7 +5,10 @@
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/byteorder.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -204,9 +207,9 @@ void oxIntercomComponent::WriteU32(uint32_t address, uint32_t value)
     WriteData(address, bytes, sizeof bytes, false);
 }
 
-void oxIntercomComponent::WriteString(uint32_t address, const wxString& text)
+void oxIntercomComponent::WriteString(uint32_t address, const wxString& text, std::size_t maxBytes)
 {
-    const std::string bytes = DmpUtf8Cut(text, MAX_STRING_BYTES);
+    const std::string bytes = DmpUtf8Cut(text, std::min(maxBytes, MAX_STRING_BYTES));
     WriteData(address, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), true);
 }
 
@@ -220,7 +223,13 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
     // instead of waiting for replies that never come, and nothing of it
     // may reach the device once it is back.
     if (status != 1 && m_Mode != TRANSFER_IDLE)
+    {
+        oxOrvaneDevice* device = Device();
+        const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
         FailTransfer("session ended");
+        if (device && alive.expired())
+            return result;
+    }
     if (status != 1)
         DropQueuedTransferMessages();
     if (status == 1)
@@ -248,11 +257,40 @@ void oxIntercomComponent::ResetTransfer()
     m_Complete = false;
 }
 
+namespace
+{
+// What the operator is told about a download that failed.
+wxString DownloadFailureText(const char* why)
+{
+    const std::string reason(why);
+    if (reason == "no image header")
+        return _("The device did not send a configuration image.");
+    if (reason == "image length out of range")
+        return _("The image announces a length no configuration can have.");
+    if (reason == "empty chunk")
+        return _("The device stopped sending before the image was complete.");
+    if (reason == "image data refused")
+        return _("The device refused to send its configuration.");
+    if (reason == "session ended")
+        return _("The connection to the device was lost.");
+    if (reason == "no memory")
+        return _("There is not enough memory for the image.");
+    return wxString::FromUTF8(why);
+}
+}
+
 void oxIntercomComponent::FailTransfer(const char* why)
 {
     std::printf("Transfer failed: %s\n", why);
+    const bool download = m_Mode == TRANSFER_DOWNLOAD;
     ResetTransfer();
     m_Result = RESULT_FAILED;
+    // The operator who asked for the configuration learns that it will
+    // not come. The notification comes last: an observer may delete the
+    // device, and this member with it.
+    if (download)
+        if (oxOrvaneDevice* device = Device())
+            device->Notify(bxNotification(oxEVT_CONFIG_FAILED, nullptr, -1, DownloadFailureText(why)));
 }
 
 bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool reload)
@@ -529,7 +567,9 @@ void oxIntercomComponent::SendProperty(uint32_t address)
     switch (property->GetTag())
     {
     case 0:
-        WriteString(address, property->GetValueAsString());
+        // A device property is read back in at most 58 bytes: write no
+        // more than will come back, or the next edit writes a cut text.
+        WriteString(address, property->GetValueAsString(), MAX_READABLE_STRING_BYTES);
         break;
     case 1:
         WriteU8(address, static_cast<uint8_t>(property->GetValueAsInt()));
@@ -641,7 +681,11 @@ void oxIntercomComponent::DecodeReply(uint32_t address, const uint8_t* data, uin
     }
     case DMP_ADDR_TRANSFER_DATA:
     {
+        // A failure's observers may delete the device, and this member.
+        const bxLiveness alive = device->GetLiveness();
         OnDownloadChunk(data, length);
+        if (alive.expired())
+            return;
         std::vector<uint8_t> image;
         if (TakeDownload(image))
         {

@@ -109,7 +109,9 @@ public:
     void WriteU16(uint32_t address, uint16_t value);
     void WriteU32(uint32_t address, uint32_t value);
     void WriteData(uint32_t address, const uint8_t* data, uint16_t length, bool lengthPrefix);
-    void WriteString(uint32_t address, const wxString& text);
+    // UTF-8, cut at a character boundary to at most maxBytes (and never
+    // beyond what a text may have).
+    void WriteString(uint32_t address, const wxString& text, std::size_t maxBytes = MAX_STRING_BYTES);
 
 private:
     // Every read and write is queued here: it passes the tap, is packed, and

@@ -84,7 +84,8 @@ wxString DmpDecodeString(const std::uint8_t* data, std::size_t length)
     if (!reader.ReadU16BE(n) || n < LENGTH_PREFIX)
         return wxString();
     const std::size_t end = std::min<std::size_t>({n, STRING_AREA, length});
-    return bxAcnDecodeLocalText(reader.Current(), end - LENGTH_PREFIX);
+    // The device writes UTF-8; a text longer than the area is cut there.
+    return bxAcnDecodeDeviceText(reader.Current(), end - LENGTH_PREFIX, n > STRING_AREA);
 }
 
 std::string DmpUtf8Cut(const wxString& text, std::size_t max)

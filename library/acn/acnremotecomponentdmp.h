@@ -38,9 +38,9 @@ std::uint8_t DmpAddressSizeCode(std::uint32_t address);
 std::size_t DmpAddressSize(std::uint8_t sizeCode);
 
 // A text of DMP data: a u16 length that counts itself, then the bytes, read
-// in the local code page. At most 58 bytes of text are taken whatever the
-// length says, a zero byte ends the text early, and nothing beyond the
-// given length of the data is ever read.
+// as UTF-8 (a byte that is not UTF-8 as Windows-1252). At most 58 bytes of
+// text are taken whatever the length says, a zero byte ends the text early,
+// and nothing beyond the given length of the data is ever read.
 wxString DmpDecodeString(const std::uint8_t* data, std::size_t length);
 
 // A session member that speaks DMP as a controller: it opens DMP once the
@@ -53,6 +53,8 @@ public:
     static constexpr std::size_t MAX_BUFFER = 1200;
     // The most UTF-8 bytes a text set on a device may have.
     static constexpr std::size_t MAX_STRING_BYTES = 511;
+    // The most bytes of a text a device's reply brings back.
+    static constexpr std::size_t MAX_READABLE_STRING_BYTES = 58;
     // How long a lost member waits before it is joined again.
     static constexpr unsigned REJOIN_DELAY_MS = 5000;
 

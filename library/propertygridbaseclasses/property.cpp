@@ -85,10 +85,17 @@ wxString bxProperty::GetChangeConfirmation(wxPGProperty* gridProperty)
 
 void bxProperty::SetXmlName(const wxString& label)
 {
-    wxString name = label;
-    name.Replace(" ", "_");
-    name.Replace("(", "");
-    name.Replace(")", "");
+    // Blanks become underscores and brackets go. One pass over the
+    // characters: objects with a hundred properties are made by the
+    // thousand when a configuration comes in.
+    wxString name;
+    name.reserve(label.length());
+    for (wxUniChar c : label)
+    {
+        if (c == wxUniChar('(') || c == wxUniChar(')'))
+            continue;
+        name += c == wxUniChar(' ') ? wxUniChar('_') : c;
+    }
     m_XmlName = name;
 }
 

@@ -10,19 +10,27 @@
 //       --gtest_filter='Screenshots.*'
 //
 // Measure.* prints: start to the first device connected, idle CPU of the
-// program over 30 s with 3000 users and 20 devices connected, and the time to
-// send the configuration to all 20 devices. The simulated devices run in a
+// program over 30 s with 3000 users and 20 devices connected, the time to
+// send the configuration to all 20 devices, and what stalls the GUI thread's
+// timers (the largest gap during that send, one periodic refresh, taking a
+// downloaded image of 3000 users). Measure.PeriodicRefreshOnly and
+// Measure.DownloadApplyOnly repeat one of those alone (for a profiler);
+// Measure.LoadWithManyDevices opens a file of 3000 users with no device and
+// with 3000 devices listed. The simulated devices run in a
 // child process so that their work is not counted as the program's.
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanebinary.h"
+#include "library/acn/acncomponentinfo.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userlist.h"
 #include "library/object/pool.h"
+#include "library/propertygridbaseclasses/categoryproperty.h"
+#include "library/propertygridbaseclasses/enumproperty.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
@@ -41,6 +49,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -305,6 +314,127 @@ TEST_F(Measure, StartIdleCpuAndSend)
     wxSocketBase::Shutdown();
 }
 
+// How long the GUI thread goes without running its timers: a probe timer
+// fires every 10 ms and the largest gap between two of its events is kept.
+class TickProbe
+{
+public:
+    TickProbe()
+    {
+        m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            const auto now = Clock::now();
+            if (m_Running)
+                m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
+            m_Last = now;
+            m_Running = true;
+        });
+    }
+    void Start()
+    {
+        m_MaxGap = 0;
+        m_Running = false;
+        m_Timer.Start(10);
+    }
+    double Stop()
+    {
+        m_Timer.Stop();
+        return m_MaxGap;
+    }
+
+private:
+    wxTimer m_Timer;
+    Clock::time_point m_Last;
+    double m_MaxGap = 0;
+    bool m_Running = false;
+};
+
+// What stalls the 100 ms tick, with 3000 users and 20 devices connected:
+// the largest gap between two timer events while the configuration goes to
+// all 20 devices, the cost of one periodic refresh, and the cost of taking
+// a downloaded image of 3000 users.
+TEST_F(Measure, TickStalls)
+{
+    constexpr int DEVICES = 20;
+    constexpr int USERS = 3000;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Machine load before: %s\n", LoadAverage().c_str());
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(DEVICES, 300));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    const wxString all = wxString::Format("%d Devices Connected", DEVICES);
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == all; }, 60000)) << status->GetStatusText(1);
+
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= USERS; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    m_Frame->NewTimeStamp();
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
+    RunEventLoop(1000);
+
+    // The upload, measured by the program's own event loop.
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    TickProbe probe;
+    probe.Start();
+    const auto sending = Clock::now();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    while (devices.Accepted() < DEVICES && Seconds(sending) < 120)
+        RunEventLoop(200);
+    const double uploadGap = probe.Stop();
+    oxSetSendQuestion(previous);
+    ASSERT_EQ(devices.Accepted(), DEVICES);
+    std::printf("Upload of %zu bytes to %d devices: %.2f s; largest gap between two timer events: %.0f ms\n",
+                devices.ImageBytes(), DEVICES, Seconds(sending), 1000 * uploadGap);
+    ASSERT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 60000));
+
+    // The periodic refresh, run as the timer runs it.
+    double worst = 0, total = 0;
+    constexpr int REFRESHES = 10;
+    for (int i = 0; i < REFRESHES; ++i)
+    {
+        RunEventLoop(50);
+        const auto at = Clock::now();
+        m_Frame->RunPeriodicRefresh();
+        const double spent = Seconds(at);
+        worst = std::max(worst, spent);
+        total += spent;
+    }
+    std::printf("Periodic refresh with %d users and %d devices: %.1f ms on average, %.1f ms at most\n", USERS,
+                DEVICES, 1000 * total / REFRESHES, 1000 * worst);
+
+    // A downloaded image of the same 3000 users, taken as the device link
+    // hands it over.
+    std::vector<std::uint8_t> image;
+    {
+        oxOrvaneBinary encoder(m_Home + "/shows/Downloaded.ovx", g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    auto* device = dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(0));
+    ASSERT_NE(device, nullptr);
+    oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
+    probe.Start();
+    const auto applying = Clock::now();
+    device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+    const double applied = Seconds(applying);
+    RunEventLoop(500);
+    const double applyGap = probe.Stop();
+    ASSERT_EQ(g_UserPool->GetCount(), static_cast<unsigned>(USERS));
+    std::printf("Taking a downloaded image of %d users (%zu bytes): %.0f ms; largest gap around it: %.0f ms\n",
+                USERS, image.size(), 1000 * applied, 1000 * applyGap);
+
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
 // Screenshots for the documentation, taken with ImageMagick's import from
 // the display the program runs on. Skipped unless OX_SCREENSHOT_DIR names
 // the folder to write them to.
@@ -392,3 +522,112 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
 }
 
 } // namespace
+
+namespace
+{
+// The periodic refresh alone, many times over, for a profiler.
+TEST_F(Measure, PeriodicRefreshOnly)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    RunEventLoop(500);
+    const auto at = Clock::now();
+    for (int i = 0; i < 50; ++i)
+        m_Frame->RunPeriodicRefresh();
+    std::printf("Periodic refresh with 3000 users and no devices: %.1f ms each\n", 1000 * Seconds(at) / 50);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}
+
+namespace
+{
+// Taking a downloaded image of 3000 users alone, for a profiler.
+TEST_F(Measure, DownloadApplyOnly)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    m_Frame->NewTimeStamp();
+    RunEventLoop(500);
+    std::vector<std::uint8_t> image;
+    {
+        oxOrvaneBinary encoder(m_Home + "/shows/Downloaded.ovx", g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    const bxAcnComponentInfo info;
+    auto* device = new oxOrvaneDevice(nullptr, &info);
+    g_DevicePool->Add(device);
+    device->AddEventHandler(m_Frame);
+    oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto at = Clock::now();
+        device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+        std::printf("Taking a downloaded image of 3000 users: %.0f ms\n", 1000 * Seconds(at));
+        RunEventLoop(300);
+    }
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}
+
+namespace
+{
+// A listed device as the count reads it: the "Status" value under
+// "Generic", without the rest of a device.
+class CountedDevice : public bxObjectWithPropertiesDV
+{
+public:
+    explicit CountedDevice(int status) : bxObjectWithPropertiesDV(nullptr)
+    {
+        m_Generic.InitNameless(this, "Generic");
+        AddProperty(&m_Generic);
+        wxPGChoices choices;
+        choices.Add("Disconnected", 0);
+        choices.Add("Connected", 1);
+        choices.Add("Lost", 2);
+        m_Status = bxEnumProperty(this, "Status", choices, bxPG_LABEL, 0, 0);
+        AddProperty(&m_Status);
+        m_Status.SetValue(status);
+    }
+    bxCategoryProperty m_Generic;
+    bxEnumProperty m_Status;
+};
+
+// Loading a settings file of 3000 users with no device listed and with
+// 3000 devices listed.
+TEST_F(Measure, LoadWithManyDevices)
+{
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 3000; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    const wxString show = m_Home + "/shows/Load.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    auto load = [&] {
+        const auto at = Clock::now();
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        wxTheApp->ProcessPendingEvents();
+        return Seconds(at);
+    };
+    load();
+    const double none = load();
+    for (int d = 0; d < 3000; ++d)
+        g_DevicePool->Add(new CountedDevice(d % 2));
+    RunEventLoop(500);
+    const double many = load();
+    std::printf("Loading 3000 users: %.2f s with no device, %.2f s with 3000 devices (%.2f times)\n", none, many,
+                many / none);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+}

@@ -79,6 +79,7 @@ public:
     bool EncodeImage(std::vector<std::uint8_t>& image, wxString& error) override
     {
         calls.push_back("encode");
+        encodedStamp = g_ConfigTimeStamp;
         if (!encodeError.empty())
         {
             error = encodeError;
@@ -140,6 +141,7 @@ public:
     int answer = oxSEND_TO_ALL;
     std::vector<oxSendButton> buttons;
     std::vector<std::uint8_t> uploaded;
+    std::uint32_t encodedStamp = 0;
 };
 
 // Any non-null pointer stands for a selected device's component; the
@@ -363,6 +365,30 @@ TEST_F(DeviceHandlingTest, SendGoesWhereTheAnswerSays)
     EXPECT_TRUE(m_Prompt.shown.empty());
 }
 
+TEST_F(DeviceHandlingTest, AConfigurationNeverEditedGetsAStampWhenFirstSent)
+{
+    // Stamp 0 is what no device can be current with.
+    const struct
+    {
+        std::uint32_t before;
+        bool renewed;
+    } cases[] = {{0, true}, {0x5C6E1234, false}};
+    for (const auto& c : cases)
+    {
+        g_ConfigTimeStamp = c.before;
+        oxSendConfigToDevices(m_Host, false);
+        EXPECT_EQ(g_ConfigTimeStamp != c.before, c.renewed) << c.before;
+        EXPECT_NE(g_ConfigTimeStamp, 0u);
+        EXPECT_EQ(m_Host.encodedStamp, g_ConfigTimeStamp) << "the image carries the stamp";
+    }
+    // Sent again, it keeps the stamp it was given.
+    g_ConfigTimeStamp = 0;
+    oxSendConfigToDevices(m_Host, false);
+    const std::uint32_t given = g_ConfigTimeStamp;
+    oxSendConfigToDevices(m_Host, false);
+    EXPECT_EQ(g_ConfigTimeStamp, given);
+}
+
 TEST_F(DeviceHandlingTest, SendWithoutAFileSavesFirstOrStops)
 {
     m_Host.path.clear();
@@ -433,7 +459,8 @@ TEST_F(DeviceHandlingTest, AGoodImageReplacesTheConfigurationAndLeavesNoFile)
     g_ConfigTimeStamp = 77;
     const std::uint8_t image[] = {9, 9, 9, 9};
     EXPECT_TRUE(oxApplyReceivedImage(m_Host, image, sizeof image));
-    EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"decode 4", "refresh", "file"}));
+    // The views compare the devices with the new name, not the old one.
+    EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"decode 4", "file", "refresh"}));
     EXPECT_EQ(g_ConfigTimeStamp, 0x5C6E1234u);
     EXPECT_TRUE(m_Host.path.empty()) << "Save must ask where to save";
     EXPECT_EQ(m_Host.name, "Tour 2026");

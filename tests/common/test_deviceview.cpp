@@ -2,6 +2,7 @@
 // menu, and the relay of the devices' reports to users and groups.
 #include "common/mainframe.h"
 #include "common/deviceview.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/dataview/basedataviewpropertygrid.h"
@@ -177,6 +178,45 @@ protected:
 
 // ---------------------------------------------------------------------------
 // Tools
+
+// The timer refreshes every device row every few seconds: only rows whose
+// content changed are redrawn.
+TEST_F(DeviceViewTest, RefreshAllRedrawsOnlyRowsThatChanged)
+{
+    struct Redraws : wxDataViewModelNotifier
+    {
+        bool ItemAdded(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+        bool ItemDeleted(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+        bool ItemChanged(const wxDataViewItem& item) override
+        {
+            rows.push_back(item.GetID());
+            return true;
+        }
+        bool ValueChanged(const wxDataViewItem&, unsigned int) override { return true; }
+        bool Cleared() override { return true; }
+        void Resort() override {}
+        std::vector<void*> rows;
+    };
+    std::vector<SimDevice*> devices;
+    for (int i = 0; i < 20; ++i)
+        devices.push_back(AddDevice(wxString::Format("Pack %d", i + 1)));
+    auto* redraws = new Redraws; // the model owns it
+    view->GetDVModel()->AddNotifier(redraws);
+    view->SetHoldUpdates(false); // each redraw reaches the model at once
+
+    view->RefreshAll();
+    EXPECT_EQ(redraws->rows.size(), devices.size()) << "the first refresh draws every row";
+    redraws->rows.clear();
+    view->RefreshAll();
+    EXPECT_TRUE(redraws->rows.empty()) << "nothing changed";
+    devices[3]->m_Name.SetValue("Stage Left");
+    view->RefreshAll();
+    EXPECT_EQ(redraws->rows, (std::vector<void*>{devices[3]}));
+    redraws->rows.clear();
+    devices[3]->m_Name.SetValue("Pack 4");
+    view->RefreshAll();
+    EXPECT_EQ(redraws->rows, (std::vector<void*>{devices[3]})) << "and back";
+}
 
 TEST_F(DeviceViewTest, IdentifyAsksOnlyTheFirstSelectedDevice)
 {

@@ -6,6 +6,10 @@
 // configuration, compares, saves, reopens and closes.
 #include "common/devicehandling.h"
 #include "common/mainframe.h"
+#include "common/userlist.h"
+#include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvaneintercom.h"
+#include "library/widgets/propertygrid.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
@@ -19,7 +23,9 @@
 #include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdio>
@@ -177,6 +183,182 @@ TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
     EXPECT_EQ(Carried(), fixture);
 
     oxSetSendQuestion(previous);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    runner.Stop();
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+    }
+    wxSocketBase::Shutdown();
+}
+
+// Two devices already run the show that is on disk, user 1 on the first
+// and user 2 on the second. Opening the file shows both users connected;
+// loading the configuration back from the first device keeps them
+// connected and lets the operator edit a user that came with it in the side
+// pane; a damaged download from the second device is reported and changes
+// nothing.
+TEST_F(FrameEndToEnd, OpenRunningShowLoadBackEditAndSeeADamagedDownloadReported)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    const std::uint32_t hosts[] = {0x7F000002, 0x7F000003};
+    const char* cids[] = {"41111111-2222-3333-4444-555555555555", "96666666-7777-8888-9999-AAAAAAAAAAAA"};
+    for (int i = 0; i < 2; ++i)
+    {
+        TestDevice::DeviceConfig config;
+        bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+        bxtest::TestParseUuid(cids[i], config.sdt.cid);
+        config.sdt.address = hosts[i];
+        config.sdt.port = 5569;
+        config.sdt.expirySeconds = 10;
+        config.firstText = "Pack " + std::to_string(i + 1);
+        runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+            return std::make_unique<IntercomTestDevice>(c, std::move(send));
+        });
+    }
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
+    ASSERT_TRUE(runner.Open());
+
+    // The show on disk, and the devices running it.
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 4; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 6; ++u)
+        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 4) + 1, 2});
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Running Show.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    const std::uint32_t stamp = g_ConfigTimeStamp;
+    std::vector<std::uint8_t> image;
+    {
+        oxOrvaneBinary encoder(show, stamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    auto be = [](std::uint32_t v, int bytes) {
+        bxtest::Bytes out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return out;
+    };
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        sim(i).storedImage = image;
+        sim(i).SetProperty(0x00F0, be(stamp, 4));
+        sim(i).SetText(0x00F1, "Running Show");
+        sim(i).SetProperty(0x2000, be(256 + static_cast<std::uint32_t>(i) + 1, 2));
+    }
+    runner.Start(240);
+
+    // An empty configuration while the devices are found.
+    m_Prompt.Answer(wxNO);
+    Command(oxOrvaneControlFrame::ID_NEW);
+    ASSERT_EQ(g_UserPool->GetCount(), 0u);
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "2 Devices Connected"; }, 40000))
+        << status->GetStatusText(1);
+    // Both have reported the user in their slot.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int reported = 0;
+            for (bxObjectWithProperties* o : *g_DevicePool->GetList())
+                if (auto* d = dynamic_cast<oxOrvaneDevice*>(o); d && d->GetComponent()->GetUserSlotValue(0) > 256)
+                    ++reported;
+            return reported == 2;
+        },
+        20000));
+
+    auto user = [](unsigned id) -> oxOrvaneUser* {
+        for (bxObjectWithProperties* o : *g_UserPool->GetList())
+            if (auto* u = dynamic_cast<oxOrvaneUser*>(o); u && u->GetID() == id)
+                return u;
+        return nullptr;
+    };
+    auto bothConnected = [&] {
+        return user(1) && user(2) && user(1)->GetStatus() == oxOrvaneUser::CONNECTED &&
+               user(2)->GetStatus() == oxOrvaneUser::CONNECTED;
+    };
+    // Open: the users the devices run are connected at once.
+    ASSERT_TRUE(m_Frame->LoadFile(show));
+    EXPECT_TRUE(bothConnected()) << "right after Open";
+    EXPECT_EQ(user(3)->GetStatus(), oxOrvaneUser::DISCONNECTED);
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->GetRefreshCount() > 0 && !m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
+
+    // Load the configuration back from the first device.
+    oxOrvaneDevice* first = nullptr;
+    oxOrvaneDevice* second = nullptr;
+    for (bxObjectWithProperties* o : *g_DevicePool->GetList())
+        if (auto* d = dynamic_cast<oxOrvaneDevice*>(o))
+            (d->m_DeviceName.GetValue() == "Pack 1" ? first : second) = d;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    oxOrvaneUser* before = user(1);
+    first->SetSelected(true, false);
+    m_Prompt.Answer(wxNO);
+    Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->GetCurrentPath().empty(); }, 30000)) << "no download arrived";
+    ASSERT_EQ(g_UserPool->GetCount(), 6u);
+    EXPECT_NE(user(1), before) << "the users came anew with the image";
+    EXPECT_EQ(m_Frame->GetCurrentName(), "Running Show");
+    EXPECT_TRUE(bothConnected()) << "right after the download";
+
+    // The operator selects user 1 in the user list with the mouse and renames
+    // it in the side pane.
+    oxUserList* users = m_Frame->GetUserList();
+    m_Frame->Raise();
+    wxTheApp->Yield(true);
+    long row = -1;
+    for (long r = 0; r < users->GetList()->GetItemCount(); ++r)
+        if (users->GetList()->GetObject(r) == user(1))
+            row = r;
+    ASSERT_GE(row, 0);
+    wxRect rect;
+    ASSERT_TRUE(users->GetList()->GetItemRect(row, rect));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(users->GetList()->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2)));
+    wxTheApp->Yield(true);
+    mouse.MouseClick();
+    ASSERT_TRUE(WaitFor([&] { return user(1)->IsSelected(); }, 5000)) << "the click selected no user";
+    bxPropertyGrid* grid = users->GetSidePane()->GetGrid();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            grid->RunTimerTick();
+            return grid->GetPropertyByLabel("Name") != nullptr;
+        },
+        5000))
+        << "the side pane shows nothing";
+    const std::uint32_t downloadedStamp = g_ConfigTimeStamp;
+    ASSERT_TRUE(grid->ChangePropertyValue(grid->GetPropertyByLabel("Name"), wxString("Director")));
+    ASSERT_TRUE(WaitFor([&] { return g_ConfigTimeStamp != downloadedStamp; }, 5000));
+    EXPECT_EQ(user(1)->GetUserName(), "Director");
+    // An edited configuration is one the devices do not run yet.
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
+
+    // A damaged download from the second device is reported and changes
+    // nothing.
+    runner.With(1, [&](TestDevice&) { sim(1).downloadFault = IntercomTestDevice::DOWNLOAD_BAD_MAGIC; });
+    m_Prompt.shown.clear();
+    g_DevicePool->DeselectAll(true);
+    second->SetSelected(true, false);
+    m_Prompt.Answer(wxNO);
+    Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+    auto reported = [&] {
+        for (const auto& shown : m_Prompt.shown)
+            if (shown.caption == "Loading configuration from device" && shown.message != "Save changes first?")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(reported, 30000)) << "the failed download was not reported";
+    EXPECT_EQ(user(1)->GetUserName(), "Director");
+    EXPECT_EQ(g_UserPool->GetCount(), 6u);
+    EXPECT_EQ(second->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+
     EXPECT_TRUE(CloseAnswering(wxNO));
     runner.Stop();
     for (std::size_t i = 0; i < 2; ++i)

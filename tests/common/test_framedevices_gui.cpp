@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -71,9 +73,37 @@ TEST_F(FrameDevices, StatusBarCountsConnectedDevicesAndHonoursTheFreeze)
     EXPECT_EQ(status->GetStatusText(1), "2 Devices Connected");
 
     first->m_Status.SetValue(2);
-    // Any change of an observed pool recounts.
+    // A change of an observed pool recounts once the burst is over.
     g_UserPool->Add(new oxOrvaneUser(nullptr));
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(status->GetStatusText(1), "1 Device Connected");
+}
+
+// Loading a configuration changes the user pool thousands of times; with
+// many devices listed, counting them at every change made loading many
+// times slower than with none.
+TEST_F(FrameDevices, LoadingWithManyDevicesCostsAboutAsMuchAsWithNone)
+{
+    constexpr unsigned USERS = 300;
+    constexpr unsigned DEVICES = 3000;
+    Start();
+    for (unsigned u = 1; u <= USERS; ++u)
+        AddUser(u, wxString::Format("User %u", u));
+    const wxString show = m_Home + "/shows/Many.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    auto load = [&] {
+        wxStopWatch watch;
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        wxTheApp->ProcessPendingEvents();
+        return watch.Time();
+    };
+    load(); // warms what a first load sets up
+    const long none = std::max(1L, load());
+    for (unsigned d = 0; d < DEVICES; ++d)
+        g_DevicePool->Add(new StatusObject(d % 2));
+    const long many = load();
+    EXPECT_EQ(m_Frame->GetStatusBar()->GetStatusText(1), wxString::Format("%u Devices Connected", DEVICES / 2));
+    EXPECT_LE(many, 2 * none + 50) << "with none " << none << " ms, with " << DEVICES << " devices " << many << " ms";
 }
 
 TEST_F(FrameDevices, EditsRenewTheStampButAStatusNoticeDoesNot)
@@ -174,8 +204,16 @@ TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneintercom.h"
+#include "common/deviceview.h"
+#include "common/grouplist.h"
+#include "common/filterlist.h"
+#include "common/userlist.h"
 #include "library/acn/acnevent.h"
 #include "library/network/datagramsink.h"
+#include "library/widgets/propertygrid.h"
+#include "tests/common/orvaneobjects/devicetesting.h"
+
+#include <wx/propgrid/propgrid.h>
 
 namespace
 {
@@ -228,6 +266,47 @@ protected:
         m_Frame->ProcessWindowEvent(event);
     }
     oxOrvaneDevice* Device(size_t i) { return dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(i)); }
+    // A device's reply, straight into its member's decoder.
+    static void Reply(oxOrvaneDevice* device, std::uint32_t address, const bxtest::Bytes& data,
+                      std::uint8_t vector = 3)
+    {
+        device->GetComponent()->OnDmpMessage(vector, 0, address, 1, 1, data.empty() ? nullptr : data.data(),
+                                             static_cast<std::uint16_t>(data.size()));
+    }
+    static oxOrvaneUser* UserWithId(unsigned id)
+    {
+        for (bxObjectWithProperties* object : *g_UserPool->GetList())
+            if (auto* user = dynamic_cast<oxOrvaneUser*>(object); user && user->GetID() == id)
+                return user;
+        return nullptr;
+    }
+    // The image of the configuration the pools hold now.
+    static std::vector<std::uint8_t> ImageOf(const wxString& path, std::uint32_t stamp)
+    {
+        oxOrvaneBinary encoder(path, stamp);
+        const std::uint8_t* data = encoder.Encode();
+        return data ? std::vector<std::uint8_t>(data, data + encoder.GetLength()) : std::vector<std::uint8_t>();
+    }
+    static void Deliver(oxOrvaneDevice* device, std::vector<std::uint8_t>& image)
+    {
+        oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
+        device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+    }
+    static bool Shows(bxPropertyGrid* grid, bxObjectWithProperties* object)
+    {
+        const auto& objects = grid->GetObjects();
+        return std::find(objects.begin(), objects.end(), object) != objects.end();
+    }
+    // An edit of a side-pane row as the grid reports it.
+    static bool Edit(bxPropertyGrid* grid, const wxString& label, const wxVariant& value)
+    {
+        grid->RunTimerTick();
+        wxPGProperty* row = grid->GetPropertyByLabel(label);
+        if (!row || !grid->ChangePropertyValue(row, value))
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        return true;
+    }
     wxString Count() { return m_Frame->GetStatusBar()->GetStatusText(1); }
 
     CountingSink m_Sink;
@@ -348,6 +427,9 @@ TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)
     damaged[damaged.size() / 2] ^= 0xFF;
     oxReceivedConfig bad{damaged.data(), static_cast<std::uint32_t>(damaged.size())};
     device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &bad, -1));
+    // Reported once the receive path has returned.
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    wxTheApp->ProcessPendingEvents();
     ASSERT_EQ(m_Prompt.shown.size(), 1u);
     EXPECT_EQ(g_ConfigTimeStamp, 99u);
     EXPECT_EQ(m_Frame->GetCurrentPath(), oxSettingsFilePath(own));
@@ -365,6 +447,8 @@ TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)
     EXPECT_TRUE(m_Frame->GetTitle().EndsWith(" - Tour_ Night"));
 
     // Save asks where, offering the configuration's name.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_Prompt.shown.size(), 1u);
     wxString offered;
     oxFileChooser previous = oxSetFileChooser([&](wxWindow*, const wxString&, const wxString& file, bool) {
         offered = file;
@@ -374,6 +458,197 @@ TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)
     oxSetFileChooser(previous);
     EXPECT_EQ(offered, "Tour_ Night.ovx");
     EXPECT_TRUE(m_Frame->GetCurrentPath().empty());
+}
+
+TEST_F(FrameLink, DevicesAndDownloadedObjectsAreEditableInTheSidePanes)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    Session(device, bxAcnEvent::SESSION_CONNECTED);
+    std::vector<oxDmpRequest> sent;
+    device->GetComponent()->SetRequestTap([&](const oxDmpRequest& r) { sent.push_back(r); });
+
+    // A selected device shows in the device pane, and an edit there reaches
+    // the device.
+    bxPropertyGrid* deviceGrid = m_Frame->GetDeviceView()->GetSidePane()->GetGrid();
+    device->SetSelected(true, true);
+    EXPECT_TRUE(Shows(deviceGrid, device));
+    ASSERT_TRUE(device->m_Isolate.GetValue());
+    ASSERT_TRUE(Edit(deviceGrid, "Isolate", false));
+    EXPECT_FALSE(device->m_Isolate.GetValue());
+    bool written = false;
+    for (const oxDmpRequest& r : sent)
+        written = written || (r.vector == 2 && r.address == 0x2010 && r.data == bxtest::U8(0));
+    EXPECT_TRUE(written);
+    device->SetSelected(false, true);
+
+    // Users and groups that came with a download behave as if loaded from
+    // a file.
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(4);
+    g_GroupPool->Add(group);
+    AddUser(7, "Floor");
+    std::vector<std::uint8_t> image = ImageOf("/shows/Tour.ovx", 0x5A5A1234);
+    ASSERT_FALSE(image.empty());
+    g_UserPool->Clear(true, true, true);
+    g_GroupPool->Clear(true, true, true);
+    Deliver(device, image);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(m_Prompt.shown.empty());
+
+    struct Pane
+    {
+        const char* what;
+        bxPropertyGrid* grid;
+        bxPool* pool;
+        const char* label;
+        wxString edited;
+    } panes[] = {
+        {"user", m_Frame->GetUserList()->GetSidePane()->GetGrid(), g_UserPool, "Name", "Floor Manager"},
+        {"group", m_Frame->GetGroupList()->GetSidePane()->GetGrid(), g_GroupPool, "Name", "Main Stage"},
+    };
+    for (const Pane& pane : panes)
+    {
+        ASSERT_EQ(pane.pool->GetCount(), 1u) << pane.what;
+        bxObjectWithProperties* object = pane.pool->GetList()->at(0);
+        object->SetSelected(true, true);
+        EXPECT_TRUE(Shows(pane.grid, object)) << pane.what;
+        ASSERT_TRUE(Edit(pane.grid, pane.label, pane.edited)) << pane.what;
+        EXPECT_EQ(object->FindPropertyByLabel(pane.label)->GetValueAsString(), pane.edited) << pane.what;
+        object->SetSelected(false, true);
+    }
+}
+
+TEST_F(FrameLink, UsersOfDevicesRunningTheConfigurationAreLinkedAfterOpenAndDownload)
+{
+    StartLinked();
+    AddUser(1, "Director");
+    AddUser(2, "Camera");
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Linked.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    const std::uint32_t stamp = g_ConfigTimeStamp;
+    std::vector<std::uint8_t> image = ImageOf(show, stamp);
+    ASSERT_FALSE(image.empty());
+
+    // A device that runs this configuration with user 1 in its slot.
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    Session(device, bxAcnEvent::SESSION_CONNECTED);
+    Reply(device, DMP_ADDR_USER_SLOT_COUNT, bxtest::U8(1));
+    Reply(device, DMP_ADDR_CONFIG_TIMESTAMP, bxtest::U32(stamp));
+    Reply(device, DMP_ADDR_CONFIG_NAME, bxtest::Text("Linked"));
+    Reply(device, 0x2000, bxtest::U16(257));
+    ASSERT_TRUE(device->IsRunningCurrentConfig());
+    ASSERT_EQ(UserWithId(1)->GetDeviceList()->GetCount(), 1u);
+
+    std::vector<oxDmpRequest> sent;
+    device->GetComponent()->SetRequestTap([&](const oxDmpRequest& r) { sent.push_back(r); });
+    struct Case
+    {
+        const char* how;
+        std::function<void()> replace;
+        bool rereadsMicStates;
+    } cases[] = {
+        {"open", [&] { ASSERT_TRUE(m_Frame->LoadFile(show)); }, false},
+        {"download", [&] { Deliver(device, image); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        sent.clear();
+        c.replace();
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_TRUE(m_Prompt.shown.empty()) << c.how;
+        ASSERT_TRUE(device->IsRunningCurrentConfig()) << c.how;
+        oxOrvaneUser* director = UserWithId(1);
+        ASSERT_NE(director, nullptr) << c.how;
+        ASSERT_EQ(director->GetDeviceList()->GetCount(), 1u) << c.how;
+        EXPECT_EQ(director->GetStatus(), 1) << c.how << ": connected";
+        EXPECT_EQ(UserWithId(2)->GetDeviceList()->GetCount(), 0u) << c.how;
+        int micReads = 0;
+        for (const oxDmpRequest& r : sent)
+            micReads += r.vector == 1 && r.address >= 0x2200 && r.address < 0x8000 && (r.address - 0x2200) % 64 == 4;
+        EXPECT_EQ(micReads, c.rereadsMicStates ? 32 : 0) << c.how;
+    }
+}
+
+TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
+{
+    StartLinked();
+    AddUser(1, "Director");
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    Session(device, bxAcnEvent::SESSION_CONNECTED);
+    const std::vector<std::uint8_t> good = ImageOf("/shows/Good.ovx", 0x5A5A1234);
+    ASSERT_GT(good.size(), 32u);
+    const bxtest::Bytes head(good.begin(), good.begin() + 32);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fail;
+    } cases[] = {
+        {"no magic", [&] { Reply(device, 0x00F9, bxtest::Bytes{'O', 'r', 'X', 0, 64, 0, 0, 0}); }},
+        {"tiny chunk", [&] { Reply(device, 0x00F9, bxtest::Bytes{'O', 'r', 'V'}); }},
+        {"empty chunk", [&] { Reply(device, 0x00F9, bxtest::Bytes{}); }},
+        {"length out of range", [&] { Reply(device, 0x00F9, bxtest::Bytes{'O', 'r', 'V', 0, 0xFF, 0xFF, 0xFF, 0}); }},
+        {"truncated image", [&] {
+             Reply(device, 0x00F9, head);
+             Reply(device, 0x00F9, bxtest::Bytes{});
+         }},
+        {"refused read", [&] { Reply(device, 0x00F9, bxtest::Bytes{}, 9); }},
+        {"session lost", [&] {
+             Reply(device, 0x00F9, head);
+             device->GetComponent()->OnSessionStatus(-1);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        m_Prompt.shown.clear();
+        device->GetComponent()->StartDownload();
+        c.fail();
+        EXPECT_TRUE(m_Prompt.shown.empty()) << c.what << ": no message inside the receive path";
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(m_Prompt.shown.size(), 1u) << c.what;
+        EXPECT_EQ(m_Prompt.shown[0].caption, "Loading configuration from device") << c.what;
+        EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << c.what;
+        ASSERT_EQ(g_UserPool->GetCount(), 1u) << c.what;
+        EXPECT_EQ(UserWithId(1)->GetUserName(), "Director") << c.what;
+    }
+}
+
+// A downloaded image replaces every user at once; the lists rebuild once
+// instead of looking up a row for each user that leaves and arrives.
+TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
+{
+    StartLinked();
+    m_Frame->Show();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    auto take = [&](unsigned users) {
+        g_UserPool->Clear(true, true, true);
+        for (unsigned u = 1; u <= users; ++u)
+            AddUser(u, wxString::Format("User %u", u));
+        std::vector<std::uint8_t> image = ImageOf("/shows/Big.ovx", 0x5A5A1234);
+        EXPECT_FALSE(image.empty());
+        wxStopWatch watch;
+        Deliver(device, image);
+        const long spent = watch.Time();
+        wxTheApp->ProcessPendingEvents();
+        // The list shows exactly the new users.
+        oxSettingsList* rows = m_Frame->GetUserList()->GetList();
+        EXPECT_EQ(static_cast<unsigned>(rows->GetItemCount()), users);
+        EXPECT_EQ(g_UserPool->GetCount(), users);
+        EXPECT_EQ(rows->GetObject(0), g_UserPool->GetList()->at(0));
+        EXPECT_EQ(rows->GetItemText(static_cast<long>(users) - 1, 1), wxString::Format("User %u", users));
+        return std::max(1L, spent);
+    };
+    const long small = take(200);
+    const long large = take(3000);
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    // Fifteen times the users: well below the 225 times of a square.
+    EXPECT_LE(large, 25 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
 }
 
 } // namespace

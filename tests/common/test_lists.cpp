@@ -273,6 +273,59 @@ TEST_F(ListsTest, UserRowsShowTheStatePicture)
     EXPECT_EQ(link.statusAsked.size(), 2u);
 }
 
+// The timer refreshes every user row every few seconds: rows whose content
+// did not change are not written again, and every change still shows.
+TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
+{
+    constexpr int USERS = 1500;
+    std::vector<oxOrvaneUser*> all;
+    for (int id = 1; id <= USERS; ++id)
+        all.push_back(AddUser(id, wxString::Format("User %d", id)));
+    users->RefreshAllUsers();
+    auto picture = [&](long row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        return users->GetList()->GetItem(item) ? item.GetImage() : -2;
+    };
+
+    // Changes of the user behind a row, each seen at the next refresh.
+    all[3]->m_Status.SetValue(oxOrvaneUser::CONNECTED);
+    all[4]->SetUserName("Renamed");
+    users->RefreshAllUsers();
+    EXPECT_EQ(picture(3), oxUserList::StatusPicture(oxOrvaneUser::CONNECTED));
+    EXPECT_EQ(users->GetList()->GetItemText(4, 1), "Renamed");
+    all[3]->m_Status.SetValue(oxOrvaneUser::DISCONNECTED);
+    all[4]->SetUserName("User 5");
+    users->RefreshAllUsers();
+    EXPECT_EQ(picture(3), oxUserList::StatusPicture(oxOrvaneUser::DISCONNECTED));
+    EXPECT_EQ(users->GetList()->GetItemText(4, 1), "User 5");
+    // A row that now shows another user shows that user's state.
+    all[7]->m_Status.SetValue(oxOrvaneUser::LOST);
+    g_UserPool->Remove(all[6], true, true, true);
+    all.erase(all.begin() + 6);
+    users->RefreshAllUsers();
+    EXPECT_EQ(users->GetList()->GetItemText(6, 1), "User 8");
+    EXPECT_EQ(picture(6), oxUserList::StatusPicture(oxOrvaneUser::LOST));
+
+    // Nothing changed: far cheaper than when every row changed.
+    wxStopWatch unchanged;
+    for (int i = 0; i < 3; ++i)
+        users->RefreshAllUsers();
+    const long same = unchanged.Time();
+    long changed = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        for (oxOrvaneUser* user : all)
+            user->SetUserName(user->GetUserName() + "x");
+        wxStopWatch watch;
+        users->RefreshAllUsers();
+        changed += watch.Time();
+    }
+    EXPECT_EQ(users->GetList()->GetItemText(0, 1), "User 1xxx");
+    EXPECT_LT(3 * same, changed) << "unchanged " << same << " ms, changed " << changed << " ms";
+}
+
 TEST_F(ListsTest, ADestroyedListNoLongerHearsThePool)
 {
     AddGroup(1, "A");

@@ -140,6 +140,20 @@ TEST_F(DeviceTest, NewDeviceAdoptsTopLevelDevicesWithItsAddressAndTheirChildren)
     EXPECT_TRUE(old->GetChildren().empty());
     EXPECT_EQ(old->GetParentObject(), fresh);
     EXPECT_EQ(unrelated->GetParentObject(), nullptr);
+
+    // A device with the address that already hangs under another device
+    // stays where it is: only top-level devices are adopted.
+    const bxAcnComponentInfo third = InfoAt(0x0A000007);
+    const bxAcnComponentInfo fourth = InfoAt(0x0A000008);
+    auto* holder = new oxOrvaneDevice(nullptr, &fourth);
+    auto* nested = new oxOrvaneDevice(nullptr, &third);
+    holder->AddChild(nested);
+    g_DevicePool->Add(nested);
+    auto* later = new oxOrvaneDevice(nullptr, &third);
+    g_DevicePool->Add(later);
+    EXPECT_EQ(nested->GetParentObject(), holder);
+    EXPECT_TRUE(later->GetChildren().empty());
+    g_DevicePool->Add(holder);
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +414,6 @@ TEST_F(DeviceTest, PasteCopiesSettingsByValueAndNeverStateOrIdentity)
     for (const auto& w : to.Sets())
     {
         EXPECT_NE(w.address, 0x0040u) << "firmware";
-        EXPECT_NE(w.address, 0x0004u) << "name";
         EXPECT_NE(w.address, 0x2060u) << "read-only status";
         if (w.address >= 0x2200 && w.address < 0x8000)
         {
@@ -408,6 +421,15 @@ TEST_F(DeviceTest, PasteCopiesSettingsByValueAndNeverStateOrIdentity)
         }
         EXPECT_LT(w.address, 0x8000u);
     }
+    // The target keeps its own name, and the device hears it again.
+    int nameWrites = 0;
+    for (const auto& w : to.Sets())
+        if (w.address == 0x0004u)
+        {
+            ++nameWrites;
+            EXPECT_EQ(w.data, (Bytes{'B'}));
+        }
+    EXPECT_EQ(nameWrites, 1);
     int channelWrites = 0;
     for (const auto& w : to.Sets())
         channelWrites += w.address >= 0x2200 && w.address < 0x8000;

@@ -290,6 +290,25 @@ TEST_F(DeviceLinkTest, GpioCountsAndEntries)
             EXPECT_EQ(d.device->m_Inputs[k].GetPackedValue(), 0) << k;
         }
     }
+
+    // The low two bits of the address pick the side: 0 and 1 an input, 2
+    // and 3 an output.
+    struct Side
+    {
+        std::uint32_t r;
+        bool input;
+    } sides[] = {{0, true}, {1, true}, {2, false}, {3, false}};
+    std::uint16_t value = 0x0301;
+    for (const Side& side : sides)
+    {
+        const int k = 9;
+        ++value;
+        d.device->m_Inputs[k].SetPackedValue(0);
+        d.device->m_Outputs[k].SetPackedValue(0);
+        d.Reply(0x8100 + 4 * k + side.r, U16(value));
+        EXPECT_EQ(d.device->m_Inputs[k].GetPackedValue(), side.input ? value : 0) << side.r;
+        EXPECT_EQ(d.device->m_Outputs[k].GetPackedValue(), side.input ? 0 : value) << side.r;
+    }
 }
 
 TEST_F(DeviceLinkTest, SlotSpecialsShowCategoriesSetRangeAndFlag)
@@ -513,6 +532,62 @@ TEST_F(DeviceLinkTest, IdentifyMicOffAndTextMessage)
     EXPECT_EQ(sets[0].address, 0x2103u);
     EXPECT_TRUE(sets[0].lengthPrefix);
     EXPECT_EQ(sets[0].data, (Bytes{0xC3, 0xA4, 0xC3, 0xB6, 'a', 'b', 'c'}));
+
+    // Each slot's message has its own address, 0x2000 further per slot.
+    for (int slot : {1, 2, 7})
+    {
+        d.sent.clear();
+        d.device->SendText(slot, "Go");
+        sets = d.Sets();
+        ASSERT_EQ(sets.size(), 1u) << slot;
+        EXPECT_EQ(sets[0].address, 0x2103u + 0x2000u * static_cast<std::uint32_t>(slot)) << slot;
+        EXPECT_EQ(sets[0].data, Raw("Go")) << slot;
+    }
+}
+
+// A device text the operator writes comes back from the device as it was
+// written: UTF-8 both ways, and never longer than a reply can carry.
+TEST_F(DeviceLinkTest, DeviceTextsReadBackAsWritten)
+{
+    const std::string longAscii(70, 'n');
+    std::string longUmlauts;
+    for (int i = 0; i < 40; ++i)
+        longUmlauts += "\xC3\xBC";
+    struct Case
+    {
+        const char* name;
+        std::string written; // UTF-8
+        std::string readBack;
+    } cases[] = {
+        {"plain", "Desk", "Desk"},
+        {"umlaut", "B\xC3\xBChne links", "B\xC3\xBChne links"},
+        {"euro and quotes", "\xE2\x82\xAC 5 \xE2\x80\x9Cx\xE2\x80\x9D", "\xE2\x82\xAC 5 \xE2\x80\x9Cx\xE2\x80\x9D"},
+        {"long plain cut to 58 bytes", longAscii, std::string(58, 'n')},
+        {"long umlauts cut between characters", longUmlauts, longUmlauts.substr(0, 58)},
+        {"three-byte characters cut between characters", [] {
+             std::string s;
+             for (int i = 0; i < 30; ++i)
+                 s += "\xE2\x82\xAC";
+             return s;
+         }(), [] {
+             std::string s;
+             for (int i = 0; i < 19; ++i)
+                 s += "\xE2\x82\xAC";
+             return s;
+         }()},
+    };
+    for (const Case& c : cases)
+    {
+        LinkedDevice d;
+        d.device->m_DeviceName.SetValue(wxString::FromUTF8(c.written));
+        d.device->SendProperty(DMP_ADDR_DEVICE_NAME);
+        const auto sets = d.Sets();
+        ASSERT_EQ(sets.size(), 1u) << c.name;
+        EXPECT_EQ(std::string(sets[0].data.begin(), sets[0].data.end()), c.readBack) << c.name;
+        // The device answers with the bytes it was given.
+        d.Reply(DMP_ADDR_DEVICE_NAME, Text(std::string(sets[0].data.begin(), sets[0].data.end())));
+        EXPECT_EQ(d.device->m_DeviceName.GetValue(), wxString::FromUTF8(c.readBack)) << c.name;
+    }
 }
 
 TEST_F(DeviceLinkTest, UserSlotWritesAreBoundToReportedSlots)
@@ -648,6 +723,12 @@ protected:
     void SetUp() override
     {
         events.onEvent = [this](const RecordedEvent& e) {
+            if (e.type == oxEVT_CONFIG_FAILED)
+            {
+                EXPECT_FALSE(e.text.empty()) << "a failure says why";
+                failures.push_back(e.text);
+                return;
+            }
             if (e.type != oxEVT_CONFIG_RECEIVED)
                 return;
             // The buffer lives only during the notification.
@@ -667,6 +748,7 @@ protected:
     LinkedDevice d;
     EventRecorder events;
     std::vector<Bytes> received;
+    std::vector<wxString> failures;
 };
 
 TEST_F(DownloadTest, ReassemblesAnImageNotAMultipleOf512)
@@ -712,18 +794,20 @@ class BadDownloadTest : public DownloadTest, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(BadDownloadTest, EndsAsFailedWithoutAnEvent)
+TEST_P(BadDownloadTest, EndsAsFailedAndSaysWhy)
 {
     d.Link().StartDownload();
     d.sent.clear();
     d.Reply(0x00F9, GetParam().first);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 1u);
     EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
     EXPECT_TRUE(d.Addresses(1).empty());
     // A good image afterwards needs a new start.
     Chunks(Image(100), 512);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 1u) << "replies after the end fail nothing more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BadDownloadTest,
@@ -750,6 +834,12 @@ TEST_F(DownloadTest, ZeroLengthChunkOrLostSessionMidwayFails)
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
     Chunks(Bytes(image.begin() + 512, image.end()), 512);
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 2u);
+
+    // An upload that ends with the session is not a download to report.
+    ASSERT_TRUE(d.Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+    d.Link().OnSessionStatus(0);
+    EXPECT_EQ(failures.size(), 2u);
 }
 
 TEST_F(DownloadTest, StartResetsWhateverRan)
@@ -1094,6 +1184,7 @@ TEST_F(DownloadTest, RefusedImageDataEndsTheDownloadAsFailed)
         EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED) << before;
     }
     EXPECT_TRUE(received.empty());
+    EXPECT_EQ(failures.size(), 2u);
     // A refusal with no download running changes no transfer.
     d.Link().StartDownload();
     Chunks(image, 512);

@@ -1278,6 +1278,8 @@ TEST_F(ImageTest, EveryTruncationAndOversizeIsRejected)
     EXPECT_EQ(oxtest::DescribeConfiguration(), before);
 }
 
+// The clear and the additions come inside one announced bulk update, so
+// that the views rebuild once.
 TEST_F(ImageTest, DecodingNotifiesTheClearAndEachAddition)
 {
     AddGroup(9, "Old");
@@ -1291,7 +1293,8 @@ TEST_F(ImageTest, DecodingNotifiesTheClearAndEachAddition)
     oxOrvaneBinary decoder;
     ASSERT_TRUE(DecodeExact(RecordsImage(), decoder));
     g_GroupPool->RemoveEventHandler(&recorder);
-    EXPECT_EQ(recorder.codes, (std::vector<int>{bxPOOL_CLEARED, bxPOOL_OBJECT_ADDED, bxPOOL_OBJECT_ADDED}));
+    EXPECT_EQ(recorder.codes, (std::vector<int>{bxPOOL_BEGIN_UPDATE, bxPOOL_CLEARED, bxPOOL_OBJECT_ADDED,
+                                                bxPOOL_OBJECT_ADDED, bxPOOL_END_UPDATE}));
 }
 
 } // namespace

@@ -518,6 +518,21 @@ TEST(DmpDecodeString, ReadsAtMostItsAreaAndTheGivenBytes)
         {"one byte only", {0}, ""},
         {"empty", {}, ""},
         {"8-bit code page", {0, 4, 0xE9, 0x80}, wxString::FromUTF8("\xC3\xA9\xE2\x82\xAC")},
+        {"UTF-8", {0, 8, 'B', 0xC3, 0xBC, 'h', 'n', 'e'}, wxString::FromUTF8("B\xC3\xBChne")},
+        {"a stray byte among UTF-8", {0, 8, 0xC3, 0xBC, 0xFC, 0xE2, 0x82, 0xAC},
+         wxString::FromUTF8("\xC3\xBC\xC3\xBC\xE2\x82\xAC")},
+        {"overlong form is not UTF-8", {0, 4, 0xC0, 0xAF}, wxString::FromUTF8("\xC3\x80\xC2\xAF")},
+        {"lead byte at the end of the text", {0, 4, 'a', 0xC3}, wxString::FromUTF8("a\xC3\x83")},
+        {"character cut by the 58-byte area", [] {
+             Bytes b = {0, 70};
+             b.resize(59, 'x');
+             for (int i = 0; i < 6; ++i)
+             {
+                 b.push_back(0xC3);
+                 b.push_back(0xBC);
+             }
+             return b;
+         }(), wxString('x', 57)},
     };
     for (const auto& c : cases)
     {
