@@ -474,6 +474,8 @@ wxMenu* oxFilterList::CreateContextMenu()
 
 void oxFilterList::OnContextMenu(wxContextMenuEvent& event)
 {
+    if (m_List && m_List->IsRepeatedContextMenu(event))
+        return;
     wxMenu* menu = CreateContextMenu();
     if (!menu)
         return;

@@ -334,7 +334,8 @@ void oxBaseChannelList::OnColumnBeginDrag(wxListEvent& event)
 oxChannelRowList::oxChannelRowList(wxWindow* parent, wxWindowID id, oxChannelKind kind)
     : oxBaseChannelList(parent, id), m_Kind(kind)
 {
-    Bind(wxEVT_LEFT_DCLICK, &oxChannelRowList::OnLeftDoubleClick, this);
+    // A double click arrives in the row window, in its coordinates.
+    GetRowWindow()->Bind(wxEVT_LEFT_DCLICK, &oxChannelRowList::OnLeftDoubleClick, this);
     Bind(wxEVT_CONTEXT_MENU, &oxChannelRowList::OnContextMenu, this);
 }
 
@@ -588,6 +589,7 @@ void oxChannelRowList::FillChannelRow(long row, oxOrvaneChannel* channel)
 
 void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
 {
+    event.Skip();
     if (m_ObjectPool.empty())
     {
         bxMessageBox(NoOwnerMessage(true), "Orvane Control Message", wxOK | wxICON_INFORMATION);
@@ -596,7 +598,7 @@ void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
     DeselectAll();
     long row;
     int column;
-    FindCell(event.GetPosition(), row, column);
+    FindCell(RowWindowToClient(event.GetPosition()), row, column);
     if (row < 0 || GetItemData(row) == 0)
         return;
     SelectRow(row);
@@ -607,6 +609,8 @@ void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
 
 void oxChannelRowList::OnContextMenu(wxContextMenuEvent& event)
 {
+    if (IsRepeatedContextMenu(event))
+        return;
     if (m_ObjectPool.empty())
     {
         bxMessageBox(NoOwnerMessage(false), "Orvane Control Message", wxOK | wxICON_INFORMATION);
