@@ -254,9 +254,6 @@ void oxUserList::OnToolCommand(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    bxObjectWithPropertiesPool users;
-    if (m_Pool)
-        m_Pool->GetSelected(users);
     wxString text;
     if (id == ID_TEST_MESSAGE)
     {
@@ -269,6 +266,11 @@ void oxUserList::OnToolCommand(wxCommandEvent& event)
     {
         SetFocus();
     }
+    // Collected only now: while the question was open a received
+    // configuration may have replaced the users.
+    bxObjectWithPropertiesPool users;
+    if (m_Pool)
+        m_Pool->GetSelected(users);
     oxSendUserCommand(users, id == ID_MUTE, text);
 }
 
