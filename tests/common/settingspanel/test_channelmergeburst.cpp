@@ -161,6 +161,19 @@ protected:
         return took.count();
     }
 
+    double SecondsToRemove(oxDeviceChannelList* table, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            table->AddObject(devices[static_cast<size_t>(i)].get());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i)
+            table->RemoveObject(devices[static_cast<size_t>(i)].get());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(table->GetObjects().empty());
+        EXPECT_EQ(table->GetItemCount(), 0);
+        return took.count();
+    }
+
     wxFrame* frame = nullptr;
     oxSettingsPanel* pane = nullptr;
     oxBaseChannelPanel* panel = nullptr;
@@ -222,6 +235,63 @@ TEST_F(MergeBurstTest, AddingOwnersScalesLinearly)
     std::printf("300 adds: %.4f s, 3000 adds: %.4f s\n", small, large);
     // Linear growth gives about 10; re-merging every owner on each add
     // gives about 100. Tiny times are all noise.
+    if (large > 0.05)
+    {
+        EXPECT_LT(large / small, 35.0);
+    }
+}
+
+// Owners deselected one by one, the first, a middle and the last among
+// them, show at every point what one merge over those left shows; a live
+// change between removals counts from then on.
+TEST_F(MergeBurstTest, OwnersRemovedOneByOneShowTheFullMerge)
+{
+    MakeDevices(1200);
+    oxDeviceChannelList* table = DeviceTable();
+    for (auto& d : devices)
+        table->AddObject(d.get());
+    struct Step
+    {
+        size_t device;
+        const char* when;
+    };
+    const Step steps[] = {
+        {0, "first owner gone: the next one leads"},
+        {450, "the owner that mixed row 5 gone"},
+        {1199, "the last owner gone"},
+        {200, "the owner that mixed row 2 gone"},
+        {500, "the first owner with a channel 20 gone"},
+    };
+    for (const Step& step : steps)
+    {
+        table->RemoveObject(devices[step.device].get());
+        ExpectFullMerge(table, step.when);
+    }
+    devices[3]->Channel(30)->Talk_Enable = 3;
+    table->ChannelChanged(30);
+    ExpectFullMerge(table, "live change");
+    table->RemoveObject(devices[3].get());
+    ExpectFullMerge(table, "the changed owner gone");
+    for (size_t i = 1; i + 1 < devices.size(); ++i)
+        table->RemoveObject(devices[i].get());
+    EXPECT_EQ(table->GetObjects().size(), 0u);
+    EXPECT_EQ(table->GetItemCount(), 0);
+}
+
+// Removing an owner costs what adding one costs: ten times the owners may
+// take about ten times as long to deselect one by one.
+TEST_F(MergeBurstTest, RemovingOwnersScalesLinearly)
+{
+    MakeDevices(3000);
+    oxDeviceChannelList* table = DeviceTable();
+    SecondsToRemove(table, 300);
+    double small = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        small = std::min(small, SecondsToRemove(table, 300));
+    const double large = SecondsToRemove(table, 3000);
+    RecordProperty("seconds_300", std::to_string(small));
+    RecordProperty("seconds_3000", std::to_string(large));
+    std::printf("300 removals: %.4f s, 3000 removals: %.4f s\n", small, large);
     if (large > 0.05)
     {
         EXPECT_LT(large / small, 35.0);
