@@ -1,7 +1,12 @@
 // Selecting thousands of owners one by one: the channel table must show
 // what merging all of them at once shows, and must not slow down
 // quadratically while the selection grows.
+#include "common/devicelinks.h"
+#include "common/mainframe.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/userlist.h"
+#include "library/widgets/propertygrid.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/settingspanel/devicechannellist.h"
 #include "common/settingspanel/settingspanel.h"
@@ -296,4 +301,52 @@ TEST_F(MergeBurstTest, RemovingOwnersScalesLinearly)
     {
         EXPECT_LT(large / small, 35.0);
     }
+}
+
+// Ctrl+A in the user list selects every user, and the side pane's table
+// takes each as an owner; each selection costs the same however many rows
+// the list has.
+TEST_F(MergeBurstTest, CtrlASelectsEveryUserAndScalesLinearly)
+{
+    oxAuiManager dock;
+    auto* users = new oxUserList(frame, 6001, &dock);
+    oxInstallChannelTable(users->GetSidePane(), users, oxSidePaneTable::User, oxUserList::ID_CHANNEL_LIST);
+    users->SetSettingsPanel(users->GetSidePane());
+    oxBaseChannelList* table = users->GetSidePane()->GetChannelTable();
+    ASSERT_NE(table, nullptr);
+    auto secondsToSelectAll = [&](int count) {
+        g_UserPool->Clear(true, true);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
+            user->SetID(static_cast<unsigned>(i + 1));
+            user->FindChannel(i % 32)->m_ID = 10;
+            g_UserPool->Add(user, false);
+        }
+        users->Refill();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = 'A';
+        key.SetControlDown(true);
+        key.SetEventObject(users->GetList());
+        const auto start = std::chrono::steady_clock::now();
+        users->GetList()->GetEventHandler()->ProcessEvent(key);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
+        EXPECT_EQ(users->GetList()->GetSelectedItemCount(), count);
+        g_UserPool->DeselectAll(true);
+        EXPECT_TRUE(table->GetObjects().empty());
+        return took.count();
+    };
+    secondsToSelectAll(300);
+    double small = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        small = std::min(small, secondsToSelectAll(300));
+    const double large = secondsToSelectAll(3000);
+    std::printf("Ctrl+A over 300 users: %.4f s, over 3000: %.4f s\n", small, large);
+    if (large > 0.05)
+    {
+        EXPECT_LT(large / small, 35.0);
+    }
+    g_UserPool->Clear(true, true);
+    users->Destroy();
 }
