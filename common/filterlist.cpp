@@ -335,6 +335,12 @@ void oxFilterList::ShowPane(wxWindow* pane)
     oxShowSidePane(m_Dock, pane);
 }
 
+void oxFilterList::TakeFocus()
+{
+    m_List->SetFocus();
+    ShowPane(m_SettingsPanel);
+}
+
 void oxFilterList::DeselectAllObjects()
 {
     if (m_Pool)

@@ -111,6 +111,9 @@ public:
     void SetSettingsPanel(oxListSidePane* pane);
     oxListSidePane* GetSettingsPanel() const { return m_SettingsPanel; }
     void ShowPane(wxWindow* pane);
+    // The list takes the keyboard focus and its side pane shows (what the
+    // focus brings when the toolkit delivers it at once).
+    void TakeFocus();
     void DeselectAllObjects() override;
     bool PassesFilter(bxObjectWithProperties* object);
     void Refill();

@@ -15,10 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-// The real dialogs (channeldialogs.cpp).
-bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
-bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& db);
-
 namespace
 {
 oxPopupChooser s_PopupChooser;
@@ -70,9 +66,7 @@ void oxSetVolumeAsker(oxVolumeAsker asker)
 
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db)
 {
-    if (s_VolumeAsker)
-        return s_VolumeAsker(parent, start, where, db);
-    return oxRunVolumeSlider(parent, start, where, db);
+    return s_VolumeAsker && s_VolumeAsker(parent, start, where, db);
 }
 
 void oxSetNewObjectAdopter(oxNewObjectAdopter adopter)
@@ -275,7 +269,7 @@ bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
     bxPool* pool = user ? g_UserPool : g_GroupPool;
     if (!pool)
         return nullptr;
-    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : oxRunNewObjectWizard(this, user);
+    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : nullptr;
     if (!object)
         return nullptr;
     if (!object->GetSelectionContainer())

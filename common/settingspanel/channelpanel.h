@@ -17,9 +17,10 @@ class bxPool;
 class wxImageList;
 
 // ---------------------------------------------------------------------------
-// Seams of the channel tables. Each starts out with the real behaviour, and
-// tests or the application replace it. An empty function restores the
-// default.
+// Seams of the channel tables. The popup starts out with the real menu;
+// the dialogs live above this library and the application installs them
+// (oxInstallChannelTableDialogs). Tests replace any of them. An empty
+// function restores the default.
 
 // Shows a popup menu and returns the chosen item's id, or wxID_NONE.
 using oxPopupChooser = std::function<int(wxWindow* owner, wxMenu& menu)>;
@@ -27,13 +28,13 @@ void oxSetPopupChooser(oxPopupChooser chooser);
 
 // Runs the wizard for "Add new Group" or "Add new User" and returns the new
 // object (owned by the caller), or null when the operator cancelled.
-// By default the group or user wizard runs.
+// Without one installed nothing is made, as if cancelled.
 using oxNewObjectMaker = std::function<bxObjectWithProperties*(wxWindow* parent, bool user)>;
 void oxSetNewObjectMaker(oxNewObjectMaker maker);
 
 // Asks for a volume in dB (range -37 to 12) starting at a value. Returns
 // true and the value only when the operator confirmed a value they moved
-// the slider to. By default the volume slider dialog asks.
+// the slider to. Without one installed nothing is asked (false).
 using oxVolumeAsker = std::function<bool(wxWindow* parent, int start, const wxPoint& where, int& db)>;
 void oxSetVolumeAsker(oxVolumeAsker asker);
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db);

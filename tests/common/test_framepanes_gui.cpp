@@ -213,6 +213,38 @@ TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
+// Activating a row of the group table (double click or Enter) selects its
+// user in the user list, which takes over: its side pane shows with the
+// user in its table.
+TEST_F(FramePanes, GroupTableRowActivationHandsOverToTheUserList)
+{
+    Start();
+    m_Frame->Show();
+    AddUser(1, "Director");
+    auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    user->FindChannel(2)->m_ID = 5;
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(5);
+    g_GroupPool->Add(group);
+    oxAuiManager& dock = m_Frame->GetAuiManager();
+    m_Frame->GetGroupList()->ShowPane(m_Frame->GetGroupSidePane());
+    group->SetSelected(true);
+    auto* table = dynamic_cast<oxGroupChannelList*>(TableOf(m_Frame->GetGroupSidePane()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetItemCount(), 1);
+    ASSERT_EQ(dock.m_CurrentSidePane, m_Frame->GetGroupSidePane());
+
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, table->GetId());
+    activated.SetEventObject(table);
+    activated.m_itemIndex = 0;
+    table->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_TRUE(user->IsSelected());
+    EXPECT_EQ(dock.m_CurrentSidePane, m_Frame->GetUserSidePane());
+    EXPECT_TRUE(dock.GetPane("UserSettings").IsShown());
+    EXPECT_TRUE(Holds(TableOf(m_Frame->GetUserSidePane()), user));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
 // The link the device view uses: neutral answers for anything that is no
 // device, and a reset that forgets every reported mic state.
 TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)

@@ -1,5 +1,6 @@
 // The channel tables in real windows: owners, tools, popups, double clicks,
 // the volume slider, live channel events and the settings panel.
+#include "common/channeltabledialogs.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -870,7 +871,7 @@ void DriveSlider(std::vector<int> moves, bool& driven)
 
 TEST_F(TablesTest, RealSliderUntouchedChangesNothingMovedWrites)
 {
-    oxSetVolumeAsker({});
+    oxSetVolumeAsker(&oxRunVolumeSlider);
     FakeDevice* a = AddDevice();
     FakeDevice* b = AddDevice();
     a->Channel(1)->m_Volume = 231;
