@@ -107,6 +107,11 @@ wxBitmap ToolPicture(int id)
 }
 }
 
+// Recorded with its toolkit base, the panel: the view holds its data-view
+// control rather than being one, and a class recorded as a data view would
+// be cast to one by the toolkit's checked casts.
+wxIMPLEMENT_DYNAMIC_CLASS(oxDeviceDataView, wxPanel);
+
 wxBEGIN_EVENT_TABLE(oxDeviceDataView, oxFilterDataView)
     EVT_MENU_RANGE(oxDeviceDataView::ID_IDENTIFY, oxDeviceDataView::ID_SYNC, oxDeviceDataView::OnToolCommand)
 wxEND_EVENT_TABLE()

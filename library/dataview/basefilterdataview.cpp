@@ -78,6 +78,8 @@ bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID id, bxPo
         m_ObjectPool->AddEventHandler(this);
 }
 
+bxBaseFilterDataView::bxBaseFilterDataView() : m_ObjectPool(nullptr), m_Timer(this, ID_TIMER) {}
+
 bxBaseFilterDataView::~bxBaseFilterDataView()
 {
     m_Timer.Stop();
