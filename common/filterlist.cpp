@@ -489,7 +489,7 @@ void oxFilterList::ForgetObject(bxObjectWithProperties* object, bool objectAlive
     const std::vector<long> left = FindRows(object);
     for (auto it = left.rbegin(); it != left.rend(); ++it)
         m_List->DeleteItem(*it, false);
-        m_RowIndexCount = -1;
+    m_RowIndexCount = -1;
 }
 
 void oxFilterList::SaveXml(wxXmlNode* element)
@@ -565,7 +565,7 @@ void oxFilterList::OnPoolChanged(wxCommandEvent& event)
                 m_List->ItemDeselected(o);
             }
         m_List->DeleteAllItems();
-    m_RowIndexCount = -1;
+        m_RowIndexCount = -1;
         break;
     default:
         Refill();

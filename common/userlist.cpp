@@ -3,6 +3,7 @@
 #include "common/settingspanel/userchannellist.h"
 
 #include "common/listlogic.h"
+#include "common/settingsfile.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -146,9 +147,10 @@ void oxUserList::AddUsersWithWizard()
     wizard->Destroy();
 }
 
-void oxUserList::LoadXml(wxXmlNode* element)
+void oxUserList::LoadXml(wxXmlNode* element, wxArrayString* warnings)
 {
-    oxOrvaneUser::LoadListXml(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr);
+    wxArrayString ignored;
+    oxLoadUsersElement(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr, warnings ? *warnings : ignored);
 }
 
 void oxUserList::RefreshAllUsers()
