@@ -245,6 +245,56 @@ TEST_F(FramePanes, GroupTableRowActivationHandsOverToTheUserList)
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
+// A user talking on a device: its row in the user list and its row in the
+// group table of the selected group take the active green, the brighter
+// green while the device's block flag is set. A report about a group that
+// is not selected leaves the group table alone.
+TEST_F(FramePanes, TalkingUsersTakeTheBrighterGreenWhileBlocked)
+{
+    Start();
+    AddUser(7, "Talker");
+    auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    oxOrvaneGroup* groups[2] = {new oxOrvaneGroup("Stage"), new oxOrvaneGroup("Sound")};
+    for (int i = 0; i < 2; ++i)
+    {
+        groups[i]->SetID(static_cast<unsigned>(5 + i));
+        g_GroupPool->Add(groups[i]);
+        user->FindChannel(i)->m_ID = 5 + i;
+    }
+    user->FindChannel(0)->m_MicState = 1; // talks to Stage, not to Sound
+    auto* device = new oxOrvaneDevice();
+    oxCreateChannels(device->GetChannels());
+    oxGetChannel(device->GetChannels(), 0)->m_ID = 5;
+    oxGetChannel(device->GetChannels(), 0)->m_MicState = 1;
+    g_DevicePool->Add(device);
+    ASSERT_TRUE(user->AddDevice(new oxOrvaneDeviceWithIndex(device, 0)));
+    groups[0]->SetSelected(true);
+    auto* table = dynamic_cast<oxGroupChannelList*>(TableOf(m_Frame->GetGroupSidePane()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetItemCount(), 1);
+    wxListCtrl* userRows = m_Frame->GetUserList()->GetList();
+    user->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, groups[0], 0));
+
+    struct Step
+    {
+        int flag;
+        wxColour colour;
+    };
+    const Step steps[] = {{0, wxColour(0, 180, 0)}, {1, wxColour(0, 255, 0)}, {0, wxColour(0, 180, 0)}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.flag);
+        user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, nullptr, step.flag));
+        user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[0], step.flag));
+        EXPECT_EQ(userRows->GetItemTextColour(0), step.colour);
+        EXPECT_EQ(table->GetItemTextColour(0), step.colour);
+    }
+    // Not talking to Sound: recoloured for it, the row would turn grey.
+    user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[1], 0));
+    EXPECT_EQ(table->GetItemTextColour(0), wxColour(0, 180, 0));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
 // The link the device view uses: neutral answers for anything that is no
 // device, and a reset that forgets every reported mic state.
 TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)
