@@ -141,8 +141,45 @@ void BM_SelectAllUsers(benchmark::State& state)
     wxTheApp->ProcessIdle();
 }
 
+// Every user deselected with notification, as hiding the user pane or
+// clicking one row does with all users selected: the list, the grid and
+// the table let go of each.
+void BM_DeselectAllUsers(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Pools pools;
+    oxAuiManager dock;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 800));
+    auto* users = new oxUserList(frame, 6001, &dock);
+    oxInstallChannelTable(users->GetSidePane(), users, oxSidePaneTable::User, oxUserList::ID_CHANNEL_LIST);
+    users->SetSettingsPanel(users->GetSidePane());
+    AddUsers(count, users->GetSidePane()->GetGrid());
+    users->Refill();
+    frame->Show();
+    oxBaseChannelList* table = users->GetSidePane()->GetChannelTable();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = 'A';
+        key.SetControlDown(true);
+        key.SetEventObject(users->GetList());
+        users->GetList()->GetEventHandler()->ProcessEvent(key);
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+        g_UserPool->DeselectAll(true);
+        benchmark::DoNotOptimize(table->GetObjects().size());
+    }
+    if (!table->GetObjects().empty())
+        state.SkipWithError("the table still holds users");
+    state.counters["users"] = count;
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
 BENCHMARK(BM_RemoveOwnersOneByOne)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllUsers)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeselectAllUsers)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
