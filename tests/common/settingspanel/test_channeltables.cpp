@@ -443,7 +443,8 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
     auto doubleClick = [&](int x) {
         wxWindow* rows = table->GetRowWindow();
         wxMouseEvent event(wxEVT_LEFT_DCLICK);
-        event.SetPosition(rows->ScreenToClient(table->ClientToScreen(wxPoint(x, rect.GetTop() + rect.GetHeight() / 2))));
+        const wxPoint inList(x, rect.GetTop() + rect.GetHeight() / 2);
+        event.SetPosition(rows->ScreenToClient(table->ClientToScreen(inList)));
         event.SetEventObject(rows);
         rows->GetEventHandler()->ProcessEvent(event);
     };
