@@ -1,5 +1,6 @@
 #include "common/devicelinks.h"
 
+#include "common/channeltabledialogs.h"
 #include "common/grouplist.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneintercom.h"
@@ -9,6 +10,8 @@
 #include "common/settingspanel/groupchannellist.h"
 #include "common/settingspanel/settingspanel.h"
 #include "common/settingspanel/userchannellist.h"
+
+#include <wx/weakref.h>
 #include "common/userlist.h"
 #include "library/object/pool.h"
 
@@ -258,11 +261,26 @@ oxDeviceLinks::~oxDeviceLinks()
 {
     if (oxGetListDeviceLink() == &m_ListLink)
         oxSetListDeviceLink(nullptr);
+    if (m_Installed)
+    {
+        oxGroupChannelList::SetUserListFocus({});
+        oxSetNewObjectMaker({});
+        oxSetVolumeAsker({});
+    }
 }
 
 void oxDeviceLinks::Install(oxGroupList* groups, oxUserList* users, oxDeviceDataView* devices)
 {
     oxSetListDeviceLink(&m_ListLink);
+    // The tables' wizards and slider, and the group table's hand-over to
+    // the user list.
+    m_Installed = true;
+    oxInstallChannelTableDialogs();
+    wxWeakRef<oxUserList> userList(users);
+    oxGroupChannelList::SetUserListFocus([userList] {
+        if (userList)
+            userList->TakeFocus();
+    });
     if (groups && groups->GetSidePane() && !groups->GetSidePane()->GetSettingsPanel())
     {
         groups->BindDeviceEvents(oxEVT_CHANNEL_MIC_STATE_CHANGED, oxEVT_BLOCK_FLAG_CHANGED);

@@ -114,6 +114,8 @@ public:
 private:
     oxModelListDeviceLink m_ListLink;
     oxModelDeviceViewLink m_ViewLink;
+    // Install set the tables' seams, which go with these links.
+    bool m_Installed = false;
 };
 
 #endif

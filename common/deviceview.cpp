@@ -10,12 +10,17 @@
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
 #include <wx/dcmemory.h>
+#include <wx/dataview.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
 #include <unordered_map>
+
+#if defined(__WXGTK3__)
+#include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -108,6 +113,56 @@ wxBitmap ToolPicture(int id)
 }
 }
 
+namespace
+{
+// The toolkit's native data view on GTK draws its selection itself, with
+// the theme's colour, never through the renderer: the view's own style
+// sheet gives it the selection colour instead. The few GTK calls are looked
+// up at run time from the toolkit already loaded, so the build needs no GTK
+// headers; where one is missing the theme's colour stays.
+void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
+{
+#if defined(__WXGTK3__)
+    if (!grid || !grid->GtkGetTreeView())
+        return;
+    using NewProvider = void* (*)();
+    using LoadData = int (*)(void*, const char*, long, void**);
+    using StyleContext = void* (*)(void*);
+    using AddProvider = void (*)(void*, void*, unsigned);
+    using Unref = void (*)(void*);
+    auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
+    auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
+    auto styleContext = reinterpret_cast<StyleContext>(dlsym(RTLD_DEFAULT, "gtk_widget_get_style_context"));
+    auto addProvider = reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider"));
+    auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    if (!newProvider || !loadData || !styleContext || !addProvider || !unref)
+        return;
+    const wxString rgb = colour.GetAsString(wxC2S_CSS_SYNTAX);
+    const wxString css = wxString::Format("treeview.view:selected, treeview.view:selected:focus "
+                                          "{ background-color: %s; border-color: %s; }",
+                                          rgb, rgb);
+    void* provider = newProvider();
+    if (!provider)
+        return;
+    const wxScopedCharBuffer text = css.utf8_str();
+    if (loadData(provider, text.data(), -1, nullptr))
+    {
+        constexpr unsigned kApplicationPriority = 600; // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+        addProvider(styleContext(grid->GtkGetTreeView()), provider, kApplicationPriority);
+    }
+    unref(provider);
+#else
+    (void)grid;
+    (void)colour;
+#endif
+}
+} // namespace
+
+// Recorded with its toolkit base, the panel: the view holds its data-view
+// control rather than being one, and a class recorded as a data view would
+// be cast to one by the toolkit's checked casts.
+wxIMPLEMENT_DYNAMIC_CLASS(oxDeviceDataView, wxPanel);
+
 wxBEGIN_EVENT_TABLE(oxDeviceDataView, oxFilterDataView)
     EVT_MENU_RANGE(oxDeviceDataView::ID_IDENTIFY, oxDeviceDataView::ID_SYNC, oxDeviceDataView::OnToolCommand)
 wxEND_EVENT_TABLE()
@@ -119,6 +174,7 @@ oxDeviceDataView::oxDeviceDataView(wxWindow* parent, wxWindowID id, oxAuiManager
     auto* renderer = new oxOrvaneRendererNative();
     m_Grid->m_Renderer = renderer;
     delete wxRendererNative::Set(renderer);
+    PaintSelection(m_Grid, MakeAccentColour());
 
     if (m_Link)
     {

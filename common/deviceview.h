@@ -84,6 +84,10 @@ public:
 
     oxDeviceDataView(wxWindow* parent, wxWindowID id, oxAuiManager* dock, oxDeviceViewLink* link,
                      oxDeviceViewFrame* frame);
+    // For creation by name (the toolkit's run-time class information): no
+    // window, no pool, no links. Nothing is created that a window without
+    // a parent could not hold.
+    oxDeviceDataView() = default;
     ~oxDeviceDataView() override;
 
     void RefreshAll();
@@ -117,8 +121,8 @@ private:
     std::unique_ptr<bxObjectWithPropertiesDV> m_TemplateDevice;
     // The row pictures; the view keeps them, the columns only use them.
     std::unique_ptr<wxImageList> m_RowImages;
-    oxDeviceViewLink* m_Link;
-    oxDeviceViewFrame* m_Frame;
+    oxDeviceViewLink* m_Link = nullptr;
+    oxDeviceViewFrame* m_Frame = nullptr;
     wxToolBar* m_ToolBar = nullptr;
     bxObjectWithProperties* m_CopiedDevice = nullptr;
     // What each device row showed at the last RefreshAll.
@@ -126,6 +130,7 @@ private:
     bxLiveness m_CopiedAlive;
 
     wxDECLARE_EVENT_TABLE();
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(oxDeviceDataView);
 };
 
 #endif

@@ -25,6 +25,12 @@ public:
                      oxAuiManager* dock);
     ~oxFilterDataView() override;
 
+protected:
+    // For creation by name: no window, no pool, no docking manager.
+    oxFilterDataView() = default;
+
+public:
+
     // The object's row is selected and scrolled into view too, so that an
     // object selected from elsewhere (a device asking for it) is never in
     // the edit selection unseen.
@@ -39,7 +45,7 @@ protected:
     void OnFocus(wxFocusEvent& event);
 
     oxListSidePane* m_SidePane = nullptr;
-    oxAuiManager* m_Dock;
+    oxAuiManager* m_Dock = nullptr;
 
 private:
     wxDECLARE_EVENT_TABLE();

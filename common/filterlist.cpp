@@ -335,6 +335,12 @@ void oxFilterList::ShowPane(wxWindow* pane)
     oxShowSidePane(m_Dock, pane);
 }
 
+void oxFilterList::TakeFocus()
+{
+    m_List->SetFocus();
+    ShowPane(m_SettingsPanel);
+}
+
 void oxFilterList::DeselectAllObjects()
 {
     if (m_Pool)
@@ -368,6 +374,7 @@ void oxFilterList::Refill()
         if (bxObjectWithProperties* object = m_List->GetObject(row))
             bxAsPropertySource(object)->RemoveEventHandler(this);
     m_List->DeleteAllItems();
+    m_RowIndexCount = -1;
     // A copy: the field rebuilds its result on the next request.
     bxObjectWithPropertiesPool filtered;
     if (bxObjectWithPropertiesPool* result = m_FilterCombo->GetFiltered())
@@ -405,10 +412,38 @@ void oxFilterList::UpdateRow(long row)
 
 std::vector<long> oxFilterList::FindRows(bxObjectWithProperties* object) const
 {
+    // Each selection change looks its object's row up: with thousands of
+    // rows a scan per look-up makes Ctrl+A quadratic. The index is checked
+    // against the rows it names (the list sorts its rows itself) and built
+    // again when rows came or went.
+    const long count = m_List->GetItemCount();
+    if (m_RowIndexCount == count)
+    {
+        std::vector<long> rows;
+        bool valid = true;
+        auto range = m_RowIndex.equal_range(object);
+        for (auto it = range.first; it != range.second && valid; ++it)
+        {
+            valid = it->second < count && m_List->GetObject(it->second) == object;
+            rows.push_back(it->second);
+        }
+        if (valid)
+        {
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        }
+    }
+    m_RowIndex.clear();
+    m_RowIndex.reserve(static_cast<size_t>(count));
     std::vector<long> rows;
-    for (long row = 0; row < m_List->GetItemCount(); ++row)
-        if (m_List->GetObject(row) == object)
+    for (long row = 0; row < count; ++row)
+    {
+        bxObjectWithProperties* shown = m_List->GetObject(row);
+        m_RowIndex.emplace(shown, row);
+        if (shown == object)
             rows.push_back(row);
+    }
+    m_RowIndexCount = count;
     return rows;
 }
 
@@ -432,6 +467,7 @@ void oxFilterList::RemoveRow(long row)
     // Deselected before it goes, so the property grid lets go of it too.
     object->SetSelected(false, true);
     m_List->DeleteItem(row, false);
+    m_RowIndexCount = -1;
     if (m_Pool)
         m_Pool->Remove(object, true, true, true);
 }
@@ -453,6 +489,7 @@ void oxFilterList::ForgetObject(bxObjectWithProperties* object, bool objectAlive
     const std::vector<long> left = FindRows(object);
     for (auto it = left.rbegin(); it != left.rend(); ++it)
         m_List->DeleteItem(*it, false);
+    m_RowIndexCount = -1;
 }
 
 void oxFilterList::SaveXml(wxXmlNode* element)
@@ -474,6 +511,8 @@ wxMenu* oxFilterList::CreateContextMenu()
 
 void oxFilterList::OnContextMenu(wxContextMenuEvent& event)
 {
+    if (m_List && m_List->IsRepeatedContextMenu(event))
+        return;
     wxMenu* menu = CreateContextMenu();
     if (!menu)
         return;
@@ -552,6 +591,7 @@ void oxFilterList::OnPoolChanged(wxCommandEvent& event)
                 m_List->ItemDeselected(o);
             }
         m_List->DeleteAllItems();
+        m_RowIndexCount = -1;
         break;
     default:
         Refill();

@@ -9,6 +9,7 @@
 #include <wx/panel.h>
 
 #include <memory>
+#include <unordered_map>
 
 class bxFilterComboCtrl;
 class bxPool;
@@ -110,6 +111,9 @@ public:
     void SetSettingsPanel(oxListSidePane* pane);
     oxListSidePane* GetSettingsPanel() const { return m_SettingsPanel; }
     void ShowPane(wxWindow* pane);
+    // The list takes the keyboard focus and its side pane shows (what the
+    // focus brings when the toolkit delivers it at once).
+    void TakeFocus();
     void DeselectAllObjects() override;
     bool PassesFilter(bxObjectWithProperties* object);
     void Refill();
@@ -152,6 +156,10 @@ protected:
     void ForgetObject(bxObjectWithProperties* object, bool objectAlive);
 
     oxSettingsList* m_List = nullptr;
+    // The rows of each object as last found (see FindRows); valid while
+    // the list has m_RowIndexCount rows.
+    mutable std::unordered_multimap<const bxObjectWithProperties*, long> m_RowIndex;
+    mutable long m_RowIndexCount = -1;
     bxPool* m_Pool;
     bxFilterComboCtrl* m_FilterCombo = nullptr;
     wxWindowID m_Id;

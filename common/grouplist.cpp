@@ -5,6 +5,7 @@
 
 #include "common/groupwizard.h"
 #include "common/listlogic.h"
+#include "common/settingsfile.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneinterface.h"
@@ -83,9 +84,10 @@ void oxGroupList::AddGroupsWithWizard()
     wizard->Destroy();
 }
 
-void oxGroupList::LoadXml(wxXmlNode* element)
+void oxGroupList::LoadXml(wxXmlNode* element, wxArrayString* warnings)
 {
-    oxLoadGroupListXml(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr);
+    wxArrayString ignored;
+    oxLoadGroupsElement(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr, warnings ? *warnings : ignored);
 }
 
 void oxGroupList::RefreshObjectRows(oxOrvaneGroup* group)

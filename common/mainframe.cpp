@@ -712,6 +712,19 @@ void oxOrvaneControlFrame::SetNetworkInterface(std::uint32_t address)
         m_Connection->SetInterface(address);
 }
 
+oxSettingsListIo oxOrvaneControlFrame::ListIo()
+{
+    // The lists write and read their own pools.
+    oxSettingsListIo lists;
+    lists.saveGroups = [this](wxXmlNode* element) { m_GroupList->SaveXml(element); };
+    lists.saveUsers = [this](wxXmlNode* element) { m_UserList->SaveXml(element); };
+    lists.loadGroups = [this](wxXmlNode* element, wxArrayString& warnings) {
+        m_GroupList->LoadXml(element, &warnings);
+    };
+    lists.loadUsers = [this](wxXmlNode* element, wxArrayString& warnings) { m_UserList->LoadXml(element, &warnings); };
+    return lists;
+}
+
 bool oxOrvaneControlFrame::SaveFile(const wxString& path)
 {
     const wxString target = oxSettingsFilePath(path);
@@ -721,7 +734,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
             _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
-    auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective());
+    auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
     wxString error;
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
@@ -755,10 +768,12 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     }
     const oxSettingsLoadResult result =
         oxApplySettingsDocument(*document, m_GroupList->GetSidePane()->GetGrid(),
-                                m_UserList->GetSidePane()->GetGrid(), [this](const wxString& layout) {
-            if (!layout.empty())
-                m_AuiManager.LoadPerspective(layout, true);
-        });
+                                m_UserList->GetSidePane()->GetGrid(),
+                                [this](const wxString& layout) {
+                                    if (!layout.empty())
+                                        m_AuiManager.LoadPerspective(layout, true);
+                                },
+                                ListIo());
     document.reset();
     ReturnFreedMemory();
     m_CurrentPath = path;

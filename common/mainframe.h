@@ -31,6 +31,8 @@ class wxFileConfig;
 
 // The docking manager remembers the windows of the list panes by kind and
 // the side pane that is shown at the moment.
+struct oxSettingsListIo;
+
 class oxAuiManager : public wxAuiManager
 {
 public:
@@ -205,6 +207,9 @@ public:
     wxString m_CurrentName;
 
 private:
+    // The group and user lists as the settings file's writers and readers
+    // of their elements.
+    oxSettingsListIo ListIo();
     friend class oxFrameDeviceHost;
     // Yes/No/Cancel before the configuration is replaced or the program
     // ends. False when the action must stop: Cancel, a cancelled file

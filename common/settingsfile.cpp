@@ -210,17 +210,6 @@ oxOrvaneUser* CreateUser(bxSelectionContainer* grid)
     return new oxOrvaneUser(grid);
 }
 
-void LoadGroups(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& warnings)
-{
-    LoadObjectList<oxOrvaneGroup>(element, "Orvane_Group", g_GroupPool, oxMAX_GROUP_ID, "Group", "groups",
-                                  &CreateGroup, grid, warnings);
-}
-
-void LoadUsers(wxXmlNode* element, bxSelectionContainer* grid, wxArrayString& warnings)
-{
-    LoadObjectList<oxOrvaneUser>(element, "Orvane_User", g_UserPool, oxMAX_USER_ID, "User", "users",
-                                 &CreateUser, grid, warnings);
-}
 
 // XML cannot carry most control characters, not even as character
 // references, and a file holding one does not parse again. A name that came
@@ -281,7 +270,21 @@ wxString oxSettingsFileName(const wxString& path)
     return wxFileName(path).GetName();
 }
 
-std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
+void oxLoadGroupsElement(wxXmlNode* element, bxPool* pool, bxSelectionContainer* grid, wxArrayString& warnings)
+{
+    if (element && pool)
+        LoadObjectList<oxOrvaneGroup>(element, "Orvane_Group", pool, oxMAX_GROUP_ID, "Group", "groups",
+                                      &CreateGroup, grid, warnings);
+}
+
+void oxLoadUsersElement(wxXmlNode* element, bxPool* pool, bxSelectionContainer* grid, wxArrayString& warnings)
+{
+    if (element && pool)
+        LoadObjectList<oxOrvaneUser>(element, "Orvane_User", pool, oxMAX_USER_ID, "User", "users", &CreateUser,
+                                     grid, warnings);
+}
+
+std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout, const oxSettingsListIo& lists)
 {
     auto document = std::make_unique<wxXmlDocument>();
     document->SetVersion("1.0");
@@ -293,8 +296,14 @@ std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout)
     std::printf("Saving Time Stamp: %d\n", stamp);
     AddElement(root, "TimeStamp")->AddAttribute("LatestModification", wxString::Format("%d", stamp));
     AddElement(root, "Perspective")->AddAttribute("Layout", layout);
-    SavePool(root, "Groups", g_GroupPool);
-    SavePool(root, "Users", g_UserPool);
+    if (lists.saveGroups)
+        lists.saveGroups(AddElement(root, "Groups"));
+    else
+        SavePool(root, "Groups", g_GroupPool);
+    if (lists.saveUsers)
+        lists.saveUsers(AddElement(root, "Users"));
+    else
+        SavePool(root, "Users", g_UserPool);
     SavePool(root, "AudioSettings", g_AudioSettingPool);
     SavePool(root, "SecuritySettings", g_SecuritySettingPool);
     SavePool(root, "ColorSettings", g_ColorSettingPool);
@@ -490,7 +499,8 @@ void oxCreateStandardSettings()
 
 oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
                                              bxSelectionContainer* userGrid,
-                                             const std::function<void(const wxString&)>& onLayout)
+                                             const std::function<void(const wxString&)>& onLayout,
+                                             const oxSettingsListIo& lists)
 {
     oxSettingsLoadResult result;
     wxXmlNode* root = document.GetRoot();
@@ -543,11 +553,21 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
     // Groups before users, so the users' group choices are complete too.
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
         if (IsElement(child, "Groups"))
-            LoadGroups(child, groupGrid, result.warnings);
+        {
+            if (lists.loadGroups)
+                lists.loadGroups(child, result.warnings);
+            else
+                oxLoadGroupsElement(child, g_GroupPool, groupGrid, result.warnings);
+        }
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
     {
         if (IsElement(child, "Users"))
-            LoadUsers(child, userGrid, result.warnings);
+        {
+            if (lists.loadUsers)
+                lists.loadUsers(child, result.warnings);
+            else
+                oxLoadUsersElement(child, g_UserPool, userGrid, result.warnings);
+        }
         else if (IsElement(child, "TimeStamp"))
             result.timeStamp = ReadTimeStamp(child);
         else if (IsElement(child, "Perspective") && onLayout)

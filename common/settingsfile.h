@@ -14,8 +14,10 @@
 #include <functional>
 #include <memory>
 
+class bxPool;
 class bxSelectionContainer;
 class wxXmlDocument;
+class wxXmlNode;
 
 extern const char* const oxSETTINGS_ROOT;
 extern const char* const oxSETTINGS_EXTENSION;
@@ -26,9 +28,22 @@ wxString oxSettingsFilePath(const wxString& path);
 // The name a path stands for: no folder, no extension.
 wxString oxSettingsFileName(const wxString& path);
 
+// Who writes the "Groups" and "Users" elements and reads them back. In the
+// program these are the group and user lists (their XML writer gives the
+// event loop a turn between objects; their readers give each object the
+// list's side-pane grid); without them the pools are written and read here,
+// with the same checks.
+struct oxSettingsListIo
+{
+    std::function<void(wxXmlNode* element)> saveGroups;
+    std::function<void(wxXmlNode* element)> saveUsers;
+    std::function<void(wxXmlNode* element, wxArrayString& warnings)> loadGroups;
+    std::function<void(wxXmlNode* element, wxArrayString& warnings)> loadUsers;
+};
+
 // The whole document from the pools, g_ConfigTimeStamp, g_GenericSetting
 // and the given layout text.
-std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout);
+std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout, const oxSettingsListIo& lists = {});
 
 // Writes the document to a temporary file in the target's folder and
 // renames it over the target, so the target is either the old file or the
@@ -58,7 +73,16 @@ struct oxSettingsLoadResult
 // standard presets and the default generic setting where the file had none.
 oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
                                              bxSelectionContainer* userGrid,
-                                             const std::function<void(const wxString&)>& onLayout);
+                                             const std::function<void(const wxString&)>& onLayout,
+                                             const oxSettingsListIo& lists = {});
+
+// Reads the "Orvane_Group" or "Orvane_User" children of a "Groups" or
+// "Users" element into the pool, each object with the grid. An identifier
+// that is out of range or taken by an earlier element moves to the lowest
+// one that no object of the pool and no element of the file claims; each
+// move, and the objects beyond the pool's limit, are reported.
+void oxLoadGroupsElement(wxXmlNode* element, bxPool* pool, bxSelectionContainer* grid, wxArrayString& warnings);
+void oxLoadUsersElement(wxXmlNode* element, bxPool* pool, bxSelectionContainer* grid, wxArrayString& warnings);
 
 // The standard security, audio and colour presets where those pools are
 // empty, in that order; a default generic setting when there is none.

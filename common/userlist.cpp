@@ -3,6 +3,7 @@
 #include "common/settingspanel/userchannellist.h"
 
 #include "common/listlogic.h"
+#include "common/settingsfile.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -183,9 +184,10 @@ void oxUserList::AddUsersWithWizard()
     wizard->Destroy();
 }
 
-void oxUserList::LoadXml(wxXmlNode* element)
+void oxUserList::LoadXml(wxXmlNode* element, wxArrayString* warnings)
 {
-    oxOrvaneUser::LoadListXml(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr);
+    wxArrayString ignored;
+    oxLoadUsersElement(element, m_Pool, m_SidePane ? m_SidePane->GetGrid() : nullptr, warnings ? *warnings : ignored);
 }
 
 void oxUserList::RefreshAllUsers()
@@ -291,9 +293,6 @@ void oxUserList::OnToolCommand(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    bxObjectWithPropertiesPool users;
-    if (m_Pool)
-        m_Pool->GetSelected(users);
     wxString text;
     if (id == ID_TEST_MESSAGE)
     {
@@ -306,6 +305,11 @@ void oxUserList::OnToolCommand(wxCommandEvent& event)
     {
         SetFocus();
     }
+    // Collected only now: while the question was open a received
+    // configuration may have replaced the users.
+    bxObjectWithPropertiesPool users;
+    if (m_Pool)
+        m_Pool->GetSelected(users);
     oxSendUserCommand(users, id == ID_MUTE, text);
 }
 

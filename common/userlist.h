@@ -30,7 +30,10 @@ public:
     wxMenu* CreateContextMenu() override;
 
     void AddUsersWithWizard();
-    void LoadXml(wxXmlNode* element);
+    // Reads the list's objects from a "Groups" or "Users" element (the
+    // settings file's checked reading), each with the side pane's grid;
+    // what was not taken as it stood goes to warnings when given.
+    void LoadXml(wxXmlNode* element, wxArrayString* warnings = nullptr);
     void RefreshAllUsers();
     void OnDuplicate(wxCommandEvent& event);
 

@@ -15,10 +15,6 @@
 #include <algorithm>
 #include <memory>
 
-// The real dialogs (channeldialogs.cpp).
-bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
-bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& db);
-
 namespace
 {
 oxPopupChooser s_PopupChooser;
@@ -70,9 +66,7 @@ void oxSetVolumeAsker(oxVolumeAsker asker)
 
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db)
 {
-    if (s_VolumeAsker)
-        return s_VolumeAsker(parent, start, where, db);
-    return oxRunVolumeSlider(parent, start, where, db);
+    return s_VolumeAsker && s_VolumeAsker(parent, start, where, db);
 }
 
 void oxSetNewObjectAdopter(oxNewObjectAdopter adopter)
@@ -144,6 +138,11 @@ void oxBaseChannelList::RemoveObject(bxObjectWithProperties* object)
     if (it == m_ObjectPool.end())
         return;
     m_ObjectPool.erase(it);
+    OwnerRemoved(object);
+}
+
+void oxBaseChannelList::OwnerRemoved(bxObjectWithProperties*)
+{
     CheckChannels();
 }
 
@@ -270,7 +269,7 @@ bxObjectWithProperties* oxBaseChannelList::CreateTarget(bool user)
     bxPool* pool = user ? g_UserPool : g_GroupPool;
     if (!pool)
         return nullptr;
-    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : oxRunNewObjectWizard(this, user);
+    bxObjectWithProperties* object = s_NewObjectMaker ? s_NewObjectMaker(this, user) : nullptr;
     if (!object)
         return nullptr;
     if (!object->GetSelectionContainer())
@@ -334,7 +333,8 @@ void oxBaseChannelList::OnColumnBeginDrag(wxListEvent& event)
 oxChannelRowList::oxChannelRowList(wxWindow* parent, wxWindowID id, oxChannelKind kind)
     : oxBaseChannelList(parent, id), m_Kind(kind)
 {
-    Bind(wxEVT_LEFT_DCLICK, &oxChannelRowList::OnLeftDoubleClick, this);
+    // A double click arrives in the row window, in its coordinates.
+    GetRowWindow()->Bind(wxEVT_LEFT_DCLICK, &oxChannelRowList::OnLeftDoubleClick, this);
     Bind(wxEVT_CONTEXT_MENU, &oxChannelRowList::OnContextMenu, this);
 }
 
@@ -403,7 +403,9 @@ oxOrvaneChannel* oxChannelRowList::GetRowChannel(int number) const
 void oxChannelRowList::CheckChannels()
 {
     m_MergeKnown = false;
-    m_Merged.clear();
+    m_Tallies.clear();
+    m_FirstOwner.clear();
+    m_Counted.clear();
     if (m_ObjectPool.empty())
     {
         DeleteAllItems();
@@ -424,75 +426,128 @@ void oxChannelRowList::CheckChannels()
         return;
     }
     // Every owner's channel list is walked once: with thousands of owners
-    // selected one by one, looking each row's channel up in each owner
-    // again would stall the view.
+    // selected, looking each row's channel up in each owner again would
+    // stall the view.
     const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
-    std::vector<std::unique_ptr<oxOrvaneChannel>> merged(static_cast<size_t>(count));
-    std::vector<bool> taken;
+    m_Tallies.resize(static_cast<size_t>(count));
+    m_FirstOwner.assign(static_cast<size_t>(count), nullptr);
+    m_MergeKnown = true;
     for (bxObjectWithProperties* owner : m_ObjectPool)
+        CountOwner(owner);
+    std::vector<int> numbers;
+    for (int number = 1; number <= count; ++number)
+        numbers.push_back(number);
+    ShowTalliedRows(std::move(numbers));
+}
+
+std::vector<int> oxChannelRowList::CountOwner(bxObjectWithProperties* owner)
+{
+    std::vector<int> changed;
+    oxChannelPool* channels = GetOwnerChannels(owner);
+    if (!channels)
+        return changed;
+    const int count = static_cast<int>(m_Tallies.size());
+    std::vector<Counted>& counted = m_Counted[owner];
+    counted.assign(static_cast<size_t>(count), Counted());
+    for (oxOrvaneChannel* channel : *channels)
     {
-        oxChannelPool* channels = GetOwnerChannels(owner);
-        if (!channels)
-            continue;
         // Only an owner's first channel of a number counts.
-        taken.assign(static_cast<size_t>(count), false);
-        for (oxOrvaneChannel* channel : *channels)
+        const int number = channel->ChannelNr;
+        if (number < 1 || number > count || counted[static_cast<size_t>(number - 1)].counted)
+            continue;
+        Counted& entry = counted[static_cast<size_t>(number - 1)];
+        entry.key = oxMergeKeyOf(*channel);
+        entry.counted = true;
+        m_Tallies[static_cast<size_t>(number - 1)].Add(entry.key);
+        if (!m_FirstOwner[static_cast<size_t>(number - 1)])
+            m_FirstOwner[static_cast<size_t>(number - 1)] = owner;
+        changed.push_back(number);
+    }
+    return changed;
+}
+
+std::vector<int> oxChannelRowList::UncountOwner(bxObjectWithProperties* owner)
+{
+    std::vector<int> changed;
+    auto it = m_Counted.find(owner);
+    if (it == m_Counted.end())
+        return changed;
+    for (size_t i = 0; i < it->second.size() && i < m_Tallies.size(); ++i)
+        if (it->second[i].counted)
         {
-            const int number = channel->ChannelNr;
-            if (number < 1 || number > count || taken[static_cast<size_t>(number - 1)])
-                continue;
-            taken[static_cast<size_t>(number - 1)] = true;
-            std::unique_ptr<oxOrvaneChannel>& row = merged[static_cast<size_t>(number - 1)];
-            if (!row)
+            m_Tallies[i].Remove(it->second[i].key);
+            changed.push_back(static_cast<int>(i) + 1);
+        }
+    m_Counted.erase(it);
+    // Where it led a row, the next owner counted with that number leads.
+    for (int number : changed)
+    {
+        bxObjectWithProperties*& first = m_FirstOwner[static_cast<size_t>(number - 1)];
+        if (first != owner)
+            continue;
+        first = nullptr;
+        for (bxObjectWithProperties* other : m_ObjectPool)
+        {
+            auto counted = m_Counted.find(other);
+            if (counted != m_Counted.end() && counted->second.size() >= static_cast<size_t>(number) &&
+                counted->second[static_cast<size_t>(number - 1)].counted)
             {
-                row = std::make_unique<oxOrvaneChannel>();
-                oxCopyRowValues(*row, *channel);
+                first = other;
+                break;
             }
-            else
-                oxMergeChannel(*row, *channel, m_Kind);
         }
     }
-    for (int number = 1; number <= count; ++number)
-        if (const oxOrvaneChannel* row = merged[static_cast<size_t>(number - 1)].get())
-            ShowMergedRow(number, *row, false);
-    m_Merged = std::move(merged);
-    m_MergeKnown = true;
+    return changed;
+}
+
+bool oxChannelRowList::TalliedRow(int number, oxOrvaneChannel& merged) const
+{
+    if (number < 1 || number > static_cast<int>(m_Tallies.size()) ||
+        m_Tallies[static_cast<size_t>(number - 1)].Count() == 0)
+        return false;
+    // The fields the owners agree on are the first owner's (as a merge in
+    // owner order gives them); the others are mixed.
+    const oxOrvaneChannel* channel = nullptr;
+    if (bxObjectWithProperties* first = m_FirstOwner[static_cast<size_t>(number - 1)])
+        channel = GetOwnerChannel(first, number);
+    for (size_t i = 0; !channel && i < m_ObjectPool.size(); ++i)
+        channel = GetOwnerChannel(m_ObjectPool[i], number);
+    if (!channel)
+        return false;
+    oxCopyRowValues(merged, *channel);
+    m_Tallies[static_cast<size_t>(number - 1)].MarkMixed(merged, m_Kind);
+    return true;
+}
+
+void oxChannelRowList::ShowTalliedRows(std::vector<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    oxOrvaneChannel merged;
+    for (int number : numbers)
+        if (TalliedRow(number, merged))
+            ShowMergedRow(number, merged, false);
 }
 
 void oxChannelRowList::OwnerAdded(bxObjectWithProperties* object)
 {
     const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
-    if (!m_MergeKnown || count != static_cast<int>(m_Merged.size()))
+    if (!m_MergeKnown || count != static_cast<int>(m_Tallies.size()))
     {
         CheckChannels();
         return;
     }
-    // The merge folds the owners in order, so folding the newest owner into
-    // the result so far gives what merging all of them again would.
-    oxChannelPool* channels = GetOwnerChannels(object);
-    if (!channels)
-        return;
-    std::vector<bool> taken(static_cast<size_t>(count), false);
-    std::vector<int> changed;
-    for (oxOrvaneChannel* channel : *channels)
+    ShowTalliedRows(CountOwner(object));
+}
+
+void oxChannelRowList::OwnerRemoved(bxObjectWithProperties* object)
+{
+    const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
+    if (m_ObjectPool.empty() || !m_MergeKnown || count != static_cast<int>(m_Tallies.size()))
     {
-        const int number = channel->ChannelNr;
-        if (number < 1 || number > count || taken[static_cast<size_t>(number - 1)])
-            continue;
-        taken[static_cast<size_t>(number - 1)] = true;
-        std::unique_ptr<oxOrvaneChannel>& row = m_Merged[static_cast<size_t>(number - 1)];
-        if (!row)
-        {
-            row = std::make_unique<oxOrvaneChannel>();
-            oxCopyRowValues(*row, *channel);
-        }
-        else
-            oxMergeChannel(*row, *channel, m_Kind);
-        changed.push_back(number);
+        CheckChannels();
+        return;
     }
-    std::sort(changed.begin(), changed.end());
-    for (int number : changed)
-        ShowMergedRow(number, *m_Merged[static_cast<size_t>(number - 1)], false);
+    ShowTalliedRows(UncountOwner(object));
 }
 
 void oxChannelRowList::ShowMergedRow(int number, const oxOrvaneChannel& merged, bool force)
@@ -548,12 +603,29 @@ void oxChannelRowList::RemergeRow(int number, bool force)
     oxOrvaneChannel merged;
     if (!MergeNumber(number, merged))
         return;
-    if (m_MergeKnown && number <= static_cast<int>(m_Merged.size()))
+    if (m_MergeKnown && number <= static_cast<int>(m_Tallies.size()))
     {
-        std::unique_ptr<oxOrvaneChannel>& row = m_Merged[static_cast<size_t>(number - 1)];
-        if (!row)
-            row = std::make_unique<oxOrvaneChannel>();
-        oxCopyRowValues(*row, merged);
+        // The owners are counted again for this number with what they hold
+        // now.
+        oxChannelTally& tally = m_Tallies[static_cast<size_t>(number - 1)];
+        tally.Clear();
+        bxObjectWithProperties*& first = m_FirstOwner[static_cast<size_t>(number - 1)];
+        first = nullptr;
+        for (bxObjectWithProperties* owner : m_ObjectPool)
+        {
+            auto it = m_Counted.find(owner);
+            if (it == m_Counted.end() || static_cast<int>(it->second.size()) < number)
+                continue;
+            Counted& entry = it->second[static_cast<size_t>(number - 1)];
+            const oxOrvaneChannel* channel = GetOwnerChannel(owner, number);
+            entry.counted = channel != nullptr;
+            if (!channel)
+                continue;
+            entry.key = oxMergeKeyOf(*channel);
+            tally.Add(entry.key);
+            if (!first)
+                first = owner;
+        }
     }
     ShowMergedRow(number, merged, force);
 }
@@ -588,6 +660,7 @@ void oxChannelRowList::FillChannelRow(long row, oxOrvaneChannel* channel)
 
 void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
 {
+    event.Skip();
     if (m_ObjectPool.empty())
     {
         bxMessageBox(NoOwnerMessage(true), "Orvane Control Message", wxOK | wxICON_INFORMATION);
@@ -596,7 +669,7 @@ void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
     DeselectAll();
     long row;
     int column;
-    FindCell(event.GetPosition(), row, column);
+    FindCell(RowWindowToClient(event.GetPosition()), row, column);
     if (row < 0 || GetItemData(row) == 0)
         return;
     SelectRow(row);
@@ -607,6 +680,8 @@ void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)
 
 void oxChannelRowList::OnContextMenu(wxContextMenuEvent& event)
 {
+    if (IsRepeatedContextMenu(event))
+        return;
     if (m_ObjectPool.empty())
     {
         bxMessageBox(NoOwnerMessage(false), "Orvane Control Message", wxOK | wxICON_INFORMATION);

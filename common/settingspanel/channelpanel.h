@@ -11,14 +11,16 @@
 #include <wx/toolbar.h>
 
 #include <functional>
+#include <unordered_map>
 
 class bxPool;
 class wxImageList;
 
 // ---------------------------------------------------------------------------
-// Seams of the channel tables. Each starts out with the real behaviour, and
-// tests or the application replace it. An empty function restores the
-// default.
+// Seams of the channel tables. The popup starts out with the real menu;
+// the dialogs live above this library and the application installs them
+// (oxInstallChannelTableDialogs). Tests replace any of them. An empty
+// function restores the default.
 
 // Shows a popup menu and returns the chosen item's id, or wxID_NONE.
 using oxPopupChooser = std::function<int(wxWindow* owner, wxMenu& menu)>;
@@ -26,13 +28,13 @@ void oxSetPopupChooser(oxPopupChooser chooser);
 
 // Runs the wizard for "Add new Group" or "Add new User" and returns the new
 // object (owned by the caller), or null when the operator cancelled.
-// By default the group or user wizard runs.
+// Without one installed nothing is made, as if cancelled.
 using oxNewObjectMaker = std::function<bxObjectWithProperties*(wxWindow* parent, bool user)>;
 void oxSetNewObjectMaker(oxNewObjectMaker maker);
 
 // Asks for a volume in dB (range -37 to 12) starting at a value. Returns
 // true and the value only when the operator confirmed a value they moved
-// the slider to. By default the volume slider dialog asks.
+// the slider to. Without one installed nothing is asked (false).
 using oxVolumeAsker = std::function<bool(wxWindow* parent, int start, const wxPoint& where, int& db)>;
 void oxSetVolumeAsker(oxVolumeAsker asker);
 bool oxAskVolume(wxWindow* parent, int start, const wxPoint& where, int& db);
@@ -110,6 +112,9 @@ protected:
     // An owner was just appended to the owners; by default the whole table
     // is checked again.
     virtual void OwnerAdded(bxObjectWithProperties* object);
+    // An owner was just taken out of the owners (it is still alive); by
+    // default the whole table is checked again.
+    virtual void OwnerRemoved(bxObjectWithProperties* object);
 
     // The owners with their lifetimes, taken before an edit: an observer
     // that hears one owner announce may delete another, which the edit then
@@ -163,9 +168,11 @@ public:
     virtual void ContextMenuCell(long row, int column, const wxPoint& screen) = 0;
 
 protected:
-    // Merges only the new owner into the rows merged so far, when they are
-    // known; otherwise the whole table is merged again.
+    // Count only the new or the leaving owner into or out of the rows
+    // merged so far, when they are known; otherwise the whole table is
+    // merged again.
     void OwnerAdded(bxObjectWithProperties* object) override;
+    void OwnerRemoved(bxObjectWithProperties* object) override;
     // Refills a row from a merge result when it differs from what the row
     // shows (or always, when forced).
     void ShowMergedRow(int number, const oxOrvaneChannel& merged, bool force);
@@ -187,11 +194,29 @@ protected:
     wxImageList* m_ImageList = nullptr;
 
 private:
-    // The merge of every owner per row (null: no owner has that channel),
-    // kept from the last full merge so that selecting owners one by one
-    // merges each new owner once instead of all of them again. Valid only
-    // while m_MergeKnown.
-    std::vector<std::unique_ptr<oxOrvaneChannel>> m_Merged;
+    // What an owner was counted with, per channel number.
+    struct Counted
+    {
+        oxMergeKey key;
+        bool counted = false;
+    };
+    // Counts an owner into the rows' tallies, or out of them again; each
+    // gives the numbers whose tally changed.
+    std::vector<int> CountOwner(bxObjectWithProperties* owner);
+    std::vector<int> UncountOwner(bxObjectWithProperties* owner);
+    // The merge of a number from its tally and the first owner that has the
+    // channel; false when no owner has it.
+    bool TalliedRow(int number, oxOrvaneChannel& merged) const;
+    void ShowTalliedRows(std::vector<int> numbers);
+
+    // Per row, the merge of every owner as counts of their values, and
+    // what each owner was counted with: kept from the last full merge so
+    // that selecting or deselecting owners one by one costs each owner once
+    // instead of all of them again. Valid only while m_MergeKnown.
+    std::vector<oxChannelTally> m_Tallies;
+    // Per row, the first owner counted with that number (null: none).
+    std::vector<bxObjectWithProperties*> m_FirstOwner;
+    std::unordered_map<const bxObjectWithProperties*, std::vector<Counted>> m_Counted;
     bool m_MergeKnown = false;
 };
 

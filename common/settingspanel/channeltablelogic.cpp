@@ -211,6 +211,85 @@ bool oxChannelRowDiffers(const oxOrvaneChannel& shown, const oxOrvaneChannel& me
     return shown.Priority != merged.Priority;
 }
 
+oxMergeKey oxMergeKeyOf(const oxOrvaneChannel& channel)
+{
+    oxMergeKey key;
+    key.target = static_cast<long long>(channel.m_ID) * 256 + channel.Is_User;
+    key.talk = channel.Talk_Enable;
+    key.callSend = channel.Call_Send;
+    key.callReceive = channel.Call_Receive;
+    key.listen = channel.Channel_Enabled;
+    key.enhanced = channel.Channel_Enhanced;
+    key.display = channel.Alternative_ID;
+    key.mic = channel.m_MicState;
+    key.volume = channel.m_Volume;
+    key.priority = channel.Priority;
+    return key;
+}
+
+std::array<long long, oxChannelTally::FIELD_COUNT> oxChannelTally::Values(const oxMergeKey& key)
+{
+    return {key.target, key.talk,    key.callSend, key.callReceive, key.listen,
+            key.enhanced, key.display, key.mic,      key.volume,      key.priority};
+}
+
+void oxChannelTally::Add(const oxMergeKey& key)
+{
+    const auto values = Values(key);
+    for (size_t f = 0; f < values.size(); ++f)
+        ++m_Values[f][values[f]];
+    ++m_Count;
+}
+
+void oxChannelTally::Remove(const oxMergeKey& key)
+{
+    const auto values = Values(key);
+    for (size_t f = 0; f < values.size(); ++f)
+    {
+        auto it = m_Values[f].find(values[f]);
+        if (it == m_Values[f].end())
+            continue;
+        if (--it->second <= 0)
+            m_Values[f].erase(it);
+    }
+    if (m_Count > 0)
+        --m_Count;
+}
+
+void oxChannelTally::Clear()
+{
+    for (auto& values : m_Values)
+        values.clear();
+    m_Count = 0;
+}
+
+void oxChannelTally::MarkMixed(oxOrvaneChannel& row, oxChannelKind kind) const
+{
+    if (Differs(TARGET))
+        row.m_ID = oxMIXED_TARGET;
+    if (Differs(TALK))
+        row.Talk_Enable = static_cast<int8_t>(oxMIXED_BYTE);
+    if (Differs(CALL_SEND))
+        row.Call_Send = oxMIXED_BYTE;
+    if (Differs(CALL_RECEIVE))
+        row.Call_Receive = oxMIXED_BYTE;
+    if (Differs(LISTEN))
+        row.Channel_Enabled = oxMIXED_BYTE;
+    if (Differs(ENHANCED))
+        row.Channel_Enhanced = oxMIXED_BYTE;
+    if (Differs(DISPLAY))
+        row.Alternative_ID = oxMIXED_TARGET;
+    if (kind == oxChannelKind::Device)
+    {
+        if (Differs(MIC))
+            row.m_MicState = oxMIXED_BYTE;
+        if (Differs(VOLUME))
+            row.m_Volume = oxMIXED_VOLUME;
+    }
+    else if (Differs(PRIORITY))
+        row.Priority = oxMIXED_PRIORITY;
+}
+
 void oxCopyRowValues(oxOrvaneChannel& row, const oxOrvaneChannel& from)
 {
     row.CopyValues(from);

@@ -11,6 +11,8 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <array>
+#include <map>
 #include <vector>
 
 class bxPool;
@@ -125,6 +127,61 @@ void oxMergeChannel(oxOrvaneChannel& merged, const oxOrvaneChannel& other, oxCha
 bool oxChannelRowDiffers(const oxOrvaneChannel& shown, const oxOrvaneChannel& merged, oxChannelKind kind);
 // Copies what a row shows (kind's fields, number, mic state, block flag).
 void oxCopyRowValues(oxOrvaneChannel& row, const oxOrvaneChannel& from);
+
+// The merged fields of one owner's channel, as counted by a tally.
+struct oxMergeKey
+{
+    long long target = 0; // the target with its user flag
+    int talk = 0;
+    int callSend = 0;
+    int callReceive = 0;
+    int listen = 0;
+    int enhanced = 0;
+    int display = 0;
+    int mic = 0;
+    int volume = 0;
+    int priority = 0;
+};
+oxMergeKey oxMergeKeyOf(const oxOrvaneChannel& channel);
+
+// The merge of one channel number over a set of owners that grows and
+// shrinks: how many owners hold each value of each merged field. A field is
+// mixed exactly when the owners hold more than one value of it, which is
+// what folding them in any order gives, so an owner leaves as cheaply as it
+// came.
+class oxChannelTally
+{
+public:
+    void Add(const oxMergeKey& key);
+    // Only a key added before may be removed.
+    void Remove(const oxMergeKey& key);
+    void Clear();
+    int Count() const { return m_Count; }
+    // 'row' holds the channel of the first owner; each merged field of the
+    // kind on which the owners differ takes its mixed value.
+    void MarkMixed(oxOrvaneChannel& row, oxChannelKind kind) const;
+
+private:
+    enum Field
+    {
+        TARGET,
+        TALK,
+        CALL_SEND,
+        CALL_RECEIVE,
+        LISTEN,
+        ENHANCED,
+        DISPLAY,
+        MIC,
+        VOLUME,
+        PRIORITY,
+        FIELD_COUNT
+    };
+    static std::array<long long, FIELD_COUNT> Values(const oxMergeKey& key);
+    bool Differs(Field field) const { return m_Values[field].size() > 1; }
+
+    std::array<std::map<long long, int>, FIELD_COUNT> m_Values;
+    int m_Count = 0;
+};
 
 // ---------------------------------------------------------------------------
 // Menus. An item is a separator when its id is -1.

@@ -15,6 +15,7 @@
 namespace
 {
 oxGroupChannelList::MicOffSink s_MicOffSink;
+oxGroupChannelList::UserListFocus s_UserListFocus;
 
 wxWindow* TableParent(wxWindow* parent)
 {
@@ -208,9 +209,17 @@ void oxGroupChannelList::OnTool(wxCommandEvent& event)
     }
 }
 
+void oxGroupChannelList::SetUserListFocus(UserListFocus focus)
+{
+    s_UserListFocus = std::move(focus);
+}
+
 void oxGroupChannelList::OnItemActivated(wxListEvent& event)
 {
     oxOrvaneUser* user = GetRowUser(event.GetIndex());
-    if (user)
-        user->SetSelected(true, true);
+    if (!user)
+        return;
+    if (s_UserListFocus)
+        s_UserListFocus();
+    user->SetSelected(true, true);
 }

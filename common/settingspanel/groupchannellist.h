@@ -25,6 +25,12 @@ public:
     using MicOffSink = std::function<void(bxObjectWithProperties* deviceEntry, int channelIndex)>;
     static void SetMicOffSink(MicOffSink sink);
 
+    // Hands the operator over to the main window's user list, which takes
+    // the keyboard focus and shows its side pane. The main window installs
+    // it; without one an activated row only selects its user.
+    using UserListFocus = std::function<void()>;
+    static void SetUserListFocus(UserListFocus focus);
+
     void CheckChannels() override;
     void OnTool(wxCommandEvent& event) override;
     void AddUserRow(oxOrvaneChannel* channel, oxOrvaneUser* user);

@@ -79,6 +79,8 @@ bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID, bxPool*
         m_ObjectPool->AddEventHandler(this);
 }
 
+bxBaseFilterDataView::bxBaseFilterDataView() : m_ObjectPool(nullptr), m_Timer(this, ID_TIMER) {}
+
 bxBaseFilterDataView::~bxBaseFilterDataView()
 {
     m_Timer.Stop();

@@ -40,6 +40,12 @@ public:
                          long dataViewStyle, const wxString& name, bool refreshButton = false);
     ~bxBaseFilterDataView() override;
 
+protected:
+    // For creation by name: no window, no pool; nothing is shown.
+    bxBaseFilterDataView();
+
+public:
+
     virtual void OnRemove(wxCommandEvent& event);
     virtual void OnAdd(wxCommandEvent& event);
     virtual void OnMenu6002(wxCommandEvent& event);

@@ -19,6 +19,61 @@ wxEND_EVENT_TABLE()
 bxBaseList::bxBaseList(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style)
     : wxListCtrl(parent, id, position, size, style, wxDefaultValidator, "listCtrl")
 {
+    // The presses reach the inner windows first; the list only hears them
+    // passed on.
+    for (wxWindow* child : GetChildren())
+    {
+        child->Bind(wxEVT_LEFT_DOWN, &bxBaseList::OnChildMouseDown, this);
+        child->Bind(wxEVT_RIGHT_DOWN, &bxBaseList::OnChildMouseDown, this);
+        child->Bind(wxEVT_MIDDLE_DOWN, &bxBaseList::OnChildMouseDown, this);
+    }
+}
+
+wxWindow* bxBaseList::GetRowWindow() const
+{
+#if defined(__WXGTK__)
+    // The toolkit's own list: its row window is one of the children (the
+    // header is the other).
+    for (wxWindow* child : GetChildren())
+        if (static_cast<const void*>(child) == static_cast<const void*>(m_mainWin))
+            return child;
+#endif
+    return const_cast<bxBaseList*>(this);
+}
+
+wxPoint bxBaseList::RowWindowToClient(const wxPoint& point) const
+{
+    const wxWindow* rows = GetRowWindow();
+    if (rows == this)
+        return point;
+    return ScreenToClient(rows->ClientToScreen(point));
+}
+
+void bxBaseList::OnChildMouseDown(wxMouseEvent& event)
+{
+    m_RightPress = event.GetEventType() == wxEVT_RIGHT_DOWN ? RightPress::Pending : RightPress::None;
+    event.Skip();
+}
+
+bool bxBaseList::IsRepeatedContextMenu(const wxContextMenuEvent& event)
+{
+    if (event.GetPosition() == wxDefaultPosition)
+        return false;
+    // Menus asked for by other windows are no concern of the list.
+    auto* from = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (from != this && (!from || from->GetParent() != this))
+        return false;
+    switch (m_RightPress)
+    {
+    case RightPress::Pending:
+        m_RightPress = RightPress::Answered;
+        return false;
+    case RightPress::Answered:
+        return true;
+    case RightPress::None:
+        break;
+    }
+    return false;
 }
 
 void bxBaseList::DeselectAll()

@@ -20,12 +20,32 @@ public:
     // to every parent window.
     virtual void OnMouseEvent(wxMouseEvent& event);
 
+    // The inner window that shows the rows and takes the mouse. A report
+    // list's header stands above it, so the positions of the mouse events
+    // it receives are not the list's client coordinates; the list itself
+    // when it has no such window.
+    wxWindow* GetRowWindow() const;
+    // A point of the row window in the list's client coordinates.
+    wxPoint RowWindowToClient(const wxPoint& point) const;
+    // One right press yields two context-menu events (one the row window
+    // sends for the list, one the toolkit sends after the press): true for
+    // the second. Keyboard menus and events that follow no press of the
+    // list's mouse are never repeats.
+    bool IsRepeatedContextMenu(const wxContextMenuEvent& event);
+
 protected:
     // Rows that DeselectAll left selected without focus. The toolkit's
     // list does not clear such a row on a plain click, so the next plain
     // click clears them before the toolkit handles it.
     void ClearStaleSelection();
     bool m_StaleSelection = false;
+
+private:
+    void OnChildMouseDown(wxMouseEvent& event);
+    // No press since the last click, a right press not answered yet, or
+    // one answered.
+    enum class RightPress { None, Pending, Answered };
+    RightPress m_RightPress = RightPress::None;
 
 private:
     wxDECLARE_EVENT_TABLE();

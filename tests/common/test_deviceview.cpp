@@ -292,6 +292,22 @@ TEST_F(DeviceViewTest, SyncAllAfterYesSyncsOnlyConnectedDevicesAndCountsAll)
     EXPECT_EQ(prompt.shown.size(), 2u);
 }
 
+// Only a connected device copies its settings; disconnected and lost ones
+// are counted and skipped.
+TEST_F(DeviceViewTest, SyncOfSelectedDevicesSkipsThoseNotConnected)
+{
+    SimDevice* disconnected = AddDevice("disconnected", 0);
+    SimDevice* connected = AddDevice("connected", 1);
+    SimDevice* lost = AddDevice("lost", 2);
+    UserSelects({disconnected, connected, lost});
+    bxtest::ScriptedPrompt prompt;
+    Command(oxDeviceDataView::ID_SYNC);
+    EXPECT_EQ(link.synced, (std::vector<bxObjectWithProperties*>{connected}));
+    EXPECT_TRUE(prompt.shown.empty());
+    ASSERT_FALSE(simFrame.status.empty());
+    EXPECT_EQ(simFrame.status.back(), std::make_pair(wxString("Syncing Device 3 of 3"), 1));
+}
+
 // ---------------------------------------------------------------------------
 // Context menu
 
@@ -447,4 +463,24 @@ TEST_F(DeviceViewTest, BlockReportWithEmptyFirstSlotSetsTheDeviceChannelGroups)
     EXPECT_TRUE(group->GetStateFlag());
 }
 
+} // namespace
+
+namespace
+{
+// The view can be made by name through the toolkit's class information:
+// a view without window, pool or links, which goes again cleanly.
+TEST(DeviceViewClass, MadeByNameWithTheDefaultConstructor)
+{
+    wxClassInfo* info = wxClassInfo::FindClass("oxDeviceDataView");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxPanel)));
+    std::unique_ptr<wxObject> object(info->CreateObject());
+    auto* view = dynamic_cast<oxDeviceDataView*>(object.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParent(), nullptr);
+    EXPECT_EQ(view->GetId(), wxID_ANY);
+    EXPECT_TRUE(view->GetObjects().empty());
+    EXPECT_EQ(view->GetSidePane(), nullptr);
+    EXPECT_EQ(view->GetCopiedDevice(), nullptr);
+}
 } // namespace

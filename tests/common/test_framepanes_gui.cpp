@@ -213,6 +213,88 @@ TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
+// Activating a row of the group table (double click or Enter) selects its
+// user in the user list, which takes over: its side pane shows with the
+// user in its table.
+TEST_F(FramePanes, GroupTableRowActivationHandsOverToTheUserList)
+{
+    Start();
+    m_Frame->Show();
+    AddUser(1, "Director");
+    auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    user->FindChannel(2)->m_ID = 5;
+    auto* group = new oxOrvaneGroup("Stage");
+    group->SetID(5);
+    g_GroupPool->Add(group);
+    oxAuiManager& dock = m_Frame->GetAuiManager();
+    m_Frame->GetGroupList()->ShowPane(m_Frame->GetGroupSidePane());
+    group->SetSelected(true);
+    auto* table = dynamic_cast<oxGroupChannelList*>(TableOf(m_Frame->GetGroupSidePane()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetItemCount(), 1);
+    ASSERT_EQ(dock.m_CurrentSidePane, m_Frame->GetGroupSidePane());
+
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, table->GetId());
+    activated.SetEventObject(table);
+    activated.m_itemIndex = 0;
+    table->GetEventHandler()->ProcessEvent(activated);
+    EXPECT_TRUE(user->IsSelected());
+    EXPECT_EQ(dock.m_CurrentSidePane, m_Frame->GetUserSidePane());
+    EXPECT_TRUE(dock.GetPane("UserSettings").IsShown());
+    EXPECT_TRUE(Holds(TableOf(m_Frame->GetUserSidePane()), user));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+// A user talking on a device: its row in the user list and its row in the
+// group table of the selected group take the active green, the brighter
+// green while the device's block flag is set. A report about a group that
+// is not selected leaves the group table alone.
+TEST_F(FramePanes, TalkingUsersTakeTheBrighterGreenWhileBlocked)
+{
+    Start();
+    AddUser(7, "Talker");
+    auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0));
+    oxOrvaneGroup* groups[2] = {new oxOrvaneGroup("Stage"), new oxOrvaneGroup("Sound")};
+    for (int i = 0; i < 2; ++i)
+    {
+        groups[i]->SetID(static_cast<unsigned>(5 + i));
+        g_GroupPool->Add(groups[i]);
+        user->FindChannel(i)->m_ID = 5 + i;
+    }
+    user->FindChannel(0)->m_MicState = 1; // talks to Stage, not to Sound
+    auto* device = new oxOrvaneDevice();
+    oxCreateChannels(device->GetChannels());
+    oxGetChannel(device->GetChannels(), 0)->m_ID = 5;
+    oxGetChannel(device->GetChannels(), 0)->m_MicState = 1;
+    g_DevicePool->Add(device);
+    ASSERT_TRUE(user->AddDevice(new oxOrvaneDeviceWithIndex(device, 0)));
+    groups[0]->SetSelected(true);
+    auto* table = dynamic_cast<oxGroupChannelList*>(TableOf(m_Frame->GetGroupSidePane()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetItemCount(), 1);
+    wxListCtrl* userRows = m_Frame->GetUserList()->GetList();
+    user->Notify(bxNotification(oxEVT_CHANNEL_MIC_STATE_CHANGED, groups[0], 0));
+
+    struct Step
+    {
+        int flag;
+        wxColour colour;
+    };
+    const Step steps[] = {{0, wxColour(0, 180, 0)}, {1, wxColour(0, 255, 0)}, {0, wxColour(0, 180, 0)}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.flag);
+        user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, nullptr, step.flag));
+        user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[0], step.flag));
+        EXPECT_EQ(userRows->GetItemTextColour(0), step.colour);
+        EXPECT_EQ(table->GetItemTextColour(0), step.colour);
+    }
+    // Not talking to Sound: recoloured for it, the row would turn grey.
+    user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[1], 0));
+    EXPECT_EQ(table->GetItemTextColour(0), wxColour(0, 180, 0));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
 // The link the device view uses: neutral answers for anything that is no
 // device, and a reset that forgets every reported mic state.
 TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)

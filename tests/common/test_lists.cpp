@@ -111,6 +111,8 @@ public:
     wxString answer;
     int asked = 0;
     int rowUpdates = 0;
+    // Runs while the question is open, as events do under a modal dialog.
+    std::function<void()> whileAsking;
     void UpdateRow(long row) override
     {
         ++rowUpdates;
@@ -121,6 +123,8 @@ protected:
     wxString AskMessageText() override
     {
         ++asked;
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
 };
@@ -596,6 +600,31 @@ TEST_F(ListsTest, UserToolsReachEveryDeviceOfTheSelectedUsers)
     Command(users, oxUserList::ID_TEST_MESSAGE);
     EXPECT_EQ(link.texts, (std::vector<std::tuple<bxObjectWithProperties*, int, wxString>>{{device, 0, "Hi"},
                                                                                             {device, 1, "Hi"}}));
+}
+
+// A configuration received while the text question is open replaces the
+// users: the message goes to the users selected when it is sent, and the
+// replaced ones are never touched.
+TEST_F(ListsTest, UserTestMessageGoesToTheUsersSelectedAfterTheQuestion)
+{
+    oxOrvaneUser* before = AddUser(1, "Before");
+    auto* device = new oxOrvaneGroup("device");
+    device->m_ID.SetFlag(bxPROPERTY_UNIQUE, false);
+    g_DevicePool->Add(device);
+    link.userDevices[before] = {{device, 0}};
+    before->SetSelected(true);
+
+    oxOrvaneUser* after = nullptr;
+    users->whileAsking = [&] {
+        link.userDevices.clear();
+        g_UserPool->Clear(true, true);
+        after = AddUser(2, "After");
+        link.userDevices[after] = {{device, 3}};
+        after->SetSelected(true);
+    };
+    users->answer = "Hello";
+    Command(users, oxUserList::ID_TEST_MESSAGE);
+    EXPECT_EQ(link.texts, (std::vector<std::tuple<bxObjectWithProperties*, int, wxString>>{{device, 3, "Hello"}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -317,6 +317,44 @@ TEST_F(MainFrame, SavingAddsTheExtensionAndAsksBeforeReplacingAnotherFile)
     EXPECT_TRUE(m_Frame->SaveFile(bare));
 }
 
+// The lists write and read the groups and users of the file: pool order
+// both ways, and the list's writer gives the event loop a turn between
+// objects, so a user removed by an event handled meanwhile is not written
+// (and never read after it was deleted).
+TEST_F(MainFrame, TheListsWriteAndReadTheirObjectsInPoolOrder)
+{
+    Start();
+    AddUser(30, "Third");
+    AddUser(10, "First");
+    AddUser(20, "Second");
+    for (auto [id, name] : {std::make_pair(9u, "Zulu"), std::make_pair(1u, "Alpha"), std::make_pair(5u, "Mike")})
+    {
+        auto* group = new oxOrvaneGroup(name);
+        group->SetID(id);
+        g_GroupPool->Add(group);
+    }
+    bxObjectWithProperties* first = g_UserPool->GetList()->at(1);
+    m_Frame->CallAfter([first] { g_UserPool->Remove(first, true, true, true); });
+    const wxString path = m_Home + "/shows/order.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(path));
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(g_UserPool->GetCount(), 2u);
+
+    g_UserPool->Clear(true, true, true);
+    g_GroupPool->Clear(true, true, true);
+    ASSERT_TRUE(m_Frame->LoadFile(path));
+    std::vector<wxString> users;
+    for (bxObjectWithProperties* o : *g_UserPool->GetList())
+        users.push_back(wxString::Format("%u ", static_cast<oxOrvaneUser*>(o)->GetID()) +
+                        static_cast<oxOrvaneUser*>(o)->GetUserName());
+    EXPECT_EQ(users, (std::vector<wxString>{"30 Third", "20 Second"}));
+    std::vector<wxString> groups;
+    for (bxObjectWithProperties* o : *g_GroupPool->GetList())
+        groups.push_back(static_cast<oxOrvaneGroup*>(o)->GetGroupName());
+    EXPECT_EQ(groups, (std::vector<wxString>{"Zulu", "Alpha", "Mike"}));
+    EXPECT_TRUE(m_Prompt.shown.empty());
+}
+
 TEST_F(MainFrame, ReplacingTheConfigurationAsksFirstAndCancelStopsIt)
 {
     const wxString show = MakeShow("show");

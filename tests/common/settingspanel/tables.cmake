@@ -13,3 +13,8 @@ bx_add_test(channelmergeburst_test LABEL gui
   LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
 # Times adds of many owners against fewer; other tests must not compete.
 set_tests_properties(channelmergeburst_test PROPERTIES RUN_SERIAL TRUE)
+# Real clicks on the tables and the user list; other windows must not take them.
+bx_add_test(channelclicks_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channelclicks.cpp
+  LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
+set_tests_properties(channelclicks_test PROPERTIES RUN_SERIAL TRUE)

@@ -1,7 +1,12 @@
 // Selecting thousands of owners one by one: the channel table must show
 // what merging all of them at once shows, and must not slow down
 // quadratically while the selection grows.
+#include "common/devicelinks.h"
+#include "common/mainframe.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/userlist.h"
+#include "library/widgets/propertygrid.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/settingspanel/devicechannellist.h"
 #include "common/settingspanel/settingspanel.h"
@@ -161,6 +166,19 @@ protected:
         return took.count();
     }
 
+    double SecondsToRemove(oxDeviceChannelList* table, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            table->AddObject(devices[static_cast<size_t>(i)].get());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i)
+            table->RemoveObject(devices[static_cast<size_t>(i)].get());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(table->GetObjects().empty());
+        EXPECT_EQ(table->GetItemCount(), 0);
+        return took.count();
+    }
+
     wxFrame* frame = nullptr;
     oxSettingsPanel* pane = nullptr;
     oxBaseChannelPanel* panel = nullptr;
@@ -226,4 +244,109 @@ TEST_F(MergeBurstTest, AddingOwnersScalesLinearly)
     {
         EXPECT_LT(large / small, 35.0);
     }
+}
+
+// Owners deselected one by one, the first, a middle and the last among
+// them, show at every point what one merge over those left shows; a live
+// change between removals counts from then on.
+TEST_F(MergeBurstTest, OwnersRemovedOneByOneShowTheFullMerge)
+{
+    MakeDevices(1200);
+    oxDeviceChannelList* table = DeviceTable();
+    for (auto& d : devices)
+        table->AddObject(d.get());
+    struct Step
+    {
+        size_t device;
+        const char* when;
+    };
+    const Step steps[] = {
+        {0, "first owner gone: the next one leads"},
+        {450, "the owner that mixed row 5 gone"},
+        {1199, "the last owner gone"},
+        {200, "the owner that mixed row 2 gone"},
+        {500, "the first owner with a channel 20 gone"},
+    };
+    for (const Step& step : steps)
+    {
+        table->RemoveObject(devices[step.device].get());
+        ExpectFullMerge(table, step.when);
+    }
+    devices[3]->Channel(30)->Talk_Enable = 3;
+    table->ChannelChanged(30);
+    ExpectFullMerge(table, "live change");
+    table->RemoveObject(devices[3].get());
+    ExpectFullMerge(table, "the changed owner gone");
+    for (size_t i = 1; i + 1 < devices.size(); ++i)
+        table->RemoveObject(devices[i].get());
+    EXPECT_EQ(table->GetObjects().size(), 0u);
+    EXPECT_EQ(table->GetItemCount(), 0);
+}
+
+// Removing an owner costs what adding one costs: ten times the owners may
+// take about ten times as long to deselect one by one.
+TEST_F(MergeBurstTest, RemovingOwnersScalesLinearly)
+{
+    MakeDevices(3000);
+    oxDeviceChannelList* table = DeviceTable();
+    SecondsToRemove(table, 300);
+    double small = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        small = std::min(small, SecondsToRemove(table, 300));
+    const double large = SecondsToRemove(table, 3000);
+    RecordProperty("seconds_300", std::to_string(small));
+    RecordProperty("seconds_3000", std::to_string(large));
+    std::printf("300 removals: %.4f s, 3000 removals: %.4f s\n", small, large);
+    if (large > 0.05)
+    {
+        EXPECT_LT(large / small, 35.0);
+    }
+}
+
+// Ctrl+A in the user list selects every user, and the side pane's table
+// takes each as an owner; each selection costs the same however many rows
+// the list has.
+TEST_F(MergeBurstTest, CtrlASelectsEveryUserAndScalesLinearly)
+{
+    oxAuiManager dock;
+    auto* users = new oxUserList(frame, 6001, &dock);
+    oxInstallChannelTable(users->GetSidePane(), users, oxSidePaneTable::User, oxUserList::ID_CHANNEL_LIST);
+    users->SetSettingsPanel(users->GetSidePane());
+    oxBaseChannelList* table = users->GetSidePane()->GetChannelTable();
+    ASSERT_NE(table, nullptr);
+    auto secondsToSelectAll = [&](int count) {
+        g_UserPool->Clear(true, true);
+        for (int i = 0; i < count; ++i)
+        {
+            auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
+            user->SetID(static_cast<unsigned>(i + 1));
+            user->FindChannel(i % 32)->m_ID = 10;
+            g_UserPool->Add(user, false);
+        }
+        users->Refill();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = 'A';
+        key.SetControlDown(true);
+        key.SetEventObject(users->GetList());
+        const auto start = std::chrono::steady_clock::now();
+        users->GetList()->GetEventHandler()->ProcessEvent(key);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
+        EXPECT_EQ(users->GetList()->GetSelectedItemCount(), count);
+        g_UserPool->DeselectAll(true);
+        EXPECT_TRUE(table->GetObjects().empty());
+        return took.count();
+    };
+    secondsToSelectAll(300);
+    double small = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        small = std::min(small, secondsToSelectAll(300));
+    const double large = secondsToSelectAll(3000);
+    std::printf("Ctrl+A over 300 users: %.4f s, over 3000: %.4f s\n", small, large);
+    if (large > 0.05)
+    {
+        EXPECT_LT(large / small, 35.0);
+    }
+    g_UserPool->Clear(true, true);
+    users->Destroy();
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -103,6 +105,63 @@ TEST(ChannelMerge, UserRowMergesPriorityAndLeavesVolumeAndMic)
     c.m_MicState = 1;
     EXPECT_FALSE(oxChannelRowDiffers(a, c, oxChannelKind::User));
     EXPECT_TRUE(oxChannelRowDiffers(a, c, oxChannelKind::Device));
+}
+
+// A tally that owners join and leave in any order gives what folding the
+// owners left gives, for both kinds of row.
+TEST(ChannelTally, OwnersLeavingGiveTheFoldOfThoseLeft)
+{
+    std::vector<std::unique_ptr<oxOrvaneChannel>> owners;
+    auto owner = [&](int target, int user, int talk, int volume, int priority, int mic) {
+        auto c = std::make_unique<oxOrvaneChannel>(4);
+        c->m_ID = target;
+        c->Is_User = static_cast<uint8_t>(user);
+        c->Talk_Enable = static_cast<int8_t>(talk);
+        c->m_Volume = volume;
+        c->Priority = priority;
+        c->m_MicState = static_cast<uint8_t>(mic);
+        owners.push_back(std::move(c));
+    };
+    // Same target ID once as a group and once as a user; a real 255 mic
+    // state (not reported) beside a real 1.
+    owner(10, 0, 1, 231, 2, 255);
+    owner(10, 1, 1, 231, 2, 1);
+    owner(10, 0, 3, 219, 2, 255);
+    owner(10, 0, 1, 231, 0, 255);
+    struct Case
+    {
+        std::vector<size_t> leave;
+    };
+    const Case cases[] = {{{}}, {{1}}, {{1, 2}}, {{0}}, {{0, 1, 2}}, {{3, 2, 1}}, {{0, 3}}};
+    for (oxChannelKind kind : {oxChannelKind::Device, oxChannelKind::User})
+        for (const Case& c : cases)
+        {
+            oxChannelTally tally;
+            for (const auto& o : owners)
+                tally.Add(oxMergeKeyOf(*o));
+            for (size_t i : c.leave)
+                tally.Remove(oxMergeKeyOf(*owners[i]));
+            std::unique_ptr<oxOrvaneChannel> fold;
+            oxOrvaneChannel row(4); // the first owner left, as the table copies it
+            for (size_t i = 0; i < owners.size(); ++i)
+            {
+                if (std::find(c.leave.begin(), c.leave.end(), i) != c.leave.end())
+                    continue;
+                if (!fold)
+                {
+                    fold = std::make_unique<oxOrvaneChannel>(4);
+                    oxCopyRowValues(*fold, *owners[i]);
+                    oxCopyRowValues(row, *owners[i]);
+                }
+                else
+                    oxMergeChannel(*fold, *owners[i], kind);
+            }
+            ASSERT_TRUE(fold);
+            EXPECT_EQ(tally.Count(), static_cast<int>(owners.size() - c.leave.size()));
+            tally.MarkMixed(row, kind);
+            EXPECT_FALSE(oxChannelRowDiffers(row, *fold, kind)) << c.leave.size();
+            EXPECT_EQ(row.m_MicState, fold->m_MicState);
+        }
 }
 
 TEST(ChannelProperty, AddressOfEachField)

@@ -1,5 +1,6 @@
 // The channel tables in real windows: owners, tools, popups, double clicks,
 // the volume slider, live channel events and the settings panel.
+#include "common/channeltabledialogs.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
@@ -438,11 +439,14 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
 
     wxRect rect;
     ASSERT_TRUE(table->GetItemRect(3, rect));
+    // As the toolkit delivers it: to the row window, in its coordinates.
     auto doubleClick = [&](int x) {
+        wxWindow* rows = table->GetRowWindow();
         wxMouseEvent event(wxEVT_LEFT_DCLICK);
-        event.SetPosition(wxPoint(x, rect.GetTop() + rect.GetHeight() / 2));
-        event.SetEventObject(table);
-        table->GetEventHandler()->ProcessEvent(event);
+        const wxPoint inList(x, rect.GetTop() + rect.GetHeight() / 2);
+        event.SetPosition(rows->ScreenToClient(table->ClientToScreen(inList)));
+        event.SetEventObject(rows);
+        rows->GetEventHandler()->ProcessEvent(event);
     };
     // Talk Mode column (60 + 175 < x <= 343): the next value after A's.
     doubleClick(60 + 175 + 10);
@@ -474,12 +478,53 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
     EXPECT_TRUE(Announced(0).empty());
 }
 
+// The cell under a point of the list: a row's rectangle holds its top and
+// its bottom edge (top + height), and the first row that holds the point
+// wins; a column ends at its right edge.
+TEST_F(TablesTest, FindCellTakesTheFirstRowWhoseEdgesHoldThePoint)
+{
+    FakeDevice* a = AddDevice();
+    oxDeviceChannelList* table = DeviceTable();
+    table->AddObject(a);
+    wxTheApp->ProcessIdle();
+    wxRect first;
+    wxRect row3;
+    wxRect last;
+    ASSERT_TRUE(table->GetItemRect(0, first));
+    ASSERT_TRUE(table->GetItemRect(3, row3));
+    ASSERT_TRUE(table->GetItemRect(31, last));
+    struct Case
+    {
+        int x;
+        int y;
+        long row;
+        int column;
+    };
+    const Case cases[] = {
+        {10, row3.GetTop() + 1, 3, 0},
+        {60, row3.GetTop() + row3.GetHeight(), 3, 0}, // bottom edge: still row 3
+        {10, row3.GetTop(), 2, 0},                    // row 2's bottom edge comes first
+        {61, row3.GetTop() + row3.GetHeight() + 1, 4, 1},
+        {235, first.GetTop(), 0, 1},
+        {236, first.GetTop() - 1, -1, 2}, // above the first row: the header
+        {1000, last.GetTop() + last.GetHeight() + 1, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        long row = -2;
+        int column = -2;
+        table->FindCell(wxPoint(c.x, c.y), row, column);
+        EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+        EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(TablesTest, NoDevicesShowsTheMessageAndChangesNothing)
 {
     oxDeviceChannelList* table = DeviceTable();
     bxtest::ScriptedPrompt prompt;
     wxMouseEvent event(wxEVT_LEFT_DCLICK);
-    table->GetEventHandler()->ProcessEvent(event);
+    table->GetRowWindow()->GetEventHandler()->ProcessEvent(event);
     wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, table->GetId(), wxPoint(5, 5));
     table->GetEventHandler()->ProcessEvent(menu);
     ASSERT_EQ(prompt.shown.size(), 2u);
@@ -827,7 +872,7 @@ void DriveSlider(std::vector<int> moves, bool& driven)
 
 TEST_F(TablesTest, RealSliderUntouchedChangesNothingMovedWrites)
 {
-    oxSetVolumeAsker({});
+    oxSetVolumeAsker(&oxRunVolumeSlider);
     FakeDevice* a = AddDevice();
     FakeDevice* b = AddDevice();
     a->Channel(1)->m_Volume = 231;

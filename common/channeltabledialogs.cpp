@@ -1,5 +1,4 @@
-// The dialogs the channel tables open when no test or host replaced them:
-// the group and user wizards for "Add new ..." and the volume slider.
+#include "common/channeltabledialogs.h"
 
 #include "common/groupwizard.h"
 #include "common/userwizard.h"
@@ -41,4 +40,10 @@ bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& d
         return false;
     db = dialog->GetValue();
     return true;
+}
+
+void oxInstallChannelTableDialogs()
+{
+    oxSetNewObjectMaker(&oxRunNewObjectWizard);
+    oxSetVolumeAsker(&oxRunVolumeSlider);
 }
