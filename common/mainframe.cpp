@@ -713,6 +713,9 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
             if (!layout.empty())
                 m_AuiManager.LoadPerspective(layout, true);
         });
+    // Freeing the tree is the last step of reading the file; only a load
+    // that got through it is remembered for the next start.
+    document.reset();
     m_CurrentPath = path;
     m_CurrentName = oxSettingsFileName(path);
     if (m_Config)
