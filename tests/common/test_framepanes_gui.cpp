@@ -213,6 +213,28 @@ TEST_F(FramePanes, ClosingWithSelectedObjectsInEveryListLeavesNothingBehind)
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
+TEST_F(FramePanes, ClosingRightAfterADeviceWasSelectedReadsNoDeletedDevice)
+{
+    // With and without the idle time a real question box would give the
+    // view before the close goes on.
+    for (const bool idleFirst : {false, true})
+    {
+        SCOPED_TRACE(idleFirst ? "idle first" : "straight on");
+        Start();
+        m_Frame->Show();
+        for (int i = 0; i < 3; ++i)
+            g_DevicePool->Add(new oxOrvaneDevice());
+        wxTheApp->ProcessIdle();
+        g_DevicePool->GetList()->at(2)->SetSelected(true);
+        // The view hears the selection and asks for its row to be scrolled
+        // into view, which the toolkit does at its next idle time.
+        wxTheApp->ProcessPendingEvents();
+        if (idleFirst)
+            wxTheApp->ProcessIdle();
+        EXPECT_TRUE(CloseAnswering(wxNO));
+    }
+}
+
 // The link the device view uses: neutral answers for anything that is no
 // device, and a reset that forgets every reported mic state.
 TEST(DeviceLink, OtherObjectsGetNeutralAnswersAndResetForgetsMicStates)
