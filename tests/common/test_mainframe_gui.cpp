@@ -10,6 +10,7 @@
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/support/testcatalog.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -570,6 +571,29 @@ TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
     EXPECT_TRUE(m_Frame->GetSettingsDialog()->IsShown());
     EXPECT_EQ(0, m_Frame->GetSettingsDialog()->GetRadioBox()->GetSelection());
     EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+}
+
+TEST_F(MainFrame, TheNetworkDialogTextsGoThroughTheTranslationLookup)
+{
+    const bxtest::TestCatalog catalog({{"Network Interface Options", "Netzwerkschnittstelle"},
+                                       {"Show at Startup", "Beim Start zeigen"},
+                                       {"No network adapters connected.", "Kein Netzwerkadapter verbunden."}});
+    std::unique_ptr<wxFileConfig> config(oxOpenConfig(oxDefaultConfigPath()));
+    for (const bool adapters : {true, false})
+    {
+        SCOPED_TRACE(adapters ? "adapters listed" : "no adapter");
+        if (!adapters)
+            m_Adapters.adapters.clear();
+        auto* dialog = new oxSettingsDialog(nullptr, "IP Settings", config.get());
+        EXPECT_EQ(wxString("Beim Start zeigen"), dialog->GetCheckBox()->GetLabel());
+        EXPECT_EQ(wxString("Kein Netzwerkadapter verbunden."), dialog->GetNoAdapterText()->GetLabel());
+        if (adapters)
+        {
+            ASSERT_NE(nullptr, dialog->GetRadioBox());
+            EXPECT_EQ(wxString("Netzwerkschnittstelle"), dialog->GetRadioBox()->GetLabel());
+        }
+        dialog->Destroy();
+    }
 }
 
 TEST_F(MainFrame, TheNetworkDialogKeepsTheChosenAdapterWhenTheListChanges)
