@@ -158,6 +158,9 @@ wxString oxCsvField(const wxString& value)
 wxString oxMakeCsvExport(const wxString& currentName)
 {
     wxString out;
+    // About what a user with a few channels takes, so the text is not
+    // copied over and over while it grows.
+    out.reserve(Users().size() * 640 + Groups().size() * 32 + 256);
     // The first line is one field: quoting it whole keeps a name with a
     // comma from splitting it.
     out += oxCsvField("File: " + currentName + ".ovc");
