@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <climits>
+#include <unordered_map>
 
 namespace
 {
@@ -31,6 +32,34 @@ const bxObjectWithPropertiesPool& Groups()
     static const bxObjectWithPropertiesPool none;
     return g_GroupPool ? *g_GroupPool->GetList() : none;
 }
+
+// The names of the users and of the groups by identifier, looked up once
+// per export: walking a pool for every channel made the export quadratic.
+// The first object with an identifier names it, as a walk would find it.
+class Names
+{
+public:
+    Names()
+    {
+        for (bxObjectWithProperties* o : Users())
+            if (auto* user = dynamic_cast<oxOrvaneUser*>(o))
+                m_Users.emplace(static_cast<int>(user->GetID()), user->GetUserName());
+        for (bxObjectWithProperties* o : Groups())
+            if (auto* group = dynamic_cast<oxOrvaneGroup*>(o))
+                m_Groups.emplace(static_cast<int>(group->GetID()), group->GetGroupName());
+    }
+    wxString User(int id) const { return Find(m_Users, id); }
+    wxString Group(int id) const { return Find(m_Groups, id); }
+
+private:
+    static wxString Find(const std::unordered_map<int, wxString>& names, int id)
+    {
+        const auto found = names.find(id);
+        return found == names.end() ? wxString() : found->second;
+    }
+    std::unordered_map<int, wxString> m_Users;
+    std::unordered_map<int, wxString> m_Groups;
+};
 
 // A value followed by the field separator.
 void Field(wxString& out, const wxString& value)
@@ -56,31 +85,33 @@ const char* TalkModeText(int mode)
     }
 }
 
-void WriteChannel(wxString& out, const oxOrvaneChannel& channel)
+void WriteChannel(wxString& out, const oxOrvaneChannel& channel, const Names& names)
 {
     out += wxString::Format("%d,", channel.ChannelNr);
-    Field(out, channel.Is_User ? GetUserNameById(channel.m_ID, Users())
-                               : GetGroupNameById(channel.m_ID, Groups()));
+    Field(out, channel.Is_User ? names.User(channel.m_ID) : names.Group(channel.m_ID));
     if (const char* mode = TalkModeText(channel.Talk_Enable))
         Field(out, mode);
 
     wxArrayString texts;
     channel.GetColumnStrings(texts);
-    // A channel aimed at nothing usable has no meaningful settings texts;
-    // its fields stay empty rather than showing the table's mixed marker.
-    const bool settingsKnown = channel.m_ID > 0 && texts.GetCount() == oxOrvaneChannel::COLUMN_COUNT;
+    // A channel aimed at target 0 has its row's texts for the call switches
+    // and the priority, but none for listen and enhanced.
+    const bool aimed = channel.m_ID > 0;
     for (size_t column : {COL_CALL_SEND, COL_CALL_RECEIVE, COL_LISTEN, COL_PRIORITY, COL_ENHANCED})
-        Field(out, settingsKnown ? texts[column] : wxString());
+    {
+        const bool known = column < texts.GetCount() && (aimed || (column != COL_LISTEN && column != COL_ENHANCED));
+        Field(out, known ? texts[column] : wxString());
+    }
 
     if (channel.Alternative_ID != -1)
     {
         const int display = channel.Alternative_ID;
-        Field(out, display >= 256 ? GetUserNameById(display - 256, Users()) : GetGroupNameById(display, Groups()));
+        Field(out, display >= 256 ? names.User(display - 256) : names.Group(display));
     }
     out += '\n';
 }
 
-void WriteUser(wxString& out, oxOrvaneUser& user)
+void WriteUser(wxString& out, oxOrvaneUser& user, const Names& names)
 {
     out += "User Properties:\n";
     out += "ID, Name, Cue Mode, Remote Enable, Remote Disable, Default Priorty, Pgm Group, Pgm Volume, "
@@ -104,7 +135,7 @@ void WriteUser(wxString& out, oxOrvaneUser& user)
     out += "Nr, Group/User, Talk Mode, Call Send, Call Receive, Listen, Priority, Enhanced, Display Name\n";
     for (const oxOrvaneChannel* channel : user.GetChannels())
         if (channel && channel->m_ID != -1)
-            WriteChannel(out, *channel);
+            WriteChannel(out, *channel, names);
     out += "\n\n";
 }
 }
@@ -127,18 +158,22 @@ wxString oxCsvField(const wxString& value)
 wxString oxMakeCsvExport(const wxString& currentName)
 {
     wxString out;
+    // About what a user with a few channels takes, so the text is not
+    // copied over and over while it grows.
+    out.reserve(Users().size() * 640 + Groups().size() * 32 + 256);
     // The first line is one field: quoting it whole keeps a name with a
     // comma from splitting it.
     out += oxCsvField("File: " + currentName + ".ovc");
     out += "\n\n";
     out += "USERS:\n\n";
 
+    const Names names;
     bxSortedPool sorted("GenericDescription,GenericID", INT_MAX);
     for (bxObjectWithProperties* o : Users())
         sorted.Insert(o, false);
     for (bxObjectWithProperties* o : *sorted.GetList())
         if (auto* user = dynamic_cast<oxOrvaneUser*>(o))
-            WriteUser(out, *user);
+            WriteUser(out, *user, names);
     out += "\n\n";
 
     // Emptying the temporary pool deselects the users, so every view that

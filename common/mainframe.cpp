@@ -774,6 +774,8 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
                                         m_AuiManager.LoadPerspective(layout, true);
                                 },
                                 ListIo());
+    // Freeing the tree is the last step of reading the file; only a load
+    // that got through it is remembered for the next start.
     document.reset();
     ReturnFreedMemory();
     m_CurrentPath = path;
@@ -1163,6 +1165,18 @@ void oxOrvaneControlFrame::OnPropertyChanged(wxCommandEvent& event)
         break;
     case oxPropertyChangeAction::RENEW_TIME_STAMP:
         oxRenewConfigTimeStamp();
+        // The device rows show whether each device runs the configuration
+        // now current. A burst of edits (many objects changed at once)
+        // refreshes them once, after the burst.
+        if (!m_DeviceRefreshQueued)
+        {
+            m_DeviceRefreshQueued = true;
+            CallAfter([this] {
+                m_DeviceRefreshQueued = false;
+                if (!m_Closing && m_DeviceView)
+                    m_DeviceView->RefreshAll();
+            });
+        }
         break;
     case oxPropertyChangeAction::NONE:
         break;
@@ -1272,6 +1286,8 @@ void oxOrvaneControlFrame::NewTimeStamp()
     const std::uint32_t stamp = oxRenewConfigTimeStamp();
     std::printf("** NEW Timestamp: %d **\n", static_cast<int>(stamp));
     std::fflush(stdout);
+    if (m_DeviceView)
+        m_DeviceView->Resync();
 }
 
 wxWindow* oxOrvaneControlFrame::GetUserListPane() const

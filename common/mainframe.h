@@ -151,13 +151,14 @@ public:
     // devices are counted again once a burst of pool changes is over.
     void OnPoolChanged(wxCommandEvent& event);
     // A device's own property goes to the device; any other edit (but a
-    // user's status notice) makes a new version of the configuration.
+    // user's status notice) makes a new version of the configuration, and
+    // the device rows are refreshed once after a burst of edits.
     void OnPropertyChanged(wxCommandEvent& event);
     // Status bar field 1: the connected devices. Mode 1 freezes the count,
     // 2 unfreezes and recounts, 0 recounts unless frozen.
     void UpdateDeviceCount(int mode);
     // A new configuration time stamp, after the add-users and add-group
-    // wizards.
+    // wizards; the device view reads its rows again.
     void NewTimeStamp();
 
     // Opens the program's ACN endpoint; the application does so after
@@ -245,6 +246,7 @@ private:
     // A count after pool changes is waiting for the event loop.
     bool m_DeviceCountQueued = false;
     bool m_AnyDeviceOutOfDate = false;
+    bool m_DeviceRefreshQueued = false;
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;
     std::unique_ptr<oxIntercomConnection> m_Connection;

@@ -70,7 +70,7 @@ wxPanel* oxSettingsDialog::CreatePanel()
     m_Panel->SetBackgroundColour(GREY);
     m_Panel->SetForegroundColour(*wxBLACK);
     m_PanelSizer = new wxBoxSizer(wxVERTICAL);
-    m_NoAdapterText = new wxStaticText(m_Panel, wxID_ANY, "No network adapters connected.", wxDefaultPosition,
+    m_NoAdapterText = new wxStaticText(m_Panel, wxID_ANY, _("No network adapters connected."), wxDefaultPosition,
                                        wxDefaultSize, 0, "staticText");
     m_NoAdapterText->Hide();
 
@@ -97,7 +97,7 @@ wxPanel* oxSettingsDialog::CreatePanel()
         m_NoAdapterText->Show();
     }
     m_PanelSizer->AddStretchSpacer(1);
-    m_CheckBox = new wxCheckBox(m_Panel, CHECKBOX_ID, "Show at Startup", wxDefaultPosition, wxDefaultSize, 0,
+    m_CheckBox = new wxCheckBox(m_Panel, CHECKBOX_ID, _("Show at Startup"), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, "check");
     m_PanelSizer->Add(m_CheckBox, 0, wxALL, 5);
     g_ShowInterfaceSelectAtStartup = false;

@@ -8,9 +8,11 @@
 #include "common/orvaneobjects/orvanesecuritysetting.h"
 #include "common/orvaneobjects/orvaneuisetting.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -426,6 +428,26 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
 
 namespace
 {
+const char* ShapeProblem(oxSettingsShape shape)
+{
+    switch (shape)
+    {
+    case oxSettingsShape::FITS:
+        return nullptr;
+    case oxSettingsShape::TOO_DEEP:
+        return "its elements are nested too deeply.";
+    case oxSettingsShape::TOO_LONG:
+        return "it holds a value or text far longer than any setting.";
+    case oxSettingsShape::TOO_MANY_ATTRIBUTES:
+        return "an element has far more attributes than any setting.";
+    case oxSettingsShape::TOO_MANY_PIECES:
+        return "it holds a text of far more lines than any setting.";
+    case oxSettingsShape::DECLARATION:
+        return "it has a document type declaration.";
+    }
+    return "it is not XML.";
+}
+
 std::unique_ptr<wxXmlDocument> CheckRoot(std::unique_ptr<wxXmlDocument> document, const wxString& what,
                                          wxString& error)
 {
@@ -445,24 +467,38 @@ std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxSt
         error = wxString::Format("The file '%s' does not exist.", path);
         return nullptr;
     }
-    auto document = std::make_unique<wxXmlDocument>();
+    // The whole file is checked before the parser sees any of it.
+    std::string bytes;
     {
-        // The parser's own log lines would pop up beside our message.
         wxLogNull quiet;
-        if (!document->Load(path, "UTF-8") || !document->GetRoot())
+        wxFFile file(path, "rb");
+        wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+        if (length >= 0)
         {
-            error = wxString::Format("The file '%s' is not a readable settings file.", path);
+            bytes.resize(static_cast<std::size_t>(length));
+            if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
+                length = -1;
+        }
+        if (length < 0)
+        {
+            error = wxString::Format("The file '%s' cannot be read.", path);
             return nullptr;
         }
     }
-    return CheckRoot(std::move(document), path, error);
+    return oxParseSettingsDocument(bytes.data(), bytes.size(), path, error);
 }
 
 std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
                                                        wxString& error)
 {
+    if (const char* reason = ShapeProblem(oxCheckSettingsShape(static_cast<const char*>(data), size)))
+    {
+        error = wxString::Format("The file '%s' is not a settings file: %s", what, reason);
+        return nullptr;
+    }
     auto document = std::make_unique<wxXmlDocument>();
     {
+        // The parser's own log lines would pop up beside our message.
         wxLogNull quiet;
         wxMemoryInputStream stream(data, size);
         if (size == 0 || !document->Load(stream, "UTF-8") || !document->GetRoot())

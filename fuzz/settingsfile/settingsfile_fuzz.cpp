@@ -7,6 +7,7 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsfile.h"
+#include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 
@@ -14,6 +15,7 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,23 @@ Entries Contents(bxPool* pool, unsigned int maxId)
         entries.emplace_back(id, object->m_Name.GetValue());
     }
     return entries;
+}
+
+// Elements open at once below and with node, walked without recursion.
+std::size_t Depth(wxXmlNode* node)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<wxXmlNode*, std::size_t>> open = {{node, 1}};
+    while (!open.empty())
+    {
+        const auto [at, depth] = open.back();
+        open.pop_back();
+        deepest = std::max(deepest, depth);
+        for (wxXmlNode* child = at->GetChildren(); child; child = child->GetNext())
+            if (child->GetType() == wxXML_ELEMENT_NODE)
+                open.emplace_back(child, depth + 1);
+    }
+    return deepest;
 }
 
 void Setup()
@@ -98,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    // The check before parsing counts nesting as the parser builds it.
+    if (Depth(document->GetRoot()) > oxSETTINGS_MAX_DEPTH)
+        std::abort();
     oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
     const Entries users = Contents<oxOrvaneUser>(g_UserPool, oxMAX_USER_ID);
     const Entries groups = Contents<oxOrvaneGroup>(g_GroupPool, oxMAX_GROUP_ID);

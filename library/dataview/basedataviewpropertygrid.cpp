@@ -149,6 +149,36 @@ void bxBaseDataViewPropertyGrid::ForgetItem(const wxDataViewItem& item)
     ++m_MirrorEpoch;
     RemoveIfPresent(m_SelectedItems, item);
     RemoveIfPresent(m_RemovedItems, item);
+    if (item.IsOk() && item == m_ScrollTarget)
+        CancelScroll();
+}
+
+void bxBaseDataViewPropertyGrid::EnsureVisible(const wxDataViewItem& item, const wxDataViewColumn* column)
+{
+    wxDataViewCtrl::EnsureVisible(item, column);
+    m_ScrollTarget = item;
+}
+
+void bxBaseDataViewPropertyGrid::OnInternalIdle()
+{
+    wxDataViewCtrl::OnInternalIdle();
+    m_ScrollTarget = wxDataViewItem();
+}
+
+void bxBaseDataViewPropertyGrid::SettleScroll()
+{
+    if (m_ScrollTarget.IsOk())
+        OnInternalIdle();
+}
+
+void bxBaseDataViewPropertyGrid::CancelScroll()
+{
+    if (!m_ScrollTarget.IsOk())
+        return;
+    m_ScrollTarget = wxDataViewItem();
+    // An empty item replaces the one the toolkit keeps and scrolls nowhere.
+    if (GetModel())
+        wxDataViewCtrl::EnsureVisible(wxDataViewItem());
 }
 
 void bxBaseDataViewPropertyGrid::AdoptCurrentSelection()

@@ -42,6 +42,18 @@ public:
     // Drops an item from the mirror (its object is gone or about to go).
     void ForgetItem(const wxDataViewItem& item);
 
+    // The toolkit scrolls to the row once more at its next idle time and
+    // keeps the row's item until then. A row that leaves before that is
+    // taken back from it, so it never reads an object that is gone.
+    void EnsureVisible(const wxDataViewItem& item, const wxDataViewColumn* column = nullptr) override;
+    void OnInternalIdle() override;
+    // The row the toolkit will scroll to at its next idle time, if any.
+    const wxDataViewItem& GetScrollTarget() const { return m_ScrollTarget; }
+    // Scrolls now, while the row still exists.
+    void SettleScroll();
+    // Forgets the scroll when its row is gone already.
+    void CancelScroll();
+
     bxObjectWithPropertiesDVModel* GetDVModel() const;
     bool InSelectionChange() const { return m_InSelectionChange; }
     const wxDataViewItemArray& GetMirroredSelection() const { return m_SelectedItems; }
@@ -77,6 +89,7 @@ private:
     // the model read again), so a mirror walk in progress can tell that its
     // own list may hold deleted objects.
     unsigned m_MirrorEpoch = 0;
+    wxDataViewItem m_ScrollTarget;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -165,6 +165,7 @@ void bxBaseFilterDataView::ClearView()
         for (bxObjectWithProperties* object : m_Objects)
             object->RemoveEventHandler(this);
         m_Objects.clear();
+        m_Grid->SettleScroll();
         m_Model->Cleared();
     }
     m_Grid->ClearColumns();
@@ -318,6 +319,8 @@ void bxBaseFilterDataView::DropStaleItems()
     for (const wxDataViewItem& item : mirrored)
         if (stale(item))
             m_Grid->ForgetItem(item);
+    if (m_Grid->GetScrollTarget().IsOk() && stale(m_Grid->GetScrollTarget()))
+        m_Grid->CancelScroll();
 }
 
 void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)

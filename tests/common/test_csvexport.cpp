@@ -109,6 +109,17 @@ TEST_F(CsvExportTest, WholeTextMatchesTheHandWrittenFile)
     EXPECT_EQ(Utf8(oxMakeCsvExport("Show Night")), golden);
 }
 
+TEST_F(CsvExportTest, AChannelAimedAtTargetZeroLeavesOnlyListenAndEnhancedEmpty)
+{
+    oxOrvaneUser* user = AddUser(4, "Floor");
+    //                   nr target user talk send recv listen prio enh display
+    SetChannel(*user, 2, 0, false, 1, 1, 0, 1, 3, 1, -1);
+    // Call send, call receive and priority come from the row's texts, which
+    // mark a channel without a usable target as mixed.
+    EXPECT_TRUE(oxMakeCsvExport("x").Contains("Enhanced, Display Name\n2,,Latch/Momentary,<..>,<..>,,<..>,,\n\n\n"))
+        << oxMakeCsvExport("x");
+}
+
 TEST_F(CsvExportTest, WithoutFileOrObjects)
 {
     EXPECT_EQ(Utf8(oxMakeCsvExport(wxString())),

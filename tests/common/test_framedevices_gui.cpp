@@ -2,9 +2,11 @@
 // the status bar count, edits that renew the configuration time stamp, the
 // CSV export command and the configuration-settings command.
 #include "common/configurationproperties.h"
+#include "common/deviceview.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/enumproperty.h"
@@ -137,6 +139,69 @@ TEST_F(FrameDevices, EditsRenewTheStampButAStatusNoticeDoesNot)
     g_UserPool->Remove(user, true, false, false);
     EXPECT_FALSE(user->HasEventHandler(m_Frame));
     delete user;
+}
+
+// Counts what the device view tells its control.
+struct RowNotices : wxDataViewModelNotifier
+{
+    bool ItemAdded(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemDeleted(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemChanged(const wxDataViewItem&) override
+    {
+        ++changed;
+        return true;
+    }
+    bool ValueChanged(const wxDataViewItem&, unsigned int) override { return true; }
+    bool Cleared() override
+    {
+        ++cleared;
+        return true;
+    }
+    void Resort() override {}
+    int changed = 0;
+    int cleared = 0;
+};
+
+TEST_F(FrameDevices, EditsRefreshTheDeviceRowsOncePerBurstAndANewStampRereadsThem)
+{
+    Start();
+    g_DevicePool->Add(new StatusObject(1));
+    g_DevicePool->Add(new StatusObject(0));
+    auto* user = new oxOrvaneUser(nullptr);
+    g_UserPool->Add(user);
+    oxDeviceDataView* view = m_Frame->GetDeviceView();
+    ASSERT_EQ(2u, view->GetObjects().size());
+    // Row updates straight to the control, so each refresh can be counted.
+    view->SetHoldUpdates(false);
+    auto* notices = new RowNotices;
+    view->GetDVModel()->AddNotifier(notices);
+    wxTheApp->ProcessPendingEvents();
+
+    const struct
+    {
+        const char* what;
+        int code;
+        int edits;
+        int rowsChanged;
+    } cases[] = {
+        {"one edit", -1, 1, 2},
+        {"a burst of edits", 3, 50, 2},
+        {"a status notice", 6000, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        notices->changed = 0;
+        for (int i = 0; i < c.edits; ++i)
+            user->NotifyAsync(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, c.code));
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(c.rowsChanged, notices->changed);
+    }
+
+    const int cleared = notices->cleared;
+    m_Frame->NewTimeStamp();
+    EXPECT_EQ(cleared + 1, notices->cleared);
 }
 
 TEST_F(FrameDevices, ExportWritesTheChosenFileAndCancelWritesNothing)

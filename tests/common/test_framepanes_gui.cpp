@@ -293,6 +293,27 @@ TEST_F(FramePanes, TalkingUsersTakeTheBrighterGreenWhileBlocked)
     user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[1], 0));
     EXPECT_EQ(table->GetItemTextColour(0), wxColour(0, 180, 0));
     EXPECT_TRUE(CloseAnswering(wxNO));
+
+TEST_F(FramePanes, ClosingRightAfterADeviceWasSelectedReadsNoDeletedDevice)
+{
+    // With and without the idle time a real question box would give the
+    // view before the close goes on.
+    for (const bool idleFirst : {false, true})
+    {
+        SCOPED_TRACE(idleFirst ? "idle first" : "straight on");
+        Start();
+        m_Frame->Show();
+        for (int i = 0; i < 3; ++i)
+            g_DevicePool->Add(new oxOrvaneDevice());
+        wxTheApp->ProcessIdle();
+        g_DevicePool->GetList()->at(2)->SetSelected(true);
+        // The view hears the selection and asks for its row to be scrolled
+        // into view, which the toolkit does at its next idle time.
+        wxTheApp->ProcessPendingEvents();
+        if (idleFirst)
+            wxTheApp->ProcessIdle();
+        EXPECT_TRUE(CloseAnswering(wxNO));
+    }
 }
 
 // The link the device view uses: neutral answers for anything that is no

@@ -10,6 +10,7 @@
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/support/testcatalog.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -412,6 +414,54 @@ TEST_F(MainFrame, AFailedLoadKeepsPathPoolsTitleAndHistory)
     EXPECT_EQ(show, ConfigValue("LastShow"));
 }
 
+TEST_F(MainFrame, AFileFarOutsideASettingsFileIsRefusedAndNotOfferedAtTheNextStart)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    std::string deep = "<OrvaneControl>";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<Users>";
+    const Case cases[] = {
+        {"deep.ovx", deep},
+        {"long.ovx", "<OrvaneControl><Perspective Layout=\"" + std::string(4u << 20, 'x') + "\"/></OrvaneControl>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = m_Home + "/shows/" + c.name;
+        wxFFile(path, "wb").Write(c.content.data(), c.content.size());
+        Start();
+        AddUser(5, "Kept");
+        const size_t history = m_Frame->GetFileHistory().GetCount();
+        m_Prompt.shown.clear();
+        m_Prompt.Answer(wxNO);
+        m_Choices.push_back(path);
+        Command(oxOrvaneControlFrame::ID_OPEN);
+        ASSERT_EQ(2u, m_Prompt.shown.size());
+        EXPECT_EQ("Load file", m_Prompt.shown[1].caption);
+        EXPECT_TRUE(m_Prompt.shown[1].style & wxICON_ERROR);
+        EXPECT_TRUE(m_Prompt.shown[1].message.Contains(c.name)) << m_Prompt.shown[1].message;
+        EXPECT_EQ("<none>", ConfigValue("LastShow"));
+        EXPECT_EQ(history, m_Frame->GetFileHistory().GetCount());
+        EXPECT_EQ(m_Frame, g_MainFrame);
+        EXPECT_EQ(1u, g_UserPool->GetCount());
+        EXPECT_EQ("", m_Frame->m_CurrentPath);
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        // The next start offers nothing.
+        m_Prompt.shown.clear();
+        Start();
+        EXPECT_TRUE(m_Prompt.shown.empty());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(oxDefaultConfigPath()));
+            config->DeleteEntry("LastShow");
+        }
+    }
+}
+
 TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
 {
     const wxString show = MakeShow("show");
@@ -559,6 +609,29 @@ TEST_F(MainFrame, TheNetworkDialogRemembersTheChoiceAndTheStartupFlag)
     EXPECT_TRUE(m_Frame->GetSettingsDialog()->IsShown());
     EXPECT_EQ(0, m_Frame->GetSettingsDialog()->GetRadioBox()->GetSelection());
     EXPECT_EQ(Ip(10, 0, 0, 5), m_Frame->GetNetworkInterface());
+}
+
+TEST_F(MainFrame, TheNetworkDialogTextsGoThroughTheTranslationLookup)
+{
+    const bxtest::TestCatalog catalog({{"Network Interface Options", "Netzwerkschnittstelle"},
+                                       {"Show at Startup", "Beim Start zeigen"},
+                                       {"No network adapters connected.", "Kein Netzwerkadapter verbunden."}});
+    std::unique_ptr<wxFileConfig> config(oxOpenConfig(oxDefaultConfigPath()));
+    for (const bool adapters : {true, false})
+    {
+        SCOPED_TRACE(adapters ? "adapters listed" : "no adapter");
+        if (!adapters)
+            m_Adapters.adapters.clear();
+        auto* dialog = new oxSettingsDialog(nullptr, "IP Settings", config.get());
+        EXPECT_EQ(wxString("Beim Start zeigen"), dialog->GetCheckBox()->GetLabel());
+        EXPECT_EQ(wxString("Kein Netzwerkadapter verbunden."), dialog->GetNoAdapterText()->GetLabel());
+        if (adapters)
+        {
+            ASSERT_NE(nullptr, dialog->GetRadioBox());
+            EXPECT_EQ(wxString("Netzwerkschnittstelle"), dialog->GetRadioBox()->GetLabel());
+        }
+        dialog->Destroy();
+    }
 }
 
 TEST_F(MainFrame, TheNetworkDialogKeepsTheChosenAdapterWhenTheListChanges)

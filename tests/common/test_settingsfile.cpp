@@ -1,6 +1,7 @@
 // The settings document: built from the pools, written, read back into the
 // pools, and refused without changes when the file is not a settings file.
 #include "common/settingsfile.h"
+#include "common/settingsshape.h"
 
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanecolorsetting.h"
@@ -21,7 +22,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -473,3 +476,119 @@ TEST_F(SettingsFile, SavingThroughALinkWritesTheLinkedFile)
     EXPECT_EQ(1u, left.size()) << "no temporary file is left";
 }
 } // namespace
+
+namespace
+{
+std::string Repeat(const std::string& text, std::size_t times)
+{
+    std::string result;
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// A settings document whose root holds the given inner text.
+std::string Settings(const std::string& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneControl version=\"1.0\">" + inner +
+           "</OrvaneControl>\n";
+}
+
+// Elements open at once, the root included.
+std::string Nested(std::size_t depth, bool closed = true)
+{
+    const std::string open = "<OrvaneControl>" + Repeat("<A>", depth - 1);
+    return closed ? open + Repeat("</A>", depth - 1) + "</OrvaneControl>" : open;
+}
+
+std::string Layout(std::size_t length)
+{
+    return Settings("<Perspective Layout=\"" + std::string(length, 'x') + "\"/>");
+}
+
+std::string Attributes(std::size_t count)
+{
+    std::string tag = "<Generic";
+    for (std::size_t i = 0; i < count; ++i)
+        tag += " a" + std::to_string(i) + "=\"1\"";
+    return Settings(tag + "/>");
+}
+}
+
+TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesThem)
+{
+    const std::size_t limit = oxSETTINGS_MAX_ITEM;
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"as deep as allowed", Nested(oxSETTINGS_MAX_DEPTH), true},
+        {"one level deeper", Nested(oxSETTINGS_MAX_DEPTH + 1), false},
+        {"200000 levels", Nested(200000), false},
+        {"200000 levels never closed", Nested(200000, false), false},
+        {"many siblings, empty and closed", Settings(Repeat("<A/><B></B><C x=\"/\"></C>", 20000)), true},
+        {"a '>' and a quote inside values", Settings(Repeat("<A x=\">\" y='\"'>", 60) + Repeat("</A>", 60)), true},
+        {"attribute as long as allowed", Layout(limit), true},
+        {"attribute one byte longer", Layout(limit + 1), false},
+        {"attribute of 8 MiB", Layout(8u << 20), false},
+        {"attribute never closed", Settings("<Perspective Layout=\"" + std::string(limit + 1, 'x')), false},
+        {"text as long as allowed", Settings("<A>" + std::string(limit, 't') + "</A>"), true},
+        {"text of 1 MiB", Settings("<A>" + std::string(1u << 20, 't') + "</A>"), false},
+        {"text of many lines", Settings("<A>" + Repeat("t&amp;\n", oxSETTINGS_MAX_TEXT_PIECES) + "</A>"), false},
+        {"comment of 1 MiB", Settings("<!--" + std::string(1u << 20, 'c') + "-->"), false},
+        {"CDATA of 1 MiB", Settings("<A><![CDATA[" + std::string(1u << 20, 'c') + "]]></A>"), false},
+        {"instruction of 1 MiB", Settings("<?pi " + std::string(1u << 20, 'p') + "?>"), false},
+        {"as many attributes as allowed", Attributes(oxSETTINGS_MAX_ATTRIBUTES), true},
+        {"one attribute more", Attributes(oxSETTINGS_MAX_ATTRIBUTES + 1), false},
+        {"tag of long attributes",
+         Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit) + "/>"),
+         false},
+        {"document type with entities",
+         "<!DOCTYPE OrvaneControl [<!ENTITY e \"<A><A/></A>\">]><OrvaneControl>&e;</OrvaneControl>", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.fits, oxCheckSettingsShape(c.content.data(), c.content.size()) == oxSettingsShape::FITS);
+        {
+            wxFFile file(Path("odd.ovx"), "wb");
+            file.Write(c.content.data(), c.content.size());
+        }
+        wxString error;
+        wxStopWatch watch;
+        const auto document = oxReadSettingsDocument(Path("odd.ovx"), error);
+        EXPECT_EQ(c.fits, document != nullptr) << error;
+        if (!c.fits)
+        {
+            EXPECT_TRUE(error.Contains("odd.ovx")) << error;
+            EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
+        }
+    }
+}
+
+TEST_F(SettingsFile, ASavedFullConfigurationFitsWithRoomToSpare)
+{
+    AddTwoPresetsOfEachKind();
+    for (unsigned int id = 1; id <= 50; ++id)
+        AddUser(id, wxString::Format("User %u with a name as long as a desk label gets", id));
+    for (unsigned int id = 1; id <= 50; ++id)
+        AddGroup(id, wxString::Format("Group %u", id));
+    // A layout as long as the program writes with every pane floating.
+    const wxString layout(wxUniChar('p'), 4000);
+    auto document = oxBuildSettingsDocument(layout);
+    wxString error;
+    ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("real.ovx"), error)) << error;
+    wxFFile file(Path("real.ovx"), "rb");
+    std::string bytes(static_cast<std::size_t>(file.Length()), '\0');
+    ASSERT_EQ(bytes.size(), file.Read(&bytes[0], bytes.size()));
+    EXPECT_EQ(oxSettingsShape::FITS, oxCheckSettingsShape(bytes.data(), bytes.size()));
+    // Even at a tenth of every bound.
+    std::size_t longestTag = 0;
+    for (std::size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1))
+        longestTag = std::max(longestTag, bytes.find('>', at) - at);
+    EXPECT_LT(longestTag, oxSETTINGS_MAX_TAG / 10);
+}

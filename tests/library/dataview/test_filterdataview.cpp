@@ -628,3 +628,58 @@ TEST_F(FilterViewTest, RemovingSkipsAnObjectAnObserverDeletedMeanwhile)
 }
 
 } // namespace
+
+namespace
+{
+// Shown, so the toolkit's idle work reaches the control.
+class ShownFilterViewTest : public bxtest::FilterViewTest
+{
+protected:
+    ShownFilterViewTest() { m_Show = true; }
+};
+
+TEST_F(ShownFilterViewTest, ARowAskedIntoViewThatGoesBeforeTheNextIdleTimeIsNotReadAgain)
+{
+    // The toolkit scrolls to the row once more at its next idle time; each
+    // way of losing the row before that runs here, with the idle time after.
+    struct Case
+    {
+        const char* what;
+        std::function<void(bxPool&, Node*)> lose;
+    };
+    const Case cases[] = {
+        {"removed and deleted by the pool", [](bxPool& pool, Node* node) { pool.Remove(node, true, false, true); }},
+        {"removed inside a bulk change",
+         [](bxPool& pool, Node* node) {
+             pool.BeginUpdate();
+             pool.Remove(node, true, false, true);
+             pool.EndUpdate();
+         }},
+        {"deleted behind the pool's back",
+         [](bxPool& pool, Node* node) {
+             pool.Remove(node, false, false, false);
+             delete node;
+         }},
+        {"the pool cleared with its objects", [](bxPool& pool, Node*) { pool.Clear(true, true, true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(pool.GetList()->empty());
+        Node* node = At(pool.GetCount() - 1);
+        grid->EnsureVisible(Item(node));
+        c.lose(pool, node);
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(grid->GetScrollTarget().IsOk());
+    }
+}
+
+TEST_F(ShownFilterViewTest, ClearingTheViewScrollsWhileItsRowsStillExist)
+{
+    grid->EnsureVisible(Item(At(7)));
+    view->ClearView();
+    EXPECT_FALSE(grid->GetScrollTarget().IsOk());
+    pool.Clear(false, true);
+    wxTheApp->ProcessIdle();
+}
+} // namespace
