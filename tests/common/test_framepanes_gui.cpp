@@ -293,6 +293,7 @@ TEST_F(FramePanes, TalkingUsersTakeTheBrighterGreenWhileBlocked)
     user->Notify(bxNotification(oxEVT_BLOCK_FLAG_CHANGED, groups[1], 0));
     EXPECT_EQ(table->GetItemTextColour(0), wxColour(0, 180, 0));
     EXPECT_TRUE(CloseAnswering(wxNO));
+}
 
 TEST_F(FramePanes, ClosingRightAfterADeviceWasSelectedReadsNoDeletedDevice)
 {
