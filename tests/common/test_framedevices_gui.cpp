@@ -42,6 +42,8 @@ public:
         AddProperty(&m_Status);
         m_Status.SetValue(status);
     }
+    // The row's picture follows the status, as a device's does.
+    int GetImageIndex(int column) override { return column == 0 ? m_Status.GetValue() : -1; }
     bxCategoryProperty m_Generic;
     bxEnumProperty m_Status;
 };
@@ -165,8 +167,9 @@ struct RowNotices : wxDataViewModelNotifier
 TEST_F(FrameDevices, EditsRefreshTheDeviceRowsOncePerBurstAndANewStampRereadsThem)
 {
     Start();
-    g_DevicePool->Add(new StatusObject(1));
-    g_DevicePool->Add(new StatusObject(0));
+    StatusObject* devices[2] = {new StatusObject(1), new StatusObject(0)};
+    for (StatusObject* device : devices)
+        g_DevicePool->Add(device);
     auto* user = new oxOrvaneUser(nullptr);
     g_UserPool->Add(user);
     oxDeviceDataView* view = m_Frame->GetDeviceView();
@@ -191,6 +194,10 @@ TEST_F(FrameDevices, EditsRefreshTheDeviceRowsOncePerBurstAndANewStampRereadsThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // The view redraws only rows whose look changed: every row shows
+        // something new before the edits come.
+        for (StatusObject* device : devices)
+            device->m_Status.SetValue(device->m_Status.GetValue() == 1 ? 0 : 1);
         notices->changed = 0;
         for (int i = 0; i < c.edits; ++i)
             user->NotifyAsync(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, c.code));
