@@ -12,3 +12,8 @@ bx_add_test(mainframe_keys_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_keys.cpp
   LIBS oxcommon)
 set_tests_properties(mainframe_keys_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
+# A start with a configuration, the panes' first layout and the print
+# preview leave standard error empty.
+bx_add_test(cleanstart_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cleanstart_gui.cpp
+  LIBS oxcommon)
