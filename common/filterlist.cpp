@@ -251,6 +251,9 @@ oxFilterList::oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const 
     SetDarkBackground(this);
     SetGreyForeground(this);
     m_List->SetBackgroundColour(MakeDarkColour());
+    // The rows' default text colour: the toolkit's own would be dark on
+    // the dark list.
+    m_List->SetForegroundColour(MakeGreyColour());
     m_FilterCombo->SetBackgroundColour(MakeDarkColour());
 }
 
@@ -290,6 +293,23 @@ void oxFilterList::AddColumn(const wxString& label, int width, const wxString& n
     m_ColumnNames.Add(propertyName);
     m_List->InsertColumn(m_List->GetColumnCount(), label, format, width);
     m_FilterCombo->AddColumn(label, propertyName);
+    FitColumn(m_List->GetColumnCount() - 1, wxString());
+}
+
+void oxFilterList::FitColumn(int column, const wxString& widest, int pictureWidth)
+{
+    if (column < 0 || column >= m_List->GetColumnCount())
+        return;
+    // Room for the cell's and the heading's own margins on both sides.
+    constexpr int MARGINS = 16;
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    m_List->GetColumn(column, item);
+    int needed = m_List->GetTextExtent(item.GetText()).GetWidth() + MARGINS;
+    if (!widest.empty())
+        needed = std::max(needed, m_List->GetTextExtent(widest).GetWidth() + pictureWidth + MARGINS);
+    if (m_List->GetColumnWidth(column) < needed)
+        m_List->SetColumnWidth(column, needed);
 }
 
 void oxFilterList::LayoutWithToolbar(wxToolBar* toolBar)

@@ -4,6 +4,8 @@
 #include "common/settingspanel/channelpanel.h"
 #include "library/widgets/propertygrid.h"
 
+#include <wx/settings.h>
+
 oxSettingsPanel::oxSettingsPanel(wxWindow* parent, wxWindowID id, oxSidePaneOwner* list)
     : wxSplitterWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxSP_3DSASH | wxSP_NOBORDER, "splitter"),
       m_List(list)
@@ -23,6 +25,7 @@ oxSettingsPanel::oxSettingsPanel(wxWindow* parent, wxWindowID id, oxSidePaneOwne
     m_PropertyGrid->SetMarginColour(dark);
     m_PropertyGrid->SetLineColour(dark);
     m_PropertyGrid->m_UndoController = g_UndoController;
+    m_PropertyGrid->SetRebuiltHandler([this] { KeepGridReadable(); });
     Initialize(m_PropertyGrid);
 }
 
@@ -30,8 +33,25 @@ void oxSettingsPanel::SplitWith(wxWindow* channelPanel)
 {
     if (!channelPanel)
         return;
+    // Neither side gets narrower than its scroll bars can be drawn in when
+    // the pane is narrowed.
+    SetMinimumPaneSize(MIN_PANE_WIDTH);
     SplitVertically(channelPanel, m_PropertyGrid);
     SetSashPosition(400, true);
+    KeepGridReadable();
+}
+
+void oxSettingsPanel::KeepGridReadable()
+{
+    const int labels = m_PropertyGrid->GetLabelFitWidth();
+    // The grid centres its splitter: the values get as much as the labels.
+    const int wanted = 2 * labels + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (labels <= 0 || wanted <= m_PropertyGrid->GetMinWidth())
+        return;
+    // The splitter keeps a pane at least as wide as its window's minimum.
+    m_PropertyGrid->SetMinSize(wxSize(wanted, -1));
+    if (IsSplit())
+        SetSashPosition(GetSashPosition(), true);
 }
 
 void oxSettingsPanel::SetChannelList(oxBaseChannelList* list)

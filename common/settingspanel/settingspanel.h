@@ -32,6 +32,12 @@ public:
     oxBaseChannelList* GetChannelList() const { return m_ChannelList; }
 
 private:
+    static constexpr int MIN_PANE_WIDTH = 100;
+
+    // Keeps the grid wide enough for its labels, and its values as wide,
+    // taking the room from the channel panel, which scrolls sideways.
+    void KeepGridReadable();
+
     oxBaseChannelList* m_ChannelList = nullptr;
     bxPropertyGrid* m_PropertyGrid;
     oxSidePaneOwner* m_List;

@@ -143,6 +143,18 @@ TEST_F(CleanStart, StartFirstLayoutAndPrintPreviewWriteNothingOnStandardError)
              g_DevicePool->GetList()->at(0)->SetSelected(true);
              bxtest::RunLoopFor(300);
          }},
+        {"a user's channel table fills beside lists widened by the user",
+         [&] {
+             g_DevicePool->GetList()->at(0)->SetSelected(false);
+             oxShowSidePane(&m_Frame->GetAuiManager(), m_Frame->GetUserSidePane());
+             oxAuiManager& dock = m_Frame->GetAuiManager();
+             dock.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(500, 200));
+             dock.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(500, 300));
+             dock.Update();
+             g_UserPool->GetList()->at(1)->SetSelected(true);
+             bxtest::RunLoopFor(400);
+             g_UserPool->GetList()->at(1)->SetSelected(false);
+         }},
         {"the device list's print preview opens and closes",
          [&] {
              wxCommandEvent print(wxEVT_MENU, bxBaseFilterDataView::ID_PRINT);
