@@ -37,10 +37,15 @@ private:
     // Keeps the grid wide enough for its labels, and its values as wide,
     // taking the room from the channel panel, which scrolls sideways.
     void KeepGridReadable();
+    // The grid's minimum width for a pane of the given width.
+    void LimitGrid(int width);
+    void OnSize(wxSizeEvent& event);
 
     oxBaseChannelList* m_ChannelList = nullptr;
     bxPropertyGrid* m_PropertyGrid;
     oxSidePaneOwner* m_List;
+    // What the grid's labels and values need; 0 until it has shown rows.
+    int m_GridWidth = 0;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // readable: light text on the dark panes, whole labels and column titles,
 // whole numbers, a status field that holds its longest text and tool
 // pictures that stand out from the tool bar.
+#include "common/configurationproperties.h"
 #include "common/devicehandling.h"
 #include "common/deviceviewlogic.h"
 #include "common/filterlist.h"
@@ -20,6 +21,8 @@
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
+#include <wx/listbook.h>
+#include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -188,6 +191,75 @@ TEST_F(Readable, LabelsColumnTitlesAndNumbersShowWholeAtTheDefaultSize)
         }
     }
     g_UserPool->GetList()->at(0)->SetSelected(false);
+}
+
+TEST_F(Readable, ANarrowedSidePaneKeepsItsTableAndGridInSight)
+{
+    StartWithShow();
+    g_UserPool->GetList()->at(0)->SetSelected(true);
+    auto* pane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+    ASSERT_NE(pane, nullptr);
+    bxPropertyGrid* grid = pane->GetGrid();
+    for (int i = 0; i < 100 && grid->GetRoot()->GetChildCount() == 0; ++i)
+        bxtest::RunLoopFor(30);
+    bxtest::RunLoopFor(300);
+    // Then the lists are widened by their sashes and leave the side pane
+    // little room.
+    oxAuiManager& dock = m_Frame->GetAuiManager();
+    dock.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(560, 200));
+    dock.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(560, 300));
+    dock.Update();
+    bxtest::RunLoopFor(300);
+
+    const wxRect area(wxPoint(0, 0), grid->GetParent()->GetClientSize());
+    ASSERT_LT(area.width, 500) << "the pane was not narrowed";
+    wxWindow* table = pane->GetChannelTable();
+    ASSERT_NE(table, nullptr);
+    // The table's panel is the splitter's other window.
+    wxWindow* tableSide = table;
+    while (tableSide->GetParent() != grid->GetParent())
+        tableSide = tableSide->GetParent();
+    for (wxWindow* side : {static_cast<wxWindow*>(grid), tableSide})
+    {
+        const wxRect shown = side->GetRect().Intersect(area);
+        EXPECT_GE(shown.width, 100) << side->GetName() << " at " << side->GetRect().x << " width "
+                                    << side->GetRect().width << " in " << area.width;
+    }
+    g_UserPool->GetList()->at(0)->SetSelected(false);
+}
+
+TEST_F(Readable, AddPropertiesBoxesShowTheirLabelsWhole)
+{
+    Start();
+    oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");
+    dialog.Show();
+    dialog.GetBook()->SetSelection(oxConfigurationProperties::PAGE_USER_INTERFACE);
+    oxConfigurationPropertyPanel* page = dialog.GetPage(oxConfigurationProperties::PAGE_USER_INTERFACE);
+    ASSERT_NE(page, nullptr);
+    wxCommandEvent preset(wxEVT_BUTTON, oxConfigurationPropertyPanel::ID_ADD);
+    page->GetEventHandler()->ProcessEvent(preset);
+    int boxes = 0;
+    page->CallAfter([&] {
+        bxtest::RunLoopFor(200);
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            auto* chooser = dynamic_cast<wxDialog*>(window);
+            if (!chooser || !chooser->IsModal())
+                continue;
+            for (wxWindow* child : chooser->GetChildren())
+                if (auto* box = dynamic_cast<wxStaticBox*>(child))
+                {
+                    ++boxes;
+                    EXPECT_GE(box->GetSize().GetWidth(), box->GetTextExtent(box->GetLabel()).GetWidth() + 8)
+                        << box->GetLabel();
+                }
+            chooser->EndModal(wxID_CANCEL);
+        }
+    });
+    wxCommandEvent add(wxEVT_BUTTON, oxConfigurationPropertyPanel::ID_ADD_PROPERTY);
+    page->GetEventHandler()->ProcessEvent(add);
+    EXPECT_GT(boxes, 1);
+    dialog.Hide();
 }
 
 // The mean lightness of a picture's visible pixels, weighted by their
