@@ -11,6 +11,7 @@
 
 #include "common/mainframe.h"
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -255,6 +256,24 @@ oxFilterList::oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const 
     // the dark list.
     m_List->SetForegroundColour(MakeGreyColour());
     m_FilterCombo->SetBackgroundColour(MakeDarkColour());
+    m_List->Bind(wxEVT_SIZE, &oxFilterList::OnListSize, this);
+}
+
+void oxFilterList::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int last = m_List->GetColumnCount() - 1;
+    if (last < 0)
+        return;
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+        others += m_List->GetColumnWidth(column);
+    // Room kept for a vertical scroll bar, so that a long list does not
+    // also need a horizontal one.
+    const int rest = event.GetSize().GetWidth() - others - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_List);
+    const int width = std::max(m_LastColumnWidth, rest);
+    if (m_List->GetColumnWidth(last) != width)
+        m_List->SetColumnWidth(last, width);
 }
 
 oxFilterList::~oxFilterList()
@@ -294,6 +313,7 @@ void oxFilterList::AddColumn(const wxString& label, int width, const wxString& n
     m_List->InsertColumn(m_List->GetColumnCount(), label, format, width);
     m_FilterCombo->AddColumn(label, propertyName);
     FitColumn(m_List->GetColumnCount() - 1, wxString());
+    m_LastColumnWidth = m_List->GetColumnWidth(m_List->GetColumnCount() - 1);
 }
 
 void oxFilterList::FitColumn(int column, const wxString& widest, int pictureWidth)

@@ -165,6 +165,11 @@ protected:
     oxAuiManager* m_Dock;
 
 private:
+    // The last column takes the width the others leave, so that long
+    // names show whole; it never gets narrower than it was made.
+    void OnListSize(wxSizeEvent& event);
+    int m_LastColumnWidth = 0;
+
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -52,7 +52,7 @@ protected:
         Start();
         oxtest::AddGroup(1, "Stage");
         oxtest::AddGroup(250, "All Call");
-        oxtest::AddUser(1, "Director", {1, 250});
+        oxtest::AddUser(1, "Lighting Director", {1, 250});
         oxtest::AddUser(120, "Wardrobe", {1});
         oxtest::AddUser(3000, "Security", {250});
         // Loaded objects belong to the side panes' grids, as in use.
@@ -167,12 +167,14 @@ TEST_F(Readable, LabelsColumnTitlesAndNumbersShowWholeAtTheDefaultSize)
     {
         const char* what;
         wxListCtrl* list;
-        wxString widest; // in column 0
+        int column;
+        wxString widest; // text that must show whole in that column
         int picture;
     };
-    const Case cases[] = {{"user list", m_Frame->GetUserList()->GetList(), "3000", 16},
-                          {"group list", m_Frame->GetGroupList()->GetList(), "250", 0},
-                          {"channel table", table, wxString(), 0}};
+    const Case cases[] = {{"user IDs", m_Frame->GetUserList()->GetList(), 0, "3000", 16},
+                          {"user names", m_Frame->GetUserList()->GetList(), 1, "Lighting Director", 0},
+                          {"group IDs", m_Frame->GetGroupList()->GetList(), 0, "250", 0},
+                          {"channel table", table, 0, wxString(), 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -187,7 +189,7 @@ TEST_F(Readable, LabelsColumnTitlesAndNumbersShowWholeAtTheDefaultSize)
         }
         if (!c.widest.empty())
         {
-            EXPECT_GE(c.list->GetColumnWidth(0), c.picture + c.list->GetTextExtent(c.widest).GetWidth() + 8);
+            EXPECT_GE(c.list->GetColumnWidth(c.column), c.picture + c.list->GetTextExtent(c.widest).GetWidth() + 8);
         }
     }
     g_UserPool->GetList()->at(0)->SetSelected(false);
