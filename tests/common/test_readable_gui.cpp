@@ -28,6 +28,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -282,20 +283,46 @@ double MeanLuminance(const wxImage& image)
     return weight > 0 ? sum / weight : 1.0;
 }
 
-TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBar)
+TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBars)
 {
     Start();
-    wxToolBar* bar = m_Frame->GetToolBar();
-    ASSERT_NE(bar, nullptr);
-    const double background = bar->GetBackgroundColour().GetLuminance();
-    ASSERT_GT(background, 0.5);
-    ASSERT_GT(bar->GetToolsCount(), 0u);
-    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+    auto* pane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->GetChannelTable(), nullptr);
+    // The main tool bar's pictures come from the theme; the channel
+    // table's person pictures are drawn here.
+    struct Case
     {
-        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
-        SCOPED_TRACE(tool->GetLabel().ToStdString());
-        const wxImage picture = tool->GetNormalBitmap().ConvertToImage();
-        EXPECT_LT(MeanLuminance(picture), background - 0.3);
+        const char* bar;
+        wxToolBar* toolBar;
+        std::vector<wxString> tools; // short help texts; empty: every tool
+    };
+    const Case cases[] = {
+        {"main", m_Frame->GetToolBar(), {}},
+        {"user channel table",
+         pane->GetChannelTable()->GetToolBar(),
+         {"Set User", "Set Group", "Display User", "Display Group"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bar);
+        ASSERT_NE(c.toolBar, nullptr);
+        const double background = c.toolBar->GetBackgroundColour().GetLuminance();
+        ASSERT_GT(background, 0.5);
+        size_t checked = 0;
+        for (size_t i = 0; i < c.toolBar->GetToolsCount(); ++i)
+        {
+            const wxToolBarToolBase* tool = c.toolBar->GetToolByPos(static_cast<int>(i));
+            if (tool->IsControl() || tool->IsSeparator())
+                continue;
+            const wxString name = c.tools.empty() ? tool->GetLabel() : tool->GetShortHelp();
+            if (!c.tools.empty() && std::find(c.tools.begin(), c.tools.end(), name) == c.tools.end())
+                continue;
+            ++checked;
+            const wxImage picture = tool->GetNormalBitmap().ConvertToImage();
+            EXPECT_LT(MeanLuminance(picture), background - 0.3) << name;
+        }
+        EXPECT_EQ(checked, c.tools.empty() ? c.toolBar->GetToolsCount() : c.tools.size());
     }
 }
 
