@@ -287,6 +287,10 @@ void oxConfigurationPropertyPanel::OnAddProperty(wxCommandEvent&)
         {
             category = tick.category;
             box = new wxStaticBoxSizer(wxVERTICAL, &dialog, category->GetName());
+            // The box is at least as wide as its label, with room for the
+            // frame's corners, however narrow its check boxes are.
+            wxStaticBox* frame = box->GetStaticBox();
+            box->SetMinSize(wxSize(frame->GetTextExtent(frame->GetLabel()).GetWidth() + 24, -1));
             row->Add(box, 0, wxEXPAND | wxALL, 5);
         }
         auto* check = new wxCheckBox(box->GetStaticBox(), id++, tick.property->GetLabel(), wxDefaultPosition,

@@ -123,6 +123,11 @@ bxObjectWithPropertiesPool oxChooseSyncDevices(const bxObjectWithPropertiesPool&
     return all;
 }
 
+wxString oxSyncStatusText(int done, int total)
+{
+    return wxString::Format("Syncing Device %d of %d", done, total);
+}
+
 int oxSyncDevices(const bxObjectWithPropertiesPool& devices,
                   const std::function<bool(bxObjectWithProperties*)>& isConnected,
                   const std::function<void(bxObjectWithProperties*)>& sync,
@@ -130,7 +135,7 @@ int oxSyncDevices(const bxObjectWithPropertiesPool& devices,
 {
     const int total = static_cast<int>(devices.size());
     if (status)
-        status(wxString::Format("Syncing Device %d of %d", total > 0 ? 1 : 0, total));
+        status(oxSyncStatusText(total > 0 ? 1 : 0, total));
     int synced = 0;
     int done = 0;
     for (bxObjectWithProperties* device : devices)
@@ -142,7 +147,7 @@ int oxSyncDevices(const bxObjectWithPropertiesPool& devices,
         }
         ++done;
         if (status)
-            status(wxString::Format("Syncing Device %d of %d", done, total));
+            status(oxSyncStatusText(done, total));
     }
     return synced;
 }

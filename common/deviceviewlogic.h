@@ -53,6 +53,9 @@ int oxRemoveLostDevices(bxPool* devices, const std::function<bool(bxObjectWithPr
 bxObjectWithPropertiesPool oxChooseSyncDevices(const bxObjectWithPropertiesPool& selected,
                                                const bxObjectWithPropertiesPool& all);
 
+// The sync progress shown in the status bar's device field.
+wxString oxSyncStatusText(int done, int total);
+
 // Syncs each connected device in turn. The status shows
 // "Syncing Device %d of %d" with 1 and the total first, then after each
 // device the number done and the total. Returns the number synced.

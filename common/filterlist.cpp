@@ -11,6 +11,7 @@
 
 #include "common/mainframe.h"
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -251,7 +252,28 @@ oxFilterList::oxFilterList(wxWindow* parent, wxWindowID id, bxPool* pool, const 
     SetDarkBackground(this);
     SetGreyForeground(this);
     m_List->SetBackgroundColour(MakeDarkColour());
+    // The rows' default text colour: the toolkit's own would be dark on
+    // the dark list.
+    m_List->SetForegroundColour(MakeGreyColour());
     m_FilterCombo->SetBackgroundColour(MakeDarkColour());
+    m_List->Bind(wxEVT_SIZE, &oxFilterList::OnListSize, this);
+}
+
+void oxFilterList::OnListSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int last = m_List->GetColumnCount() - 1;
+    if (last < 0)
+        return;
+    int others = 0;
+    for (int column = 0; column < last; ++column)
+        others += m_List->GetColumnWidth(column);
+    // Room kept for a vertical scroll bar, so that a long list does not
+    // also need a horizontal one.
+    const int rest = event.GetSize().GetWidth() - others - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_List);
+    const int width = std::max(m_LastColumnWidth, rest);
+    if (m_List->GetColumnWidth(last) != width)
+        m_List->SetColumnWidth(last, width);
 }
 
 oxFilterList::~oxFilterList()
@@ -290,6 +312,24 @@ void oxFilterList::AddColumn(const wxString& label, int width, const wxString& n
     m_ColumnNames.Add(propertyName);
     m_List->InsertColumn(m_List->GetColumnCount(), label, format, width);
     m_FilterCombo->AddColumn(label, propertyName);
+    FitColumn(m_List->GetColumnCount() - 1, wxString());
+    m_LastColumnWidth = m_List->GetColumnWidth(m_List->GetColumnCount() - 1);
+}
+
+void oxFilterList::FitColumn(int column, const wxString& widest, int pictureWidth)
+{
+    if (column < 0 || column >= m_List->GetColumnCount())
+        return;
+    // Room for the cell's and the heading's own margins on both sides.
+    constexpr int MARGINS = 16;
+    wxListItem item;
+    item.SetMask(wxLIST_MASK_TEXT);
+    m_List->GetColumn(column, item);
+    int needed = m_List->GetTextExtent(item.GetText()).GetWidth() + MARGINS;
+    if (!widest.empty())
+        needed = std::max(needed, m_List->GetTextExtent(widest).GetWidth() + pictureWidth + MARGINS);
+    if (m_List->GetColumnWidth(column) < needed)
+        m_List->SetColumnWidth(column, needed);
 }
 
 void oxFilterList::LayoutWithToolbar(wxToolBar* toolBar)

@@ -107,6 +107,10 @@ public:
 
     void AddColumn(const wxString& label, int width, const wxString& name = wxString(),
                    int format = 0 /* wxLIST_FORMAT_LEFT */);
+    // Widens a column, where the list's font needs it, so that its title
+    // and the given widest text (after a row picture of pictureWidth) show
+    // whole.
+    void FitColumn(int column, const wxString& widest, int pictureWidth = 0);
     void LayoutWithToolbar(wxToolBar* toolBar);
     void SetSettingsPanel(oxListSidePane* pane);
     oxListSidePane* GetSettingsPanel() const { return m_SettingsPanel; }
@@ -171,6 +175,11 @@ protected:
     int m_BulkDepth = 0;
 
 private:
+    // The last column takes the width the others leave, so that long
+    // names show whole; it never gets narrower than it was made.
+    void OnListSize(wxSizeEvent& event);
+    int m_LastColumnWidth = 0;
+
     wxDECLARE_EVENT_TABLE();
 };
 

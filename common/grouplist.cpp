@@ -26,6 +26,7 @@ oxGroupList::oxGroupList(wxWindow* parent, wxWindowID id, oxAuiManager* dock)
 {
     AddColumn(_("ID"), 35, "GenericID");
     AddColumn(_("Name"), 200, "GenericName");
+    FitColumn(0, wxString::Format("%u", oxMAX_GROUP_ID));
     m_SidePane = new oxListSidePane(parent, ID_SIDE_PANE, this);
     SetSettingsPanel(m_SidePane);
     Bind(wxEVT_LIST_ITEM_SELECTED, &oxGroupList::OnListItemSelected, this);

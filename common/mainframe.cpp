@@ -8,6 +8,7 @@
 #include "common/devicehandling.h"
 #include "common/deviceview.h"
 #include "common/devicelinks.h"
+#include "common/deviceviewlogic.h"
 #include "common/grouplist.h"
 #include "common/loadlastshowdialog.h"
 #include "common/orvaneobjects/orvanebinary.h"
@@ -49,6 +50,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #if defined(__GLIBC__)
@@ -255,9 +257,11 @@ wxString FileDialogChooser(wxWindow* parent, const wxString& message, const wxSt
 }
 
 // The export's own file dialog: its wildcard is not the settings file's.
+// A default file with a folder opens the dialog in that folder.
 wxString CsvDialogChooser(wxWindow* parent, const wxString& message, const wxString& defaultFile)
 {
-    wxFileDialog dialog(parent, message, wxString(), defaultFile, "csv files(*.csv)|*.csv",
+    const wxFileName proposed(defaultFile);
+    wxFileDialog dialog(parent, message, proposed.GetPath(), proposed.GetFullName(), "csv files(*.csv)|*.csv",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
         return wxString();
@@ -296,14 +300,60 @@ wxBitmap ScaledPicture(int size)
     return wxBitmap(image.Scale(size, size, wxIMAGE_QUALITY_HIGH));
 }
 
+// Some themes draw these pictures pale (white pages, light grey gears and
+// arrows) and they vanish on the light tool bar: such a picture is darkened
+// evenly until its visible pixels average a middle grey, so its own shading
+// stays.
+wxImage DarkenPalePicture(wxImage image)
+{
+    double sum = 0;
+    double weight = 0;
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (image.IsTransparent(x, y))
+                continue;
+            const double alpha = image.HasAlpha() ? image.GetAlpha(x, y) / 255.0 : 1.0;
+            const wxColour pixel(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            sum += alpha * pixel.GetLuminance();
+            weight += alpha;
+        }
+    constexpr double MIDDLE = 0.45;
+    if (weight <= 0 || sum / weight <= MIDDLE)
+        return image;
+    const double factor = MIDDLE / (sum / weight);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (!image.HasMask() || !image.IsTransparent(x, y))
+                image.SetRGB(x, y, static_cast<unsigned char>(image.GetRed(x, y) * factor),
+                             static_cast<unsigned char>(image.GetGreen(x, y) * factor),
+                             static_cast<unsigned char>(image.GetBlue(x, y) * factor));
+    return image;
+}
+
 wxBitmap ToolPicture(const wxArtID& id)
 {
     wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(32, 32));
     if (!bitmap.IsOk())
         bitmap = ScaledPicture(32);
-    if (bitmap.GetWidth() != 32 || bitmap.GetHeight() != 32)
-        bitmap = wxBitmap(bitmap.ConvertToImage().Scale(32, 32, wxIMAGE_QUALITY_HIGH));
-    return bitmap;
+    wxImage image = bitmap.ConvertToImage();
+    if (image.GetWidth() != 32 || image.GetHeight() != 32)
+        image = image.Scale(32, 32, wxIMAGE_QUALITY_HIGH);
+    return wxBitmap(DarkenPalePicture(image));
+}
+
+// The device field is 130 pixels unless its longest text needs more in the
+// status bar's font; the field's frame and, in the last field, the size grip
+// take their share.
+int DeviceFieldWidth(wxStatusBar& status)
+{
+    int widest = 0;
+    for (const wxString& text : {oxDeviceCountText(oxMAX_DEVICES), oxSyncStatusText(oxMAX_DEVICES, oxMAX_DEVICES)})
+        widest = std::max(widest, status.GetTextExtent(text).GetWidth());
+    const int grip = status.HasFlag(wxSTB_SIZEGRIP) ? status.GetTextExtent("M").GetHeight() + 8 : 0;
+    return std::max(130, widest + 16 + grip);
 }
 
 // The "Open Recent" item starts disabled with an empty history; the first
@@ -459,9 +509,9 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     m_Config = oxOpenConfig();
 
     wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    const int widths[] = {-1, 130};
-    status->SetStatusWidths(2, widths);
     status->SetBackgroundColour(*wxWHITE);
+    const int widths[] = {-1, DeviceFieldWidth(*status)};
+    status->SetStatusWidths(2, widths);
     BuildMenuBar();
     BuildToolBar();
 
@@ -881,7 +931,11 @@ void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
 
 void oxOrvaneControlFrame::OnExportCsv(wxCommandEvent&)
 {
-    const wxString chosen = ChooseCsvFile(this, m_CurrentName + ".csv");
+    // Proposed beside the open settings file, not in the working folder.
+    wxFileName proposed(m_CurrentName + ".csv");
+    if (!m_CurrentPath.empty())
+        proposed.SetPath(wxFileName(m_CurrentPath).GetPath());
+    const wxString chosen = ChooseCsvFile(this, proposed.GetFullPath());
     if (chosen.empty())
         return;
     if (!oxWriteCsvExport(chosen, m_CurrentName))

@@ -27,6 +27,8 @@ oxUserList::oxUserList(wxWindow* parent, wxWindowID id, oxAuiManager* dock)
 {
     AddColumn(_("ID"), 45, "GenericID");
     AddColumn(_("Name"), 100, "GenericName");
+    // The highest ID shows whole after the state picture.
+    FitColumn(0, wxString::Format("%u", oxMAX_USER_ID), 20);
     m_SidePane = new oxListSidePane(parent, ID_SIDE_PANE, this);
     SetSettingsPanel(m_SidePane);
     Bind(wxEVT_LIST_ITEM_SELECTED, &oxUserList::OnListItemSelected, this);

@@ -351,7 +351,13 @@ void oxChannelRowList::BuildColumns(const std::vector<oxColumnLayout>& columns)
 {
     m_ImageList = oxCreateChannelRowImages();
     for (size_t i = 0; i < columns.size(); ++i)
-        InsertColumn(static_cast<long>(i), wxGetTranslation(columns[i].title), columns[i].align, columns[i].width);
+    {
+        const wxString title = wxGetTranslation(columns[i].title);
+        // A title wider than its column in this font widens the column
+        // (with room for the heading's margins) rather than being cut.
+        const int width = std::max(columns[i].width, GetTextExtent(title).GetWidth() + 16);
+        InsertColumn(static_cast<long>(i), title, columns[i].align, width);
+    }
     SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
     oxCreateChannels(m_ChannelPool, 1, 0);
     SetToolTip(wxGetTranslation("Use right mouseclick to modify the settings of a channel"));

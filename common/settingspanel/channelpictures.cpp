@@ -20,6 +20,10 @@ const wxColour kWhite(230, 230, 230);
 const wxColour kGold(230, 190, 30);
 const wxColour kDarkStar(90, 90, 90);
 const wxColour kYellow(230, 220, 40);
+// Persons on the light tool bar: the white and grey of the dark rows would
+// vanish there.
+const wxColour kToolPerson(60, 60, 60);
+const wxColour kToolPersonBehind(115, 115, 115);
 
 class Painter
 {
@@ -182,11 +186,11 @@ wxBitmap oxToolBitmap(int picture)
         p.Cross(kOff);
         break;
     case oxTP_USER:
-        p.Person(8, kWhite);
+        p.Person(8, kToolPerson);
         break;
     case oxTP_GROUP:
-        p.Person(5, kGrey);
-        p.Person(11, kWhite);
+        p.Person(5, kToolPersonBehind);
+        p.Person(11, kToolPerson);
         break;
     case oxTP_RED_DISC:
         p.Disc(kOff, wxColour(120, 20, 20));

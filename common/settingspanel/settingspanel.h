@@ -32,9 +32,20 @@ public:
     oxBaseChannelList* GetChannelList() const { return m_ChannelList; }
 
 private:
+    static constexpr int MIN_PANE_WIDTH = 100;
+
+    // Keeps the grid wide enough for its labels, and its values as wide,
+    // taking the room from the channel panel, which scrolls sideways.
+    void KeepGridReadable();
+    // The grid's minimum width for a pane of the given width.
+    void LimitGrid(int width);
+    void OnSize(wxSizeEvent& event);
+
     oxBaseChannelList* m_ChannelList = nullptr;
     bxPropertyGrid* m_PropertyGrid;
     oxSidePaneOwner* m_List;
+    // What the grid's labels and values need; 0 until it has shown rows.
+    int m_GridWidth = 0;
 };
 
 #endif

@@ -139,7 +139,10 @@ void bxBaseFilterDataView::BuildColumns()
             m_Grid->AppendTextColumn(label, width);
         m_FilterCombo->AddColumn(label, i < names.GetCount() ? names[i] : label);
     }
-    m_Grid->AppendTextColumn(wxString(), 0);
+    // The empty last column takes the rest of the width. It starts at the
+    // smallest width a column heading can be drawn in: a heading narrower
+    // than its own padding is an error to the toolkit.
+    m_Grid->AppendTextColumn(wxString(), wxDVC_DEFAULT_MINWIDTH);
 }
 
 void bxBaseFilterDataView::InsertControl(wxWindow* window)

@@ -13,11 +13,27 @@ wxDEFINE_EVENT(bxEVT_FILTER_ENTER, wxCommandEvent);
 
 namespace
 {
-const wxColour& TypedColour()
+bool IsDark(const wxColour& colour)
 {
-    static const wxColour black(0, 0, 0);
-    return black;
+    return colour.IsOk() && colour.GetLuminance() < 0.5;
 }
+}
+
+// Black typed text with a light grey suggestion on a light field; on a dark
+// field the typed part is near white and the suggestion a dimmer grey, both
+// readable.
+wxColour bxFilterComboCtrl::TypedColour() const
+{
+    return IsDark(m_Text ? m_Text->GetBackgroundColour() : wxColour()) ? wxColour(235, 235, 235)
+                                                                        : wxColour(0, 0, 0);
+}
+
+wxTextAttr bxFilterComboCtrl::SuggestionStyle() const
+{
+    const wxColour background = m_Text ? m_Text->GetBackgroundColour() : wxColour();
+    if (IsDark(background))
+        return wxTextAttr(wxColour(150, 150, 150), background);
+    return wxTextAttr(*wxLIGHT_GREY, *wxWHITE);
 }
 
 // ---------------------------------------------------------------------------
@@ -188,7 +204,11 @@ bool bxFilterComboCtrl::SetBackgroundColour(const wxColour& colour)
 {
     const bool changed = wxPanel::SetBackgroundColour(colour);
     if (m_Text)
+    {
         m_Text->SetBackgroundColour(colour);
+        m_Text->SetForegroundColour(TypedColour());
+        m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
+    }
     return changed;
 }
 
@@ -233,7 +253,7 @@ void bxFilterComboCtrl::HighlightText(const wxString& typed, const wxString& sug
     if (typedEnd > 0)
         m_Text->SetStyle(0, typedEnd, wxTextAttr(TypedColour()));
     if (!suggestion.empty())
-        m_Text->SetStyle(typedEnd, end, wxTextAttr(*wxLIGHT_GREY, *wxWHITE));
+        m_Text->SetStyle(typedEnd, end, SuggestionStyle());
     m_Text->SetInsertionPoint(caret);
     m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
 }

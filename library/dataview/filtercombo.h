@@ -7,6 +7,7 @@
 #include <wx/combo.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 class wxButton;
@@ -99,6 +100,10 @@ private:
     // the parent to apply the filter.
     void Apply(bool typedEndsAtCompletionPoint);
     void SendFilterChanged(wxObject* sender);
+    // The colours of the typed part and of the suggestion suit the field's
+    // background.
+    wxColour TypedColour() const;
+    wxTextAttr SuggestionStyle() const;
     void EndAtLineBreak();
     // Plain Enter: the typed part goes to the history.
     void EndFilter();

@@ -109,6 +109,17 @@ void bxPropertyGrid::EndRebuild()
 {
     RestoreEditableState(m_SavedState, wxPropertyGrid::AllStates);
     Show();
+    if (m_Rebuilt)
+        m_Rebuilt();
+}
+
+int bxPropertyGrid::GetLabelFitWidth() const
+{
+    int widest = 0;
+    const wxPropertyGridPageState* state = GetState();
+    for (wxPropertyGridConstIterator it = GetIterator(wxPG_ITERATE_PROPERTIES); !it.AtEnd(); ++it)
+        widest = std::max(widest, state->GetColumnFullWidth(const_cast<wxPGProperty*>(*it), 0));
+    return widest > 0 ? widest + GetMarginWidth() : 0;
 }
 
 void bxPropertyGrid::AddRowFor(bxProperty* property, wxPGProperty*& row)

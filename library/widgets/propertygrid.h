@@ -4,6 +4,8 @@
 #include "library/object/objectwithreference.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
+#include <functional>
+
 #include <wx/propgrid/propgrid.h>
 #include <wx/timer.h>
 
@@ -42,6 +44,12 @@ public:
     // 100 ms, and tests call it directly instead of waiting.
     void RunTimerTick();
 
+    // The width the label column needs for every property label to show
+    // whole in the grid's font (0 without properties).
+    int GetLabelFitWidth() const;
+    // Called after each rebuild, when the rows are in place.
+    void SetRebuiltHandler(std::function<void()> handler) { m_Rebuilt = std::move(handler); }
+
     const bxObjectList& GetObjects() const { return m_Objects; }
     bool IsRebuildRequested() const { return m_RebuildRequested; }
     bool IsBusy() const { return m_Busy; }
@@ -76,6 +84,7 @@ private:
     wxTimer m_Timer;
     wxString m_SavedState;
     unsigned m_RebuildCount = 0;
+    std::function<void()> m_Rebuilt;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(bxPropertyGrid);
     wxDECLARE_EVENT_TABLE();

@@ -21,6 +21,9 @@ wxWizardPage* PrepareStartValue(int* value, int min, int max, wxWizardPage* prev
     return prev;
 }
 
+// The width of the pages' text fields and lists.
+constexpr int FIELD_WIDTH = 250;
+
 int StartValue(const int* value, int min)
 {
     return value ? *value : min;
@@ -69,11 +72,17 @@ void bxWizard::UpdateNextButton()
 void bxWizard::OnPageShown(wxWizardEvent& event)
 {
     event.Skip();
-    if (auto* next = wxDynamicCast(FindWindow(wxID_FORWARD), wxButton))
-    {
+    auto* next = wxDynamicCast(FindWindow(wxID_FORWARD), wxButton);
+    if (next)
         next->SetDefault();
+    // A page that asks for an answer to be typed takes the keys at once;
+    // Enter there still presses Next.
+    auto* page = dynamic_cast<bxWizardPage*>(GetCurrentPage());
+    wxWindow* control = page ? page->GetFocusControl() : nullptr;
+    if (control)
+        control->SetFocus();
+    else if (next)
         next->SetFocus();
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -91,9 +100,26 @@ bxWizardPage::bxWizardPage(bxWizard* wizard, int pageId, wxWizardPage* prev, con
 {
     m_Next = wizard ? wizard->GetPage(m_PageId, this) : nullptr;
     m_HeadingSizer = new wxBoxSizer(wxHORIZONTAL);
-    m_HeadingSizer->Add(new wxStaticText(this, wxID_ANY, heading, wxDefaultPosition, wxDefaultSize, 0,
-                                         "staticText"),
-                        0, wxTOP, 10);
+    m_Heading = new wxStaticText(this, wxID_ANY, heading, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    m_HeadingSizer->Add(m_Heading, 0, wxTOP, 10);
+}
+
+void bxWizardPage::SetPageSizer(wxSizer* sizer)
+{
+    SetSizer(sizer);
+    wxSizerItem* item = sizer->GetItem(m_HeadingSizer);
+    if (!item || m_Heading->GetLabel().empty())
+        return;
+    // The heading's own border inside the page's layout.
+    const int border = (item->GetFlag() & wxLEFT ? item->GetBorder() : 0) +
+                       (item->GetFlag() & wxRIGHT ? item->GetBorder() : 0);
+    sizer->Show(m_HeadingSizer, false, true);
+    const int content = sizer->CalcMin().GetWidth();
+    sizer->Show(m_HeadingSizer, true, true);
+    // A page is at least as wide as a text field with its borders.
+    const int width = std::max(content, FIELD_WIDTH + 10) - border;
+    m_Heading->Wrap(width);
+    m_Heading->SetMinSize(m_Heading->GetBestSize());
 }
 
 bxWizardPage::~bxWizardPage()
@@ -184,11 +210,11 @@ bxWizardPageCheckListBox::bxWizardPageCheckListBox(bxWizard* wizard, int pageId,
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, label, wxPoint(5, 5)), 0, wxALL, 5);
-    m_CheckListBox = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(250, 200), items, 0,
+    m_CheckListBox = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(FIELD_WIDTH, 200), items, 0,
                                         wxDefaultValidator, "listBox");
     sizer->Add(m_CheckListBox, 0, wxEXPAND | wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
-    SetSizer(sizer);
+    SetPageSizer(sizer);
     ForwardKeys(m_CheckListBox);
     if (m_Mask)
         SetMask(*m_Mask);
@@ -237,7 +263,7 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row, 0, wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
-    SetSizer(sizer);
+    SetPageSizer(sizer);
     ForwardKeys(m_SpinCtrl);
 }
 
@@ -260,14 +286,19 @@ bxWizardPageTextCtrl::bxWizardPageTextCtrl(bxWizard* wizard, int pageId, wxWizar
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 7);
-    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(250, -1), 0,
+    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(FIELD_WIDTH, -1), 0,
                                 wxDefaultValidator, "text");
     sizer->Add(m_TextCtrl, 0, wxEXPAND | wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
-    SetSizer(sizer);
+    SetPageSizer(sizer);
     ForwardKeys(m_TextCtrl);
     m_TextCtrl->SelectAll();
     Bind(wxEVT_TEXT, &bxWizardPageTextCtrl::OnText, this, TEXT_ID);
+}
+
+wxWindow* bxWizardPageTextCtrl::GetFocusControl() const
+{
+    return m_TextCtrl;
 }
 
 void bxWizardPageTextCtrl::OnText(wxCommandEvent& event)
@@ -292,7 +323,7 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
     const int start = StartValue(m_Value, min);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 7);
-    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(250, -1), 0,
+    m_TextCtrl = new wxTextCtrl(this, TEXT_ID, initialText, wxDefaultPosition, wxSize(FIELD_WIDTH, -1), 0,
                                 wxDefaultValidator, "text");
     sizer->Add(m_TextCtrl, 0, wxEXPAND | wxALL, 5);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -302,11 +333,16 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
     row->Add(m_SpinCtrl, 0, wxALL, 5);
     sizer->Add(row, 0, wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
-    SetSizer(sizer);
+    SetPageSizer(sizer);
     ForwardKeys(m_TextCtrl);
     ForwardKeys(m_SpinCtrl);
     m_TextCtrl->SelectAll();
     Bind(wxEVT_TEXT, &bxWizardPageTextAndSpinCtrl::OnControlChanged, this);
+}
+
+wxWindow* bxWizardPageTextAndSpinCtrl::GetFocusControl() const
+{
+    return m_TextCtrl;
 }
 
 void bxWizardPageTextAndSpinCtrl::OnControlChanged(wxCommandEvent& event)

@@ -7,6 +7,7 @@
 
 class wxCheckListBox;
 class wxSpinCtrl;
+class wxStaticText;
 class wxTextCtrl;
 
 // A wizard whose pages come from a factory: each page asks the wizard for
@@ -59,6 +60,11 @@ public:
     // successors and returns them.
     wxWizardPage* RebuildNextPages();
 
+    wxStaticText* GetHeading() const { return m_Heading; }
+    // The control that takes the keyboard focus when the page is shown;
+    // null: the Next button.
+    virtual wxWindow* GetFocusControl() const { return nullptr; }
+
     int m_PageId;
     wxWizardPage* m_Prev;
     wxWizardPage* m_Next;
@@ -69,9 +75,13 @@ protected:
     // events do not travel from a control to its page by themselves).
     void ForwardKeys(wxWindow* control);
     bxWizard* GetWizard() const { return m_Wizard; }
+    // Sets the page's sizer and breaks the heading into lines no wider than
+    // the page's other content, so every line of it is laid out and shown.
+    void SetPageSizer(wxSizer* sizer);
 
 private:
     bxWizard* m_Wizard;
+    wxStaticText* m_Heading = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -128,6 +138,7 @@ public:
     virtual void OnText(wxCommandEvent& event);
 
     wxTextCtrl* GetTextCtrl() const { return m_TextCtrl; }
+    wxWindow* GetFocusControl() const override;
 
 private:
     wxString* m_Text;
@@ -146,6 +157,7 @@ public:
                                 const wxString& secondLabel, int min, int max, const wxString& heading);
 
     wxTextCtrl* GetTextCtrl() const { return m_TextCtrl; }
+    wxWindow* GetFocusControl() const override;
     wxSpinCtrl* GetSpinCtrl() const { return m_SpinCtrl; }
 
 protected:

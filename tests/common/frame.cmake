@@ -12,3 +12,13 @@ bx_add_test(mainframe_keys_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_mainframe_keys.cpp
   LIBS oxcommon)
 set_tests_properties(mainframe_keys_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
+# A start with a configuration, the panes' first layout and the print
+# preview leave standard error empty.
+bx_add_test(cleanstart_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cleanstart_gui.cpp
+  LIBS oxcommon)
+# Light text on the dark panes, whole labels and columns at the default size.
+bx_add_test(readable_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_readable_gui.cpp
+  LIBS oxcommon)
+set_tests_properties(readable_test PROPERTIES RUN_SERIAL TRUE)  # real key presses

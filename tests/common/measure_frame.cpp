@@ -5,7 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" tests/support/run_in_netns.sh
 //       build/rel/tests/common/frame_measure --gtest_filter='Measure.*'
-//   OX_SCREENSHOT_DIR=$PWD/docs/screenshots xvfb-run -a -s "-screen 0 1280x800x24"
+//   OX_SCREENSHOT_DIR=$PWD/docs/screenshots xvfb-run -a -s "-screen 0 1400x900x24"
 //       tests/support/run_in_netns.sh build/rel/tests/common/frame_measure
 //       --gtest_filter='Screenshots.*'
 //
@@ -28,6 +28,8 @@
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userlist.h"
+#include "common/userwizard.h"
+#include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/enumproperty.h"
@@ -40,7 +42,10 @@
 #include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
+#include <wx/listbook.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <fcntl.h>
@@ -460,7 +465,7 @@ protected:
     }
 };
 
-TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
+TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
 {
     const char* dir = std::getenv("OX_SCREENSHOT_DIR");
     if (!dir)
@@ -468,51 +473,109 @@ TEST_F(Screenshots, DeviceListChannelTableConfigurationSettings)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     const wxString folder = wxString::FromUTF8(dir);
 
-    DeviceProcess devices;
-    ASSERT_TRUE(devices.Start(5, 120));
-    ASSERT_TRUE(wxSocketBase::Initialize());
-
+    // A saved show, loaded as a user would: the window at its default size.
     Start();
-    m_Frame->SetSize(0, 0, 1280, 800);
-    m_Frame->Show();
     const char* groups[] = {"Stage", "Lighting", "Sound", "Cameras", "Production", "Rigging"};
     for (unsigned g = 0; g < 6; ++g)
         oxtest::AddGroup(g + 1, groups[g]);
+    oxtest::AddGroup(250, "All Call");
     const char* users[] = {"Stage Manager", "Lighting Desk", "Sound FOH",   "Monitors",     "Camera 1",
                            "Camera 2",      "Director",      "Follow Spot", "Rigging Chief", "Producer"};
     for (unsigned u = 0; u < 10; ++u)
         oxtest::AddUser(u + 1, users[u], {int(u % 6) + 1, 5, int((u + 2) % 6) + 1});
-    m_Frame->NewTimeStamp();
+    oxtest::AddUser(120, "Wardrobe", {1, 250});
+    oxtest::AddUser(3000, "Security Desk", {250});
+    const wxString show = m_Home + "/shows/Gala Night.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    ASSERT_TRUE(CloseAnswering(wxNO));
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(5, 120));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->LoadFile(show));
     ASSERT_TRUE(m_Frame->OpenConnection());
     m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
     wxStatusBar* status = m_Frame->GetStatusBar();
     ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "5 Devices Connected"; }, 60000))
         << status->GetStatusText(1);
-    RunEventLoop(3000);
+    RunEventLoop(2000);
+    std::printf("Frame: %d x %d\n", m_Frame->GetSize().x, m_Frame->GetSize().y);
 
+    // The main window with the show loaded, a user's settings beside the
+    // lists.
+    g_UserPool->GetList()->at(0)->SetSelected(true);
+    RunEventLoop(1500);
+    EXPECT_TRUE(Take(folder + "/mainwindow.png", m_Frame->GetScreenRect()));
+
+    // The filter field with a typed word and its suggestion.
+    {
+        wxTextCtrl* field = m_Frame->GetUserList()->GetFilterCombo()->GetTextCtrl();
+        field->SetFocus();
+        wxUIActionSimulator typing;
+        typing.Text("Na");
+        RunEventLoop(1000);
+        const wxRect pane = m_Frame->GetUserList()->GetScreenRect();
+        EXPECT_TRUE(Take(folder + "/filtercontrol.png", wxRect(pane.x, pane.y, pane.width, 160)));
+        field->Clear();
+        RunEventLoop(600);
+    }
+
+    // A user's channel table beside the user's settings, in the window
+    // enlarged to the screen; the pointer out of the way of tooltips.
+    m_Frame->SetSize(0, 0, 1400, 870);
+    wxUIActionSimulator().MouseMove(1399, 899);
+    g_UserPool->GetList()->at(0)->SetSelected(false);
+    g_UserPool->GetList()->at(1)->SetSelected(true);
+    RunEventLoop(1500);
+    EXPECT_TRUE(Take(folder + "/channeltable.png", m_Frame->GetUserSidePane()->GetScreenRect()));
+    g_UserPool->GetList()->at(1)->SetSelected(false);
+
+    // The first page of the user wizard.
+    {
+        oxOrvaneUserWizard wizard(m_Frame, true);
+        wizard.CallAfter([&] {
+            RunEventLoop(1000);
+            EXPECT_TRUE(Take(folder + "/wizard.png", wizard.GetScreenRect()));
+            wizard.EndModal(wxID_CANCEL);
+        });
+        wizard.Run();
+    }
+
+    // The device list with its devices, widened by its sash as a user
+    // would to see all its columns.
     Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
-    // Room for the docked lists on a first start without a saved layout.
-    wxAuiManager& aui = m_Frame->GetAuiManager();
-    aui.GetPane(m_Frame->GetUserListPane()).MinSize(wxSize(300, 200));
-    aui.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(500, 200));
-    aui.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(500, 300));
-    aui.Update();
+    m_Frame->GetAuiManager().GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(530, 300));
+    m_Frame->GetAuiManager().Update();
     RunEventLoop(1500);
     std::printf("Device view: %zu devices listed, %u columns\n", m_Frame->GetDeviceView()->GetObjects().size(),
                 m_Frame->GetDeviceView()->GetGrid()->GetColumnCount());
-    EXPECT_TRUE(Take(folder + "/devicelist.png", m_Frame->GetScreenRect()));
-
-    // A user's channel table in the side pane.
-    g_UserPool->GetList()->at(0)->SetSelected(true);
-    RunEventLoop(1500);
-    EXPECT_TRUE(Take(folder + "/channeltable.png", m_Frame->GetScreenRect()));
-    g_UserPool->GetList()->at(0)->SetSelected(false);
+    EXPECT_TRUE(Take(folder + "/devicelist.png", m_Frame->GetDeviceViewPane()->GetScreenRect()));
 
     {
         oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");
         dialog.Show();
         RunEventLoop(1500);
         EXPECT_TRUE(Take(folder + "/configsettings.png", dialog.GetScreenRect()));
+        // The user-interface presets' "Add Properties" choice.
+        dialog.GetBook()->SetSelection(oxConfigurationProperties::PAGE_USER_INTERFACE);
+        oxConfigurationPropertyPanel* page = dialog.GetPage(oxConfigurationProperties::PAGE_USER_INTERFACE);
+        wxCommandEvent preset(wxEVT_BUTTON, oxConfigurationPropertyPanel::ID_ADD);
+        page->GetEventHandler()->ProcessEvent(preset);
+        RunEventLoop(500);
+        page->CallAfter([&] {
+            RunEventLoop(1000);
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* chooser = dynamic_cast<wxDialog*>(window))
+                    if (chooser->IsModal() && chooser->GetTitle() == "Add Properties")
+                    {
+                        EXPECT_TRUE(Take(folder + "/addproperties.png", chooser->GetScreenRect()));
+                        chooser->EndModal(wxID_CANCEL);
+                    }
+        });
+        wxCommandEvent add(wxEVT_BUTTON, oxConfigurationPropertyPanel::ID_ADD_PROPERTY);
+        page->GetEventHandler()->ProcessEvent(add);
         dialog.Hide();
     }
 

@@ -11,6 +11,7 @@
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/enumproperty.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
 #include <wx/statusbr.h>
@@ -229,6 +230,36 @@ TEST_F(FrameDevices, ExportWritesTheChosenFileAndCancelWritesNothing)
     EXPECT_NE(text.find("1,Director,"), std::string::npos);
     EXPECT_NE(text.find("2,Camera,"), std::string::npos);
     EXPECT_EQ(m_ChooserMessages.back(), "Export file");
+}
+
+TEST_F(FrameDevices, ExportProposesTheFolderOfTheOpenFile)
+{
+    const wxString show = MakeShow("Gala");
+    struct Case
+    {
+        const char* name;
+        bool load;
+        wxString proposed;
+    };
+    const Case cases[] = {{"a file is open", true, m_Home + "/shows/Gala.csv"}, {"no file", false, ".csv"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (c.load)
+        {
+            ASSERT_TRUE(m_Frame->LoadFile(show));
+        }
+        wxString proposed;
+        oxFileChooser previous = oxSetFileChooser([&](wxWindow*, const wxString&, const wxString& file, bool) {
+            proposed = file;
+            return wxString();
+        });
+        Command(oxOrvaneControlFrame::ID_EXPORT_CSV);
+        oxSetFileChooser(previous);
+        EXPECT_EQ(proposed, c.proposed);
+        EXPECT_TRUE(CloseAnswering(wxNO));
+    }
 }
 
 TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)

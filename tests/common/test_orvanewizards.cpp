@@ -8,11 +8,15 @@
 #include "tests/common/orvaneobjects/globalpools.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <memory>
@@ -400,3 +404,69 @@ TEST_F(UserWizardTest, DrivenRunBuildsTheTickedChannels)
 }
 
 } // namespace
+
+namespace
+{
+// Every line of a page's heading lies inside the page, at its full width:
+// a line the toolkit had to wrap again would lose its end.
+void ExpectWholeHeading(bxWizardPage* page)
+{
+    wxStaticText* heading = page->GetHeading();
+    ASSERT_NE(heading, nullptr);
+    const wxString text = heading->GetLabel();
+    int lines = 0;
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+    {
+        ++lines;
+        EXPECT_GE(heading->GetSize().GetWidth(), heading->GetTextExtent(line).GetWidth()) << line;
+    }
+    EXPECT_GE(heading->GetSize().GetHeight(), lines * heading->GetCharHeight()) << text;
+    const wxRect inside(wxPoint(0, 0), page->GetClientSize());
+    EXPECT_TRUE(inside.Contains(heading->GetRect()))
+        << text << ": heading at " << heading->GetRect().x << "," << heading->GetRect().y << " size "
+        << heading->GetRect().width << "x" << heading->GetRect().height << " in a page of " << inside.width << "x"
+        << inside.height;
+}
+} // namespace
+
+TEST_F(UserWizardTest, TheNameFieldTakesTypedKeysAndHeadingsShowEveryLine)
+{
+    AddGroup(4, "Talk");
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, true));
+    wxString typed;
+    bool nameFocused = false;
+    int headings = 0;
+    RunDriven(*wizard, [&] {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        auto* first = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(current());
+        if (!first)
+        {
+            wizard->EndModal(wxID_CANCEL);
+            return;
+        }
+        nameFocused = wxWindow::FindFocus() == first->GetTextCtrl();
+        // Real keys, as a user types them straight after the page opens.
+        wxUIActionSimulator keys;
+        keys.Text("zed");
+        for (int i = 0; i < 50 && first->GetTextCtrl()->GetValue() != "zed"; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        typed = first->GetTextCtrl()->GetValue();
+        // The first page and the ID page carry the longest headings.
+        for (int page = 0; page < 2 && current(); ++page)
+        {
+            ++headings;
+            ExpectWholeHeading(current());
+            bxWizardPage* shown = current();
+            shown->PressNext();
+            if (current() == shown)
+                break;
+        }
+        wizard->EndModal(wxID_CANCEL);
+    });
+    EXPECT_TRUE(nameFocused);
+    EXPECT_EQ(typed, "zed");
+    EXPECT_EQ(headings, 2);
+}

@@ -448,8 +448,15 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
         event.SetEventObject(rows);
         rows->GetEventHandler()->ProcessEvent(event);
     };
-    // Talk Mode column (60 + 175 < x <= 343): the next value after A's.
-    doubleClick(60 + 175 + 10);
+    // A point 10 pixels into a column, from the columns' widths as shown.
+    auto columnX = [&](int column) {
+        int x = 10;
+        for (int c = 0; c < column; ++c)
+            x += table->GetColumnWidth(c);
+        return x;
+    };
+    // Talk Mode column: the next value after A's.
+    doubleClick(columnX(2));
     EXPECT_EQ(a->Channel(4)->Talk_Enable, 2);
     EXPECT_EQ(b->Channel(4)->Talk_Enable, 2);
     EXPECT_EQ(Announced(0), std::vector<int>{(4 + 135) * 64 + 3});
@@ -457,7 +464,7 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
     EXPECT_EQ(table->GetSelectedRow(), 3);
 
     // Volume column: 100 -> Silent, then the cycle.
-    int volumeX = 60 + 175 + 108 + 64 + 64 + 64 + 10;
+    const int volumeX = columnX(6);
     for (int expected : {219, 231, 243, 0, 219})
     {
         doubleClick(volumeX);
@@ -470,11 +477,8 @@ TEST_F(TablesTest, DoubleClickUnderThePointer)
 
     // Display Name column and right of the last column: nothing at all.
     ClearAnnounced();
-    doubleClick(60 + 175 + 108 + 64 + 64 + 64 + 108 + 64 + 10);
-    int total = 0;
-    for (int w : {60, 175, 108, 64, 64, 64, 108, 64, 175})
-        total += w;
-    doubleClick(total + 20);
+    doubleClick(columnX(8));
+    doubleClick(columnX(9) + 10);
     EXPECT_TRUE(Announced(0).empty());
 }
 
@@ -924,7 +928,15 @@ TEST_F(TablesTest, DeviceTableLayoutToolsAndColumns)
         column.SetMask(wxLIST_MASK_TEXT);
         table->GetColumn(c, column);
         EXPECT_EQ(column.GetText(), titles[c]);
-        EXPECT_EQ(table->GetColumnWidth(c), widths[c]);
+        // The designed width, unless the title needs more in this font:
+        // then the title shows whole.
+        const int title = table->GetTextExtent(titles[c]).GetWidth();
+        EXPECT_GE(table->GetColumnWidth(c), widths[c]) << titles[c];
+        EXPECT_GE(table->GetColumnWidth(c), title + 8) << titles[c];
+        if (title + 16 <= widths[c])
+        {
+            EXPECT_EQ(table->GetColumnWidth(c), widths[c]) << titles[c];
+        }
     }
     EXPECT_EQ(table->GetToolTipText(), "Use right mouseclick to modify the settings of a channel");
     // The tools in their order, spacers between the groups.

@@ -1,0 +1,181 @@
+// A start with a configuration, the first layout of every side pane and the
+// device list's print preview write nothing on standard error: the toolkit
+// reports sizes it cannot honour (warnings, criticals) there, and each such
+// message is a widget laid out wrongly.
+#include "common/deviceview.h"
+#include "common/filterlist.h"
+#include "common/mainframe.h"
+#include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneglobals.h"
+#include "library/acn/acncomponentinfo.h"
+#include "library/dataview/basefilterdataview.h"
+#include "library/object/pool.h"
+#include "tests/common/mainframefixture.h"
+#include "tests/common/orvaneobjects/imagefixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/prntbase.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+// Everything written to file descriptor 2 between construction and Stop,
+// the toolkit's own log output included.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_File = std::tmpfile();
+        m_Saved = dup(2);
+        if (m_File && m_Saved >= 0)
+            dup2(fileno(m_File), 2);
+    }
+    ~StderrCapture() { Stop(); }
+    std::string Stop()
+    {
+        std::string text;
+        if (!m_File)
+            return text;
+        std::fflush(stderr);
+        if (m_Saved >= 0)
+        {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+            m_Saved = -1;
+        }
+        std::rewind(m_File);
+        char buffer[1024];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, m_File)) > 0)
+            text.append(buffer, n);
+        std::fclose(m_File);
+        m_File = nullptr;
+        return text;
+    }
+
+private:
+    std::FILE* m_File = nullptr;
+    int m_Saved = -1;
+};
+
+std::vector<wxPreviewFrame*> PreviewFrames()
+{
+    std::vector<wxPreviewFrame*> found;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
+            if (!preview->IsBeingDeleted())
+                found.push_back(preview);
+    return found;
+}
+
+class CleanStart : public bxtest::MainFrameTest
+{
+protected:
+    // A show with groups, users talking to them and a saved name, so that
+    // every list and channel table has rows at the first layout.
+    wxString MakeFullShow()
+    {
+        Start();
+        const char* groups[] = {"Stage", "Lighting", "Sound", "Cameras"};
+        for (unsigned g = 0; g < 4; ++g)
+            oxtest::AddGroup(g + 1, groups[g]);
+        for (unsigned u = 1; u <= 12; ++u)
+            oxtest::AddUser(u, wxString::Format("Crew %u", u), {int(u % 4) + 1, 2, 3});
+        const wxString path = m_Home + "/shows/full.ovx";
+        EXPECT_TRUE(m_Frame->SaveFile(path));
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        m_Prompt.shown.clear();
+        return path;
+    }
+    static void AddDevice(unsigned lastByte, const wxString& name)
+    {
+        bxAcnComponentInfo info;
+        info.m_AddressCount = 1;
+        info.m_Addresses[0] = bxtest::Ip(127, 0, 0, lastByte);
+        auto* device = new oxOrvaneDevice(nullptr, &info);
+        device->m_DeviceName.SetValue(name);
+        g_DevicePool->Add(device);
+    }
+};
+
+TEST_F(CleanStart, StartFirstLayoutAndPrintPreviewWriteNothingOnStandardError)
+{
+    const wxString show = MakeFullShow();
+    SetConfigValue("LastShow", show);
+
+    struct Stage
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Stage stages[] = {
+        {"start with the last show and show the window",
+         [&] {
+             m_Prompt.Answer(wxYES);
+             Start();
+             m_Frame->Show();
+             bxtest::RunLoopFor(400);
+         }},
+        {"a user's channel table fills",
+         [&] {
+             g_UserPool->GetList()->at(0)->SetSelected(true);
+             bxtest::RunLoopFor(300);
+         }},
+        {"a group's side pane and channel table",
+         [&] {
+             g_UserPool->GetList()->at(0)->SetSelected(false);
+             oxShowSidePane(&m_Frame->GetAuiManager(), m_Frame->GetGroupSidePane());
+             g_GroupPool->GetList()->at(0)->SetSelected(true);
+             bxtest::RunLoopFor(300);
+         }},
+        {"devices in the device list and a device's side pane",
+         [&] {
+             Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
+             for (unsigned i = 0; i < 3; ++i)
+                 AddDevice(2 + i, wxString::Format("Belt Pack %u", i + 1));
+             oxShowSidePane(&m_Frame->GetAuiManager(), m_Frame->GetDeviceSidePane());
+             g_DevicePool->GetList()->at(0)->SetSelected(true);
+             bxtest::RunLoopFor(300);
+         }},
+        {"a user's channel table fills beside lists widened by the user",
+         [&] {
+             g_DevicePool->GetList()->at(0)->SetSelected(false);
+             oxShowSidePane(&m_Frame->GetAuiManager(), m_Frame->GetUserSidePane());
+             oxAuiManager& dock = m_Frame->GetAuiManager();
+             dock.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(500, 200));
+             dock.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(500, 300));
+             dock.Update();
+             g_UserPool->GetList()->at(1)->SetSelected(true);
+             bxtest::RunLoopFor(400);
+             g_UserPool->GetList()->at(1)->SetSelected(false);
+         }},
+        {"the device list's print preview opens and closes",
+         [&] {
+             wxCommandEvent print(wxEVT_MENU, bxBaseFilterDataView::ID_PRINT);
+             m_Frame->GetDeviceView()->GetEventHandler()->ProcessEvent(print);
+             bxtest::RunLoopFor(300);
+             const auto previews = PreviewFrames();
+             EXPECT_EQ(previews.size(), 1u);
+             for (wxPreviewFrame* preview : previews)
+                 preview->Close(true);
+             bxtest::RunLoopFor(200);
+         }},
+    };
+    for (const Stage& stage : stages)
+    {
+        SCOPED_TRACE(stage.name);
+        StderrCapture capture;
+        stage.run();
+        EXPECT_EQ(capture.Stop(), "");
+    }
+    ASSERT_EQ(g_UserPool->GetCount(), 12u) << "the show was not loaded";
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+} // namespace
