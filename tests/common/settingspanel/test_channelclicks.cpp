@@ -47,9 +47,18 @@ public:
     oxChannelPool channels;
 };
 
-// Left edges of the table columns that the clicks aim at (centre + 10 px).
-constexpr int kTalkModeX = 60 + 175 + 10;
-constexpr int kVolumeX = 60 + 175 + 108 + 64 + 64 + 64 + 10;
+// The columns the clicks aim at, 10 px into each; their edges follow the
+// widths as shown, which depend on the font.
+constexpr int kTalkModeColumn = 2;
+constexpr int kVolumeColumn = 6;
+
+int ColumnX(wxListCtrl* table, int column)
+{
+    int x = 10;
+    for (int c = 0; c < column; ++c)
+        x += table->GetColumnWidth(c);
+    return x;
+}
 
 class ClickTest : public bxtest::GlobalPoolsTest
 {
@@ -167,7 +176,7 @@ TEST_F(ClickTest, DoubleClickEditsTheDeviceRowUnderThePointer)
         recorders.front().events.clear();
         const int number = static_cast<int>(row) + 1;
         const int before = device->Channel(number)->Talk_Enable;
-        DoubleClickAt(CellOnScreen(table, row, kTalkModeX));
+        DoubleClickAt(CellOnScreen(table, row, ColumnX(table, kTalkModeColumn)));
         EXPECT_EQ(device->Channel(number)->Talk_Enable, before + 1);
         EXPECT_EQ(Announced(0), std::vector<int>{(number + 135) * 64 + 3});
         EXPECT_EQ(table->GetSelectedRow(), row);
@@ -191,7 +200,7 @@ TEST_F(ClickTest, DoubleClickEditsTheUserRowUnderThePointer)
     table->AddObject(user);
     RunLoopFor(50);
 
-    DoubleClickAt(CellOnScreen(table, 3, kTalkModeX));
+    DoubleClickAt(CellOnScreen(table, 3, ColumnX(table, kTalkModeColumn)));
     EXPECT_EQ(user->FindChannel(3)->Talk_Enable, 1); // channel 4: Disabled -> Latch/Momentary
     EXPECT_EQ(user->FindChannel(2)->Talk_Enable, 0);
     EXPECT_EQ(user->FindChannel(4)->Talk_Enable, 0);
@@ -211,7 +220,7 @@ TEST_F(ClickTest, OneRightClickOpensOneMenu)
         int popups;
         int sliders;
     };
-    const Case cases[] = {{kTalkModeX, 1, 0}, {kVolumeX, 0, 1}};
+    const Case cases[] = {{ColumnX(table, kTalkModeColumn), 1, 0}, {ColumnX(table, kVolumeColumn), 0, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.x);

@@ -504,13 +504,16 @@ TEST_F(TablesTest, FindCellTakesTheFirstRowWhoseEdgesHoldThePoint)
         long row;
         int column;
     };
+    // Column edges as shown: the widths follow the font.
+    const int edge0 = table->GetColumnWidth(0);
+    const int edge1 = edge0 + table->GetColumnWidth(1);
     const Case cases[] = {
         {10, row3.GetTop() + 1, 3, 0},
-        {60, row3.GetTop() + row3.GetHeight(), 3, 0}, // bottom edge: still row 3
-        {10, row3.GetTop(), 2, 0},                    // row 2's bottom edge comes first
-        {61, row3.GetTop() + row3.GetHeight() + 1, 4, 1},
-        {235, first.GetTop(), 0, 1},
-        {236, first.GetTop() - 1, -1, 2}, // above the first row: the header
+        {edge0, row3.GetTop() + row3.GetHeight(), 3, 0}, // bottom edge: still row 3
+        {10, row3.GetTop(), 2, 0},                       // row 2's bottom edge comes first
+        {edge0 + 1, row3.GetTop() + row3.GetHeight() + 1, 4, 1},
+        {edge1, first.GetTop(), 0, 1},
+        {edge1 + 1, first.GetTop() - 1, -1, 2}, // above the first row: the header
         {1000, last.GetTop() + last.GetHeight() + 1, -1, -1},
     };
     for (const Case& c : cases)
