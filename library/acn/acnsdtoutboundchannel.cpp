@@ -252,6 +252,13 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
     if (bxSdtSeqDiff(last, first) < 0 || !FindHeld(first, index) || !FindHeld(last, index))
         return;
     ++m_ResendSerial;
+    const auto widen = [&](ResendRange& range) {
+        if (bxSdtSeqDiff(first, range.Next) < 0)
+            range.Next = first;
+        if (bxSdtSeqDiff(last, range.Last) > 0)
+            range.Last = last;
+        range.AskedAt = m_ResendSerial;
+    };
     // A member asking again for what it asked for already, or for more
     // next to it, extends its pending range; another member's range is
     // kept apart, so that it takes its own turns.
@@ -260,11 +267,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         if (range.Requester != requester || bxSdtSeqDiff(first, range.Last) > 1 ||
             bxSdtSeqDiff(range.Next, last) > 1)
             continue;
-        if (bxSdtSeqDiff(first, range.Next) < 0)
-            range.Next = first;
-        if (bxSdtSeqDiff(last, range.Last) > 0)
-            range.Last = last;
-        range.AskedAt = m_ResendSerial;
+        widen(range);
         return;
     }
     // Each range holds at least one held wrapper; more ranges than the ring
@@ -275,11 +278,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         {
             if (range.Requester != requester)
                 continue;
-            if (bxSdtSeqDiff(first, range.Next) < 0)
-                range.Next = first;
-            if (bxSdtSeqDiff(last, range.Last) > 0)
-                range.Last = last;
-            range.AskedAt = m_ResendSerial;
+            widen(range);
             return;
         }
         return;

@@ -385,6 +385,20 @@ void bxFilterComboCtrl::OnComboBox(wxCommandEvent& event)
     SendFilterChanged(this);
 }
 
+wxString bxFilterComboCtrl::DropSuggestion()
+{
+    // What stands before the caret is what was typed; the rest is the grey
+    // suggestion, which goes.
+    const long caret = m_Text->GetInsertionPoint();
+    const wxString kept = m_Text->GetValue().Left(static_cast<size_t>(caret));
+    m_Text->ChangeValue(kept);
+    m_Text->SetStyle(0, m_Text->GetLastPosition(), wxTextAttr(TypedColour()));
+    m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
+    m_Completion.ClearSuggestion();
+    m_Completion.SetCompletionPoint(static_cast<int>(kept.length()));
+    return kept;
+}
+
 bool bxFilterComboCtrl::OnlySuggestionAfterCaret() const
 {
     long from = 0, to = 0;
@@ -444,13 +458,7 @@ void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
     }
     if (key == WXK_LEFT && suggestion)
     {
-        const long caret = m_Text->GetInsertionPoint();
-        const wxString kept = m_Text->GetValue().Left(static_cast<size_t>(caret));
-        m_Text->ChangeValue(kept);
-        m_Text->SetStyle(0, m_Text->GetLastPosition(), wxTextAttr(TypedColour()));
-        m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
-        m_Completion.ClearSuggestion();
-        m_Completion.SetCompletionPoint(static_cast<int>(kept.length()));
+        const wxString kept = DropSuggestion();
         m_Text->SetInsertionPoint(kept.empty() ? 0 : static_cast<long>(kept.length()) - 1);
         SendFilterChanged(m_Text);
         return;
@@ -461,15 +469,8 @@ void bxFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
         // The grey tail is not text the user typed: deleting removes it as
         // a whole, and what was typed is the filter.
         m_Timer.Stop();
-        const long caret = m_Text->GetInsertionPoint();
-        const wxString kept = m_Text->GetValue().Left(static_cast<size_t>(caret));
-        m_Text->ChangeValue(kept);
-        m_Text->SetStyle(0, m_Text->GetLastPosition(), wxTextAttr(TypedColour()));
-        m_Text->SetDefaultStyle(wxTextAttr(TypedColour()));
-        m_Completion.ClearSuggestion();
-        m_Completion.SetCompletionPoint(static_cast<int>(kept.length()));
+        m_LastText = DropSuggestion();
         m_Text->SetInsertionPointEnd();
-        m_LastText = kept;
         SendFilterChanged(m_Text);
         return;
     }

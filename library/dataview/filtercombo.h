@@ -111,6 +111,8 @@ private:
     void ApplyPendingStep();
     // Nothing is selected and all that follows the caret is the suggestion.
     bool OnlySuggestionAfterCaret() const;
+    // Removes the suggestion after the caret and returns the typed text.
+    wxString DropSuggestion();
 
     wxTextCtrl* m_Text = nullptr;
     wxButton* m_HistoryButton = nullptr;
