@@ -328,16 +328,16 @@ public:
     {
         m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             const auto now = Clock::now();
-            if (m_Running)
-                m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
+            m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
             m_Last = now;
-            m_Running = true;
         });
     }
+    // The first gap runs from here, so work done right after Start() and
+    // before the loop runs again counts as a stall.
     void Start()
     {
         m_MaxGap = 0;
-        m_Running = false;
+        m_Last = Clock::now();
         m_Timer.Start(10);
     }
     double Stop()
@@ -350,7 +350,6 @@ private:
     wxTimer m_Timer;
     Clock::time_point m_Last;
     double m_MaxGap = 0;
-    bool m_Running = false;
 };
 
 // What stalls the 100 ms tick, with 3000 users and 20 devices connected:
