@@ -611,15 +611,12 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
                 if (!preview->IsBeingDeleted())
                     previews.push_back(preview);
         ASSERT_EQ(previews.size(), 1u);
-        // The preview opens at a fixed size and then grows to its tool bar.
+        // The toolkit's layout may still widen the window to its tool bar.
         wxPreviewFrame* preview = previews[0];
         EXPECT_TRUE(WaitFor([&] { return preview->GetScreenRect().width >= preview->GetBestSize().x; }, 5000));
         const wxRect opened = preview->GetScreenRect();
         std::printf("Print preview: %d x %d at %d, %d, best width %d\n", opened.width, opened.height, opened.x,
                     opened.y, preview->GetBestSize().x);
-        // Centred on the device pane it may reach past the screen's edge:
-        // moved into sight as a user would.
-        preview->CentreOnScreen();
         RunEventLoop(800);
         EXPECT_TRUE(Take(folder + "/printpreview.png", previews[0]->GetScreenRect()));
         previews[0]->Close(true);
