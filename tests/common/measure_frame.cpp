@@ -511,6 +511,8 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
 
     // The main window with the show loaded, a user's settings beside the
     // lists.
+    // The pointer out of the way of tooltips.
+    wxUIActionSimulator().MouseMove(1399, 899);
     g_UserPool->GetList()->at(0)->SetSelected(true);
     RunEventLoop(1500);
     EXPECT_TRUE(Take(folder + "/mainwindow.png", m_Frame->GetScreenRect()));
