@@ -4,8 +4,23 @@
 
 #include <wx/html/htmprint.h>
 #include <wx/intl.h>
+#include <wx/prntbase.h>
 
+#include <algorithm>
 #include <vector>
+
+namespace
+{
+std::vector<wxPreviewFrame*> PreviewFrames()
+{
+    std::vector<wxPreviewFrame*> found;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<wxPreviewFrame*>(window))
+            if (!frame->IsBeingDeleted())
+                found.push_back(frame);
+    return found;
+}
+}
 
 wxString bxPrintSheet::Escape(const wxString& text)
 {
@@ -124,5 +139,22 @@ bool bxPrintSheet::Print(wxWindow* parent, const wxString& subtitle, const wxStr
     wxHtmlEasyPrinting printing("Printing", parent);
     const int sizes[7] = {4, 8, 12, 16, 20, 24, 28};
     printing.SetFonts(wxString(), wxString(), sizes);
-    return preview ? printing.PreviewText(sheet, wxString()) : printing.PrintText(sheet, wxString());
+    if (!preview)
+        return printing.PrintText(sheet, wxString());
+    const std::vector<wxPreviewFrame*> before = PreviewFrames();
+    if (!printing.PreviewText(sheet, wxString()))
+        return false;
+    // The toolkit opens the preview at a fixed size, centred on the owner
+    // and kept on the screen at that size; on wider fonts its tool bar
+    // needs more width, and the window grown to it afterwards would reach
+    // past the screen's edge. As wide as the tool bar first, then centred
+    // again.
+    for (wxPreviewFrame* frame : PreviewFrames())
+        if (std::find(before.begin(), before.end(), frame) == before.end())
+        {
+            const wxSize size = frame->GetSize();
+            frame->SetSize(std::max(size.x, frame->GetBestSize().x), size.y);
+            frame->Centre(wxBOTH);
+        }
+    return true;
 }

@@ -20,7 +20,11 @@
 // child process so that their work is not counted as the program's.
 #include "common/configurationproperties.h"
 #include "common/deviceview.h"
+#include "common/filterlist.h"
+#include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/settingspanel.h"
 #include "library/dataview/basedataviewpropertygrid.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "library/acn/acncomponentinfo.h"
@@ -43,6 +47,7 @@
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/listbook.h>
+#include <wx/prntbase.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -448,11 +453,12 @@ protected:
     static bool Take(const wxString& file, const wxRect& area)
     {
         const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-        const char* argv[] = {"import", "-window", "root", "-crop", nullptr, nullptr, nullptr};
+        // +repage: the picture keeps no offset into the screen.
+        const char* argv[] = {"import", "-window", "root", "-crop", nullptr, "+repage", nullptr, nullptr};
         const wxScopedCharBuffer cropText = crop.utf8_str();
         const wxScopedCharBuffer fileText = file.utf8_str();
         argv[4] = cropText.data();
-        argv[5] = fileText.data();
+        argv[6] = fileText.data();
         const pid_t pid = fork();
         if (pid == 0)
         {
@@ -504,6 +510,8 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
 
     // The main window with the show loaded, a user's settings beside the
     // lists.
+    // The pointer out of the way of tooltips.
+    wxUIActionSimulator().MouseMove(1399, 899);
     g_UserPool->GetList()->at(0)->SetSelected(true);
     RunEventLoop(1500);
     EXPECT_TRUE(Take(folder + "/mainwindow.png", m_Frame->GetScreenRect()));
@@ -528,8 +536,32 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
     g_UserPool->GetList()->at(0)->SetSelected(false);
     g_UserPool->GetList()->at(1)->SetSelected(true);
     RunEventLoop(1500);
+    {
+        // The other panes closed and the pane's sash dragged, as a user
+        // would to see every column and tool.
+        auto* side = static_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+        oxBaseChannelList* table = side->GetChannelTable();
+        ASSERT_NE(table, nullptr);
+        int columns = 0;
+        for (int c = 0; c < table->GetColumnCount(); ++c)
+            columns += table->GetColumnWidth(c);
+        oxAuiManager& dock = m_Frame->GetAuiManager();
+        dock.GetPane(m_Frame->GetGroupListPane()).Hide();
+        dock.GetPane(m_Frame->GetDeviceViewPane()).Hide();
+        dock.GetPane(m_Frame->GetUserListPane()).Hide();
+        dock.Update();
+        RunEventLoop(500);
+        const int tools = table->GetToolBar() ? table->GetToolBar()->GetBestSize().x : 0;
+        side->GetSettingsPanel()->SetSashPosition(std::max(columns, tools) + 24, true);
+        RunEventLoop(1000);
+        std::printf("Channel table: %d columns, %d pixels, tool bar %d pixels; shown %d pixels\n",
+                    table->GetColumnCount(), columns, tools, table->GetClientSize().x);
+    }
     EXPECT_TRUE(Take(folder + "/channeltable.png", m_Frame->GetUserSidePane()->GetScreenRect()));
     g_UserPool->GetList()->at(1)->SetSelected(false);
+    m_Frame->GetAuiManager().GetPane(m_Frame->GetGroupListPane()).Show();
+    m_Frame->GetAuiManager().GetPane(m_Frame->GetUserListPane()).Show();
+    m_Frame->GetAuiManager().Update();
 
     // The first page of the user wizard.
     {
@@ -550,7 +582,47 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
     RunEventLoop(1500);
     std::printf("Device view: %zu devices listed, %u columns\n", m_Frame->GetDeviceView()->GetObjects().size(),
                 m_Frame->GetDeviceView()->GetGrid()->GetColumnCount());
+    // One device picked by a click on its row, so its selection colour
+    // shows.
+    {
+        bxBaseDataViewPropertyGrid* grid = m_Frame->GetDeviceView()->GetGrid();
+        auto* first = static_cast<bxObjectWithPropertiesDV*>(m_Frame->GetDeviceView()->GetObjects().at(0));
+        const wxRect row = grid->GetItemRect(bxObjectWithPropertiesDVModel::ItemOf(first), grid->GetColumn(1));
+        ASSERT_FALSE(row.IsEmpty());
+        const wxPoint at = grid->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2));
+        wxUIActionSimulator click;
+        click.MouseMove(at);
+        RunEventLoop(200);
+        click.MouseClick();
+        RunEventLoop(300);
+        click.MouseMove(1399, 899);
+        RunEventLoop(1200);
+        std::printf("Device view: %d selected\n", grid->GetSelectedItemsCount());
+    }
     EXPECT_TRUE(Take(folder + "/devicelist.png", m_Frame->GetDeviceViewPane()->GetScreenRect()));
+
+    // The device list's print preview.
+    {
+        wxCommandEvent print(wxEVT_MENU, bxBaseFilterDataView::ID_PRINT);
+        m_Frame->GetDeviceView()->GetEventHandler()->ProcessEvent(print);
+        RunEventLoop(1500);
+        std::vector<wxPreviewFrame*> previews;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
+                if (!preview->IsBeingDeleted())
+                    previews.push_back(preview);
+        ASSERT_EQ(previews.size(), 1u);
+        // The toolkit's layout may still widen the window to its tool bar.
+        wxPreviewFrame* preview = previews[0];
+        EXPECT_TRUE(WaitFor([&] { return preview->GetScreenRect().width >= preview->GetBestSize().x; }, 5000));
+        const wxRect opened = preview->GetScreenRect();
+        std::printf("Print preview: %d x %d at %d, %d, best width %d\n", opened.width, opened.height, opened.x,
+                    opened.y, preview->GetBestSize().x);
+        RunEventLoop(800);
+        EXPECT_TRUE(Take(folder + "/printpreview.png", previews[0]->GetScreenRect()));
+        previews[0]->Close(true);
+        RunEventLoop(500);
+    }
 
     {
         oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");

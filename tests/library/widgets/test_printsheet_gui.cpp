@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
 
@@ -39,6 +40,46 @@ TEST(PrintSheetPreview, ShowsAPreviewOfTheListAndReportsIt)
     // it disabled.
     for (wxPreviewFrame* preview : previews)
         preview->Close(true);
+    frame->Destroy();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+}
+
+// The toolkit opens the preview at a fixed size narrower than its tool bar
+// on this toolkit's fonts, centred on the owner and kept on the screen at
+// that size; grown to its tool bar afterwards, it reached past the screen's
+// edge with its Close button when the owner sat at that edge.
+TEST(PrintSheetPreview, OpensWideEnoughForItsToolBarAndOnTheScreen)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(300, 200));
+    frame->Move(screen.GetRight() - 300, screen.GetBottom() - 200);
+    frame->Show();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    bxtest::Person columnsFrom;
+    const bxPropertyList columns{&columnsFrom.m_Id, &columnsFrom.m_Name};
+    bxtest::Person a("1", "Anna");
+
+    ASSERT_TRUE(bxPrintSheet::Print(frame, "Print List", wxString(), {&a}, true, &columns));
+    const auto previews = PreviewFrames();
+    ASSERT_EQ(previews.size(), 1u);
+    wxPreviewFrame* preview = previews[0];
+    const int needed = preview->GetBestSize().x;
+    EXPECT_GE(preview->GetSize().x, needed);
+    EXPECT_TRUE(screen.Contains(preview->GetRect())) << preview->GetRect().x << "," << preview->GetRect().y << " "
+                                                     << preview->GetRect().width << "x" << preview->GetRect().height;
+    // Still so once the toolkit has laid it out.
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    EXPECT_GE(preview->GetSize().x, needed);
+    EXPECT_TRUE(screen.Contains(preview->GetRect())) << preview->GetRect().x << "," << preview->GetRect().y << " "
+                                                     << preview->GetRect().width << "x" << preview->GetRect().height;
+    preview->Close(true);
     frame->Destroy();
     for (int i = 0; i < 5; ++i)
         wxTheApp->Yield(true);
