@@ -91,7 +91,6 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
         return;
     user->AddEventHandler(this);
     ShownRow shown;
-    shown.user = user;
     shown.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
     shown.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
     shown.picture = StatusPicture(user->GetStatus());
@@ -102,9 +101,13 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
     m_List->SetItemImage(row, shown.picture);
     m_List->SetItemTextColour(row, m_List->GetTextColour());
     m_List->SetItem(row, 1, shown.second);
-    if (m_Shown.size() <= static_cast<size_t>(row))
-        m_Shown.resize(static_cast<size_t>(row) + 1);
-    m_Shown[static_cast<size_t>(row)] = shown;
+    // Users that left the list leave their entries behind; once they
+    // outnumber the rows, the entries start again (each row is then written
+    // whole once more).
+    if (m_Shown.size() > 2 * static_cast<size_t>(m_List->GetItemCount()) + 64)
+        m_Shown.clear();
+    // A new user may live where a deleted one did: its entry is its own.
+    m_Shown[user] = shown;
 }
 
 void oxUserList::UpdateRow(long row)
@@ -116,16 +119,14 @@ void oxUserList::UpdateRow(long row)
     // whose content changed since this row was last written are written,
     // so that refreshing every row of thousands stays cheap.
     ShownRow now;
-    now.user = user;
     now.picture = StatusPicture(user->GetStatus());
     if (now.picture >= 0)
         now.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
     now.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
     now.colour = user->GetMicActive() ? (GetUserBlockFlag(user) ? 2 : 1) : 0;
-    if (m_Shown.size() <= static_cast<size_t>(row))
-        m_Shown.resize(static_cast<size_t>(row) + 1);
-    ShownRow& shown = m_Shown[static_cast<size_t>(row)];
-    const bool known = shown.user == user;
+    const auto found = m_Shown.find(user);
+    const bool known = found != m_Shown.end();
+    ShownRow& shown = known ? found->second : m_Shown[user];
     if (now.picture >= 0)
     {
         if (!known || shown.first != now.first || shown.picture < 0)

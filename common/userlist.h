@@ -5,6 +5,7 @@
 
 #include <wx/imaglist.h>
 
+#include <unordered_map>
 #include <vector>
 
 class oxOrvaneUser;
@@ -55,10 +56,10 @@ protected:
     virtual wxString AskMessageText();
 
 private:
-    // What UpdateRow last wrote into a row.
+    // What UpdateRow last wrote into a user's row. A row's cells move with
+    // its user when the list sorts or drops rows, so this is kept by user.
     struct ShownRow
     {
-        const oxOrvaneUser* user = nullptr;
         int picture = -1;
         wxString first;
         wxString second;
@@ -73,7 +74,7 @@ private:
     wxImageList* m_StateImages = nullptr;
     wxEventType m_MicStateEvent = wxEVT_NULL;
     wxEventType m_BlockFlagEvent = wxEVT_NULL;
-    std::vector<ShownRow> m_Shown;
+    std::unordered_map<const oxOrvaneUser*, ShownRow> m_Shown;
 
     wxDECLARE_EVENT_TABLE();
 };

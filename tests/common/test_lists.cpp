@@ -279,6 +279,42 @@ TEST_F(ListsTest, UserRowsShowTheStatePicture)
 
 // The timer refreshes every user row every few seconds: rows whose content
 // did not change are not written again, and every change still shows.
+// Sorting moves a row's cells with its user: what a refresh skips as
+// unchanged is judged by what that user's row shows, wherever it stands.
+TEST_F(ListsTest, RowsMovedBySortingShowTheirUserAfterARefresh)
+{
+    oxOrvaneUser* first = AddUser(1, "Anna");
+    AddUser(2, "Bert");
+    users->RefreshAllUsers();
+    bxBaseListPropertyGrid* list = users->GetList();
+    auto rowOf = [&](oxOrvaneUser* user) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetObject(row) == user)
+                return row;
+        return -1L;
+    };
+    ASSERT_EQ(rowOf(first), 0);
+
+    // An edit of one user updates only that user's row.
+    auto rename = [&](const wxString& name) {
+        first->SetUserName(name);
+        wxCommandEvent changed(bxEVT_PROPERTY_CHANGED);
+        changed.SetEventObject(first);
+        users->GetEventHandler()->ProcessEvent(changed);
+    };
+    list->SortItems(1, false); // by name, descending: Anna moves down
+    ASSERT_EQ(rowOf(first), 1);
+    rename("Carl");
+    EXPECT_EQ(list->GetItemText(rowOf(first), 1), "Carl");
+
+    list->SortItems(0, true); // by ID: back to the first row
+    ASSERT_EQ(rowOf(first), 0);
+    rename("Anna");
+    EXPECT_EQ(list->GetItemText(rowOf(first), 1), "Anna");
+    users->RefreshAllUsers();
+    EXPECT_EQ(list->GetItemText(rowOf(first), 1), "Anna");
+}
+
 TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
 {
     constexpr int USERS = 1500;
