@@ -586,6 +586,9 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
                 delete previous;
         }
     }
+    // Standard presets for the kinds the file has none of, before the users
+    // whose choices refer to them.
+    oxCreateStandardSettings();
     // Groups before users, so the users' group choices are complete too.
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
         if (IsElement(child, "Groups"))
@@ -612,6 +615,5 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
 
     g_ConfigTimeStamp = result.timeStamp;
     std::printf("Loaded TimeStamp: %d\n", static_cast<int>(result.timeStamp));
-    oxCreateStandardSettings();
     return result;
 }

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,6 +282,42 @@ TEST_F(SettingsFile, AnEmptyDocumentLoadsWithDefaults)
     // Files from before the remote switches were saved read them as off.
     EXPECT_FALSE(user->GetRemoteEnable());
     EXPECT_FALSE(user->GetRemoteDisable());
+}
+
+// A file without presets gets the standard ones; its users refer to them,
+// and each reference shows the name of the preset it holds.
+TEST_F(SettingsFile, UsersOfAFileWithoutPresetsReferToTheStandardOnes)
+{
+    wxFFile file(Path("nopresets.ovx"), "w");
+    file.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneControl><Users>"
+               "<Orvane_User><Generic ID=\"4\" Name=\"Plain\" Audio_Settings=\"-1\"/></Orvane_User>"
+               "<Orvane_User><Generic ID=\"5\" Name=\"Set\" Audio_Settings=\"0\"/>"
+               "<Security Security_Setting=\"1\"/></Orvane_User>"
+               "</Users></OrvaneControl>\n");
+    file.Close();
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("nopresets.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    ASSERT_EQ(2u, g_UserPool->GetCount());
+    const struct
+    {
+        const char* name;
+        int security;
+        const char* securityText;
+        int audio;
+        const char* audioText;
+    } cases[] = {{"Plain", 0, "Unlocked", -1, "None"}, {"Set", 1, "Alcatraz", 0, "Default"}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        auto* user = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(i));
+        EXPECT_EQ(cases[i].name, user->GetUserName());
+        EXPECT_EQ(cases[i].security, user->m_SecuritySetting.GetValue());
+        EXPECT_EQ(cases[i].securityText, user->m_SecuritySetting.GetDisplayString());
+        EXPECT_EQ(cases[i].audio, user->m_AudioSettings.GetValue());
+        EXPECT_EQ(cases[i].audioText, user->m_AudioSettings.GetDisplayString());
+    }
 }
 
 TEST_F(SettingsFile, AFileThatIsNotASettingsFileIsRefused)
