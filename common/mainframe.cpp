@@ -190,6 +190,10 @@ public:
         }
         timeStamp = decoder.GetTimeStamp();
         configName = decoder.GetConfigName();
+        // What the image held that could not be taken is told, as a file's
+        // load tells it.
+        if (!decoder.GetWarnings().empty())
+            TellLater(wxJoin(decoder.GetWarnings(), '\n', 0), wxICON_WARNING);
         return true;
     }
     void RefreshAfterDownload() override
@@ -206,13 +210,14 @@ public:
             m_Frame.m_UserList->RefreshAllUsers();
         m_Frame.RefreshDeviceState();
     }
-    void ReportDownloadFailure(const wxString& message) override
+    void ReportDownloadFailure(const wxString& message) override { TellLater(message, wxICON_ERROR); }
+    // A download ends inside the network receive path: its message is shown
+    // once that has returned.
+    void TellLater(const wxString& message, long icon)
     {
-        // Not from inside the network receive path: once it has returned.
-        m_Frame.CallAfter([frame = &m_Frame, message] {
+        m_Frame.CallAfter([frame = &m_Frame, message, icon] {
             if (!frame->IsClosing())
-                bxGetPrompt().ShowMessage(message, _("Loading configuration from device"),
-                                          wxOK | wxICON_ERROR | wxCENTRE);
+                bxGetPrompt().ShowMessage(message, _("Loading configuration from device"), wxOK | icon | wxCENTRE);
         });
     }
     void SetCurrentFile(const wxString& path, const wxString& name) override

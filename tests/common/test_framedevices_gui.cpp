@@ -313,6 +313,7 @@ TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)
 #include "common/userlist.h"
 #include "library/acn/acnevent.h"
 #include "library/network/datagramsink.h"
+#include "tests/common/orvaneobjects/imagefixture.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/devicetesting.h"
 
@@ -719,6 +720,39 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
         ASSERT_EQ(g_UserPool->GetCount(), 1u) << c.what;
         EXPECT_EQ(UserWithId(1)->GetUserName(), "Director") << c.what;
     }
+}
+
+// What the decoder had to leave out of a taken image is told, as a file's
+// load tells it, once the receive path has returned.
+TEST_F(FrameLink, WhatATakenImageLeftOutIsToldOnceTheReceivePathReturns)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    AddUser(7, "Floor");
+    oxOrvaneUser* floor = UserWithId(7);
+    floor->FindChannel(0)->m_ID = 3000;
+    floor->FindChannel(0)->Is_User = 1;
+    std::vector<std::uint8_t> image = ImageOf("/shows/Tour.ovx", 0x5A5A1234);
+    // The channel's target code (user 3000 is 3256) made one past the last
+    // user, as a device could send it.
+    std::vector<std::size_t> codes;
+    for (std::size_t at = 32; at + 1 < image.size(); ++at)
+        if (image[at] == 0xB8 && (image[at + 1] & 0x0F) == 0x0C)
+            codes.push_back(at);
+    ASSERT_EQ(codes.size(), 1u);
+    image[codes[0]] = 0xB9;
+    oxtest::SealChecksum(image);
+
+    m_Prompt.shown.clear();
+    Deliver(device, image);
+    EXPECT_TRUE(m_Prompt.shown.empty()) << "no message inside the receive path";
+    ASSERT_EQ(g_ConfigTimeStamp, 0x5A5A1234u) << "the image is taken";
+    EXPECT_EQ(UserWithId(7)->FindChannel(0)->m_ID, -1);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(m_Prompt.shown.size(), 1u);
+    EXPECT_EQ(m_Prompt.shown[0].caption, "Loading configuration from device");
+    EXPECT_NE(m_Prompt.shown[0].message.Find("channel 1 targets user 3001"), wxNOT_FOUND) << m_Prompt.shown[0].message;
 }
 
 // A downloaded image replaces every user at once; the lists rebuild once
