@@ -160,8 +160,13 @@ void bxAcnRemoteComponentSdt::StartCountdown(unsigned ms)
 
 void bxAcnRemoteComponentSdt::ReloadExpiry()
 {
-    // An expiry of 0 announces none.
-    m_ExpiryRunning = m_Expiry != 0;
+    // An expiry of 0 announces none. A member still waiting for its first
+    // ACK has no other way to end that wait: it is given our own channel's
+    // expiry instead.
+    unsigned expiryMs = static_cast<unsigned>(m_Expiry) * 1000u;
+    if (expiryMs == 0 && m_Status == WAIT_FIRST_ACK && m_Outbound.Channel)
+        expiryMs = m_Outbound.Channel->GetExpiry();
+    m_ExpiryRunning = expiryMs != 0;
     if (!m_ExpiryRunning)
     {
         m_ExpiryCountdown = 0;
@@ -175,7 +180,7 @@ void bxAcnRemoteComponentSdt::ReloadExpiry()
         const std::int64_t since = bxGetClock().MonotonicMs() - m_LastTickAt;
         intoTick = since <= 0 ? 0u : static_cast<unsigned>(std::min<std::int64_t>(since, m_LastTickMs));
     }
-    m_ExpiryCountdown = static_cast<unsigned>(m_Expiry) * 1000u + intoTick;
+    m_ExpiryCountdown = expiryMs + intoTick;
 }
 
 void bxAcnRemoteComponentSdt::OnTick(unsigned ms)
@@ -301,8 +306,8 @@ void bxAcnRemoteComponentSdt::SdtHandleJoin(const std::uint8_t* data, std::size_
     m_Tries = FIRST_ACK_TRIES;
     m_AwaitingLateJoin = false;
     StartCountdown(FIRST_ACK_WAIT_MS);
-    ReloadExpiry();
     m_Status = WAIT_FIRST_ACK;
+    ReloadExpiry();
 }
 
 bxAcnRemoteComponentSdt::SequenceResult bxAcnRemoteComponentSdt::CheckSequence(std::uint32_t total,
@@ -416,12 +421,18 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
         case bxSDT_ACK:
             if (hasValue && association == ourChannel)
             {
-                ReloadExpiry();
-                if (m_Status == WAIT_FIRST_ACK)
+                const bool first = m_Status == WAIT_FIRST_ACK;
+                if (first)
                 {
                     m_Status = CONNECTED;
                     m_EverConnected = true;
                     m_CountdownRunning = false;
+                }
+                // After the step to CONNECTED: the expiry that runs there is
+                // the member's own.
+                ReloadExpiry();
+                if (first)
+                {
                     OnSessionStatus(1);
                     if (!alive.expired() && m_Outbound.Channel)
                         m_Outbound.Channel->JoinNext(this);

@@ -271,7 +271,8 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         return;
     }
     // Each range holds at least one held wrapper; more ranges than the ring
-    // holds wrappers are folded into the requester's nearest one.
+    // holds wrappers are folded into the requester's first pending one, or
+    // dropped when it has none.
     if (m_Resends.size() >= m_Send.BufferCount)
     {
         for (ResendRange& range : m_Resends)

@@ -964,28 +964,70 @@ TEST_F(SdtTest, LateReciprocalJoinIsStillAccepted)
     }
 }
 
+// A join that stops half-way is given up in the end, and the member is
+// joined again from the start; one that completes is kept.
 TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
 {
-    RecordingMember member(DeviceInfo());
-    member.rejoinDelay = 100;
-    local->AddComponent(&member);
-    Tick(); // JOIN
-    Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
-    ASSERT_EQ(member.GetStatus(), Status::JOIN_ACCEPT_RECEIVED);
-    int lostAt = 0;
-    for (int tick = 1; tick <= 200 && !lostAt; ++tick)
+    const int expiryTicks = static_cast<int>(local->GetChannel()->GetExpiry() / 100);
+    struct Case
     {
-        Tick();
-        if (!member.statuses.empty())
-            lostAt = tick;
+        const char* what;
+        bool deviceJoins; // its JOIN, announcing no expiry of its own
+        bool deviceAcks;  // then its first ACK
+        int lostAtTick;   // counted from the JOIN_ACCEPT; 0: kept
+        std::vector<int> statuses;
+    };
+    const Case cases[] = {
+        // Two tries left: 1000 + 100 + 100 ms, then as long as a silent
+        // session lasts.
+        {"no JOIN after the JOIN_ACCEPT", false, false, 12 + expiryTicks, {-1}},
+        // Our own expiry runs out in the end; lost, then removed.
+        {"JOIN without an expiry, never a first ACK", true, false, 1 + expiryTicks, {-1, -1}},
+        {"JOIN without an expiry, then the first ACK", true, true, 0, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        member.rejoinDelay = 100;
+        local->AddComponent(&member);
+        Tick(); // JOIN
+        Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+        ASSERT_EQ(member.GetStatus(), Status::JOIN_ACCEPT_RECEIVED);
+        if (c.deviceJoins)
+        {
+            Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 0));
+            ASSERT_EQ(member.GetStatus(), Status::WAIT_FIRST_ACK);
+        }
+        if (c.deviceAcks)
+        {
+            WrapperFields w;
+            w.total = 5001;
+            w.reliableSeq = 700;
+            w.oldest = 701;
+            Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(14, true, 101))));
+            ASSERT_EQ(member.GetStatus(), Status::CONNECTED);
+        }
+        const std::uint16_t mid = member.GetMid();
+        int lostAt = 0;
+        for (int tick = 1; tick <= 200 && !lostAt; ++tick)
+        {
+            Tick();
+            if (std::count(member.statuses.begin(), member.statuses.end(), -1) > 0)
+                lostAt = tick;
+        }
+        EXPECT_EQ(lostAt, c.lostAtTick);
+        EXPECT_EQ(member.statuses, c.statuses);
+        if (c.lostAtTick)
+        {
+            EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "joined again";
+            EXPECT_EQ(member.GetMid(), mid + 1);
+        }
+        else
+            EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "no expiry runs once connected";
+        local->RemoveComponent(&member);
+        sink.Take();
     }
-    // Two tries left: 1000 + 100 + 100 ms, then as long as a silent session
-    // lasts.
-    EXPECT_EQ(lostAt, 12 + static_cast<int>(local->GetChannel()->GetExpiry() / 100));
-    EXPECT_EQ(member.statuses, std::vector<int>{-1});
-    EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "joined again";
-    EXPECT_EQ(member.GetMid(), 2);
-    local->RemoveComponent(&member);
 }
 
 // The first wrapper a new member receives must follow the numbers its JOIN
