@@ -175,6 +175,21 @@ void oxIntercomComponent::DropQueuedTransferMessages()
     m_StaleDataReads = 0;
 }
 
+void oxIntercomComponent::RecountDataReadsOnConnect()
+{
+    // Reads that left the buffer while no session was up reach no one and
+    // are never answered; only those still waiting in it will be. Those are
+    // the newest, so the lost ones were the oldest: the ones that were stale.
+    const std::vector<oxDmpRequest>& waiting = QueuedNow();
+    const auto queued = static_cast<uint32_t>(
+        std::count_if(waiting.begin(), waiting.end(), [](const oxDmpRequest& r) {
+            return r.vector == DMP_GET_PROPERTY && r.address == DMP_ADDR_TRANSFER_DATA;
+        }));
+    const uint32_t lost = m_DataReadsOutstanding > queued ? m_DataReadsOutstanding - queued : 0;
+    m_StaleDataReads = m_StaleDataReads > lost ? m_StaleDataReads - lost : 0;
+    m_DataReadsOutstanding = queued;
+}
+
 bool oxIntercomComponent::IsStaleDataReply()
 {
     if (m_DataReadsOutstanding == 0)
@@ -234,6 +249,7 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
         DropQueuedTransferMessages();
     if (status == 1)
     {
+        RecountDataReadsOnConnect();
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
                                  DMP_ADDR_USER_SLOT_COUNT, DMP_ADDR_CONFIG_TIMESTAMP, DMP_ADDR_CONFIG_NAME})
             Read(address);

@@ -124,6 +124,9 @@ private:
     // nothing; they are dropped, everything else stays queued. No reply to
     // an earlier read will come.
     void DropQueuedTransferMessages();
+    // The session is up: the reads of the image data that went out while
+    // it was not are answered by no one and no longer counted.
+    void RecountDataReadsOnConnect();
     // A reply (or refusal) of the image data: true when it answers a read
     // made for an earlier transfer.
     bool IsStaleDataReply();
