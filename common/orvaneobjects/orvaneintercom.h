@@ -117,6 +117,8 @@ private:
     // Every read and write is queued here: it passes the tap, is packed, and
     // is remembered until the buffer sends it.
     void Queue(const oxDmpRequest& request);
+    // Packs one message into the buffer; false when it does not fit at all.
+    bool Pack(const oxDmpRequest& request);
     // The messages packed into the buffer and not yet sent.
     std::vector<oxDmpRequest>& QueuedNow();
     // The session ended: transfer messages still waiting in the buffer
