@@ -105,6 +105,11 @@ bool IsTransferAddress(uint32_t address)
 {
     return address == DMP_ADDR_TRANSFER_CONTROL || address == DMP_ADDR_TRANSFER_DATA;
 }
+
+bool IsDataRead(const oxDmpRequest& request)
+{
+    return request.vector == DMP_GET_PROPERTY && request.address == DMP_ADDR_TRANSFER_DATA;
+}
 }
 
 std::vector<oxDmpRequest>& oxIntercomComponent::QueuedNow()
@@ -117,23 +122,27 @@ std::vector<oxDmpRequest>& oxIntercomComponent::QueuedNow()
     return m_Queued;
 }
 
+bool oxIntercomComponent::Pack(const oxDmpRequest& request)
+{
+    const uint16_t length = static_cast<uint16_t>(request.data.size());
+    return request.vector == DMP_GET_PROPERTY
+               ? GetProperty(request.address)
+               : SetPropertyData(request.address, length ? request.data.data() : nullptr, length,
+                                 request.lengthPrefix, true);
+}
+
 void oxIntercomComponent::Queue(const oxDmpRequest& request)
 {
     if (m_Tap)
         m_Tap(request);
     QueuedNow();
-    const uint16_t length = static_cast<uint16_t>(request.data.size());
-    const bool queued =
-        request.vector == DMP_GET_PROPERTY
-            ? GetProperty(request.address)
-            : SetPropertyData(request.address, length ? request.data.data() : nullptr, length, request.lengthPrefix,
-                              true);
+    const bool queued = Pack(request);
     // A full buffer is sent before the message is packed.
     std::vector<oxDmpRequest>& waiting = QueuedNow();
     if (!queued)
         return;
     waiting.push_back(request);
-    if (request.vector == DMP_GET_PROPERTY && request.address == DMP_ADDR_TRANSFER_DATA)
+    if (IsDataRead(request))
         ++m_DataReadsOutstanding;
 }
 
@@ -160,12 +169,7 @@ void oxIntercomComponent::DropQueuedTransferMessages()
         {
             if (IsTransferAddress(r.address))
                 continue;
-            const uint16_t length = static_cast<uint16_t>(r.data.size());
-            const bool queued = r.vector == DMP_GET_PROPERTY
-                                    ? GetProperty(r.address)
-                                    : SetPropertyData(r.address, length ? r.data.data() : nullptr, length,
-                                                      r.lengthPrefix, true);
-            if (queued)
+            if (Pack(r))
                 QueuedNow().push_back(r);
         }
     }
@@ -173,6 +177,18 @@ void oxIntercomComponent::DropQueuedTransferMessages()
         QueuedNow().swap(waiting);
     m_DataReadsOutstanding = 0;
     m_StaleDataReads = 0;
+}
+
+void oxIntercomComponent::RecountDataReadsOnConnect()
+{
+    // Reads that left the buffer while no session was up reach no one and
+    // are never answered; only those still waiting in it will be. Those are
+    // the newest, so the lost ones were the oldest: the ones that were stale.
+    const std::vector<oxDmpRequest>& waiting = QueuedNow();
+    const auto queued = static_cast<uint32_t>(std::count_if(waiting.begin(), waiting.end(), IsDataRead));
+    const uint32_t lost = m_DataReadsOutstanding > queued ? m_DataReadsOutstanding - queued : 0;
+    m_StaleDataReads = m_StaleDataReads > lost ? m_StaleDataReads - lost : 0;
+    m_DataReadsOutstanding = queued;
 }
 
 bool oxIntercomComponent::IsStaleDataReply()
@@ -234,6 +250,7 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
         DropQueuedTransferMessages();
     if (status == 1)
     {
+        RecountDataReadsOnConnect();
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
                                  DMP_ADDR_USER_SLOT_COUNT, DMP_ADDR_CONFIG_TIMESTAMP, DMP_ADDR_CONFIG_NAME})
             Read(address);

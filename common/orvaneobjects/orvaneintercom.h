@@ -117,6 +117,8 @@ private:
     // Every read and write is queued here: it passes the tap, is packed, and
     // is remembered until the buffer sends it.
     void Queue(const oxDmpRequest& request);
+    // Packs one message into the buffer; false when it does not fit at all.
+    bool Pack(const oxDmpRequest& request);
     // The messages packed into the buffer and not yet sent.
     std::vector<oxDmpRequest>& QueuedNow();
     // The session ended: transfer messages still waiting in the buffer
@@ -124,6 +126,9 @@ private:
     // nothing; they are dropped, everything else stays queued. No reply to
     // an earlier read will come.
     void DropQueuedTransferMessages();
+    // The session is up: the reads of the image data that went out while
+    // it was not are answered by no one and no longer counted.
+    void RecountDataReadsOnConnect();
     // A reply (or refusal) of the image data: true when it answers a read
     // made for an earlier transfer.
     bool IsStaleDataReply();

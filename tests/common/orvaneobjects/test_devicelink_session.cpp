@@ -306,3 +306,55 @@ TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
 }
 
 } // namespace
+
+namespace
+{
+// A download is asked for while the device is away and its session is being
+// joined again. Its messages wait for the session unless other writes fill
+// the buffer first: then they go out before there is anyone to answer them.
+// Either way, once the session is up a download runs to its end, and an
+// answer that can no longer come is not awaited by the next one.
+TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWhole)
+{
+    struct Case
+    {
+        const char* what;
+        bool bufferOverflows;
+        int downloadsToAskFor; // once the session is back
+    };
+    const Case cases[] = {
+        {"its messages wait for the session", false, 0},
+        {"its messages went out into no session", true, 1},
+    };
+    sim->storedImage = IntercomTestDevice::MakeImage(0x4E6B1236, "Away", Bytes(3000, 0x55));
+    int received = 0;
+    EventRecorder events;
+    events.onEvent = [&](const RecordedEvent& e) { received += e.type == oxEVT_CONFIG_RECEIVED; };
+    device->AddEventHandler(&events);
+    connection->AddComponent(&Link());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        deviceSilent = false;
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
+        StepUntil([] { return false; }, 10);
+        deviceSilent = true;
+        ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+        Step();
+        received = 0;
+        Link().StartDownload();
+        if (c.bufferOverflows)
+            for (int i = 0; i < 3; ++i)
+                Link().WriteString(0x2103, wxString('a', 500));
+        deviceSilent = false;
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 200));
+        StepUntil([] { return false; }, 10);
+        for (int i = 0; i < c.downloadsToAskFor; ++i)
+            Link().StartDownload();
+        EXPECT_TRUE(StepUntil([&] { return received > 0; }, 60));
+        EXPECT_EQ(received, 1);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+    }
+    device->RemoveEventHandler(&events);
+}
+} // namespace
