@@ -784,7 +784,14 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
             _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
-    auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
+    std::unique_ptr<wxXmlDocument> document;
+    {
+        // The lists' writers give the event loop turns (the network tick
+        // keeps running); input meanwhile could start another command that
+        // closes the window or replaces the objects being written.
+        wxWindowDisabler disabler;
+        document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
+    }
     wxString error;
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
