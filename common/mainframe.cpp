@@ -789,7 +789,24 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
             _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
-    auto document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
+    std::unique_ptr<wxXmlDocument> document;
+    {
+        // The lists' writers give the event loop turns (the network tick
+        // keeps running); input meanwhile could start another command that
+        // closes the window or replaces the objects being written.
+        wxWindowDisabler disabler;
+        m_WritingLists = true;
+        document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
+        m_WritingLists = false;
+    }
+    // A configuration received meanwhile replaces this one now, as if it
+    // had come just after the save.
+    if (!m_ReceivedWhileWriting.empty())
+        CallAfter([this, image = std::move(m_ReceivedWhileWriting)] {
+            if (!m_Closing)
+                oxApplyReceivedImage(*m_DeviceHost, image.data(), image.size());
+        });
+    m_ReceivedWhileWriting.clear();
     wxString error;
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
@@ -1314,6 +1331,13 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
     const auto* received = static_cast<const oxReceivedConfig*>(event.GetClientData());
     if (!received || !received->data)
         return;
+    // Not under the writer of a file: it would write part of each
+    // configuration.
+    if (m_WritingLists)
+    {
+        m_ReceivedWhileWriting.assign(received->data, received->data + received->size);
+        return;
+    }
     oxApplyReceivedImage(*m_DeviceHost, received->data, received->size);
 }
 

@@ -247,6 +247,10 @@ private:
     bool m_DeviceCountQueued = false;
     bool m_AnyDeviceOutOfDate = false;
     bool m_DeviceRefreshQueued = false;
+    // The lists are writing a settings file and give the event loop turns;
+    // the last configuration received meanwhile waits for them.
+    bool m_WritingLists = false;
+    std::vector<std::uint8_t> m_ReceivedWhileWriting;
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;
     std::unique_ptr<oxIntercomConnection> m_Connection;

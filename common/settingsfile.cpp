@@ -444,6 +444,8 @@ const char* ShapeProblem(oxSettingsShape shape)
         return "it holds a text of far more lines than any setting.";
     case oxSettingsShape::DECLARATION:
         return "it has a document type declaration.";
+    case oxSettingsShape::NULL_BYTE:
+        return "it holds null bytes (it is not written in UTF-8).";
     }
     return "it is not XML.";
 }

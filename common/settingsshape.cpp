@@ -125,5 +125,7 @@ oxSettingsShape oxCheckSettingsShape(const char* data, std::size_t size)
 {
     if (!data)
         return oxSettingsShape::FITS;
+    if (std::memchr(data, '\0', size))
+        return oxSettingsShape::NULL_BYTE;
     return Scanner(data, size).Run();
 }

@@ -35,6 +35,10 @@ enum class oxSettingsShape
     // elements, which would hide the nesting from this check; settings
     // files have none.
     DECLARATION,
+    // A null byte: XML in a byte encoding holds none, but a text in UTF-16
+    // does, and there a byte that reads as a quote or a '<' may be half of
+    // another character, which would hide the outline from this check.
+    NULL_BYTE,
 };
 
 // Scans the bytes as the XML parser would tokenise them. A file that is

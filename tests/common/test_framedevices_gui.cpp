@@ -755,6 +755,39 @@ TEST_F(FrameLink, WhatATakenImageLeftOutIsToldOnceTheReceivePathReturns)
     EXPECT_NE(m_Prompt.shown[0].message.Find("channel 1 targets user 3001"), wxNOT_FOUND) << m_Prompt.shown[0].message;
 }
 
+// The lists' writers give the event loop turns while a file is saved; an
+// image received meanwhile waits for the save, so the file holds the
+// configuration it was started with and the downloaded one is current after.
+TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    AddUser(7, "Floor");
+    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+    ASSERT_FALSE(image.empty());
+    g_UserPool->Clear(true, true, true);
+    for (unsigned int id = 1; id <= 3; ++id)
+        AddUser(id, wxString::Format("Own %u", id));
+
+    m_Frame->CallAfter([&] { Deliver(device, image); });
+    const wxString own = m_Home + "/shows/Own.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(own));
+    wxTheApp->ProcessPendingEvents();
+    // The downloaded configuration is the current one, with no file.
+    ASSERT_EQ(g_UserPool->GetCount(), 1u);
+    EXPECT_EQ(UserWithId(7)->GetUserName(), "Floor");
+    EXPECT_EQ(g_ConfigTimeStamp, 0x5A5A1234u);
+    EXPECT_TRUE(m_Frame->GetCurrentPath().empty());
+    EXPECT_EQ(m_Frame->GetCurrentName(), "Tour");
+    // The file holds all of the configuration the save began with.
+    ASSERT_TRUE(m_Frame->LoadFile(own));
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    ASSERT_EQ(g_UserPool->GetCount(), 3u);
+    for (unsigned int id = 1; id <= 3; ++id)
+        EXPECT_EQ(UserWithId(id)->GetUserName(), wxString::Format("Own %u", id));
+}
+
 // A downloaded image replaces every user at once; the lists rebuild once
 // instead of looking up a row for each user that leaves and arrives.
 TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)

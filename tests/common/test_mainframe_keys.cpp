@@ -93,4 +93,24 @@ TEST_F(MainFrameKeys, CtrlZInATextFieldLeavesTheConfigurationUndoAlone)
     ControlKey('z', wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_EQ("After", group->GetGroupName());
 }
+
+// The writer of a long settings file gives the event loop turns; a key
+// pressed meanwhile must not start another command (here Exit, which would
+// ask about saving and could clear the pools under the writer).
+TEST_F(MainFrameKeys, KeysPressedWhileAFileIsSavedStartNoCommand)
+{
+    ClickInto(m_Button);
+    if (wxWindow::FindFocus() != m_Button)
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    for (unsigned int id = 1; id <= 2000; ++id)
+        AddUser(id, wxString::Format("User %u", id));
+    m_Prompt.Answer(wxCANCEL);
+    // The press is on its way when the save begins.
+    wxUIActionSimulator simulator;
+    simulator.Char('x', wxMOD_CONTROL);
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/long.ovx"));
+    EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
+    EXPECT_EQ(m_Frame, g_MainFrame);
+    EXPECT_EQ(2000u, g_UserPool->GetCount());
+}
 } // namespace

@@ -544,6 +544,16 @@ std::string Layout(std::size_t length)
     return Settings("<Perspective Layout=\"" + std::string(length, 'x') + "\"/>");
 }
 
+// The text in UTF-16 (little-endian, with its byte order mark); each '~'
+// stands for U+3022, a letter of element names whose low byte is a quote.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : text)
+        bytes += c == '~' ? std::string("\x22\x30", 2) : std::string(1, c) + '\0';
+    return bytes;
+}
+
 std::string Attributes(std::size_t count)
 {
     std::string tag = "<Generic";
@@ -583,6 +593,10 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"one attribute more", Attributes(oxSETTINGS_MAX_ATTRIBUTES + 1), false},
         {"tag of long attributes",
          Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit) + "/>"),
+         false},
+        {"UTF-16 with nesting between quote bytes",
+         Utf16("<OrvaneControl>" + Repeat("<B~>" + Repeat("<A>", 100) + "<B~>", 3) +
+               Repeat("</B~>" + Repeat("</A>", 100) + "</B~>", 3) + "</OrvaneControl>"),
          false},
         {"document type with entities",
          "<!DOCTYPE OrvaneControl [<!ENTITY e \"<A><A/></A>\">]><OrvaneControl>&e;</OrvaneControl>", false},
