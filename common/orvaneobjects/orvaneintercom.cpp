@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -970,12 +971,20 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
 
 bool oxIntercomConnection::MakeRoomForLocated()
 {
+    // The identifiers of the members that ever had their session up, taken
+    // once: a flood of replies asks for room at every reply, and a look-up
+    // among the members for each of thousands of records would stall the
+    // window's thread.
+    std::unordered_set<std::string> connected;
+    if (const bxAcnSdtOutboundChannel* channel = GetChannel())
+        for (const bxAcnRemoteComponentSdt* member : channel->GetMembers())
+            if (member->HasEverConnected())
+                connected.emplace(reinterpret_cast<const char*>(member->GetInfo().m_Cid), bxACN_UUID_SIZE);
     for (auto it = m_Located.begin(); it != m_Located.end(); ++it)
     {
         oxIntercomComponent* record = *it;
         // The device's own member, when the device was made and joins.
-        const bxAcnRemoteComponentSdt* member = FindComponent(record->GetInfo().m_Cid);
-        if (member && member->HasEverConnected())
+        if (connected.count(std::string(reinterpret_cast<const char*>(record->GetInfo().m_Cid), bxACN_UUID_SIZE)))
             continue;
         bxAcnEvent forgotten(this);
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
