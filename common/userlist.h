@@ -5,8 +5,6 @@
 
 #include <wx/imaglist.h>
 
-#include <vector>
-
 class oxOrvaneUser;
 class oxUserChannelList;
 
@@ -55,15 +53,6 @@ protected:
     virtual wxString AskMessageText();
 
 private:
-    // What UpdateRow last wrote into a row.
-    struct ShownRow
-    {
-        const oxOrvaneUser* user = nullptr;
-        int picture = -1;
-        wxString first;
-        wxString second;
-        int colour = -1;
-    };
     void RefreshUserRows(oxOrvaneUser* user);
     // The side pane's user channel table, or null.
     oxUserChannelList* GetChannelTable() const;
@@ -73,7 +62,6 @@ private:
     wxImageList* m_StateImages = nullptr;
     wxEventType m_MicStateEvent = wxEVT_NULL;
     wxEventType m_BlockFlagEvent = wxEVT_NULL;
-    std::vector<ShownRow> m_Shown;
 
     wxDECLARE_EVENT_TABLE();
 };

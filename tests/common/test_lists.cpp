@@ -330,6 +330,48 @@ TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
     EXPECT_LT(3 * same, changed) << "unchanged " << same << " ms, changed " << changed << " ms";
 }
 
+// Sorting moves rows with what they show: a user's row written after a
+// sort shows that user, also when its state went back to what it was
+// before the sort.
+TEST_F(ListsTest, ARowWrittenAfterSortingShowsItsOwnUser)
+{
+    oxOrvaneUser* first = AddUser(1, "One");
+    AddUser(2, "Two");
+    users->RefreshAllUsers();
+    auto row = [&](long r) {
+        wxListItem item;
+        item.SetId(r);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        const int image = users->GetList()->GetItem(item) ? item.GetImage() : -2;
+        return users->GetList()->GetItemText(r, 0) + ":" + users->GetList()->GetItemText(r, 1) + ":" +
+               wxString::Format("%d", image);
+    };
+    const int off = oxUserList::StatusPicture(oxOrvaneUser::DISCONNECTED);
+    const int on = oxUserList::StatusPicture(oxOrvaneUser::CONNECTED);
+    struct Step
+    {
+        bool ascending;
+        int status;
+        const char* name;
+        long firstRow; // where the first user's row is after the sort
+    };
+    const std::vector<Step> steps = {{false, oxOrvaneUser::CONNECTED, "Changed", 1},
+                                     {true, oxOrvaneUser::DISCONNECTED, "One", 0},
+                                     {false, oxOrvaneUser::CONNECTED, "Changed", 1}};
+    for (const Step& step : steps)
+    {
+        users->GetList()->SortItems(0, step.ascending);
+        ASSERT_EQ(users->GetList()->GetObject(step.firstRow), first);
+        first->m_Status.SetValue(step.status);
+        first->SetUserName(step.name);
+        first->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        EXPECT_EQ(row(step.firstRow), wxString::Format("1:%s:%d", step.name,
+                                                       step.status == oxOrvaneUser::CONNECTED ? on : off))
+            << step.name;
+        EXPECT_EQ(row(1 - step.firstRow), wxString::Format("2:Two:%d", off)) << step.name;
+    }
+}
+
 TEST_F(ListsTest, ADestroyedListNoLongerHearsThePool)
 {
     AddGroup(1, "A");
