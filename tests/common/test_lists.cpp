@@ -111,6 +111,7 @@ public:
     wxString answer;
     int asked = 0;
     int rowUpdates = 0;
+    size_t IndexedRows() const { return m_RowIndex.size(); }
     // Runs while the question is open, as events do under a modal dialog.
     std::function<void()> whileAsking;
     void UpdateRow(long row) override
@@ -370,6 +371,32 @@ TEST_F(ListsTest, ARowWrittenAfterSortingShowsItsOwnUser)
             << step.name;
         EXPECT_EQ(row(1 - step.firstRow), wxString::Format("2:Two:%d", off)) << step.name;
     }
+}
+
+// Removing selected rows changes the rows before every look-up of the
+// object that leaves: each look-up is a plain scan, not an index built over
+// every row only to be dropped at the next removal.
+TEST_F(ListsTest, RemovingRowsOneByOneBuildsNoRowIndex)
+{
+    for (int id = 1; id <= 6; ++id)
+        AddUser(id, wxString::Format("User %d", id));
+    for (long row = 0; row < 4; ++row)
+        users->GetList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    // The index as the selection left it: the removals build none anew.
+    const size_t indexed = users->IndexedRows();
+    users->RemoveSelected();
+    EXPECT_EQ(Rows(users), (std::vector<wxString>{"5:User 5", "6:User 6"}));
+    EXPECT_EQ(users->IndexedRows(), indexed);
+    // Look-ups among unchanged rows still use the index.
+    oxOrvaneUser* last = dynamic_cast<oxOrvaneUser*>(users->GetList()->GetObject(1));
+    ASSERT_NE(last, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        last->SetUserName("Last");
+        last->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    }
+    EXPECT_EQ(Rows(users), (std::vector<wxString>{"5:User 5", "6:Last"}));
+    EXPECT_EQ(users->IndexedRows(), 2u);
 }
 
 TEST_F(ListsTest, ADestroyedListNoLongerHearsThePool)
