@@ -473,9 +473,20 @@ std::vector<long> oxFilterList::FindRows(bxObjectWithProperties* object) const
             return rows;
         }
     }
+    std::vector<long> rows;
+    // Built only at the second look-up among the same rows: removing many
+    // objects one by one changes the rows before every look-up, and a
+    // plain scan costs far less than building the index each time.
+    if (m_ScannedCount != count)
+    {
+        m_ScannedCount = count;
+        for (long row = 0; row < count; ++row)
+            if (m_List->GetObject(row) == object)
+                rows.push_back(row);
+        return rows;
+    }
     m_RowIndex.clear();
     m_RowIndex.reserve(static_cast<size_t>(count));
-    std::vector<long> rows;
     for (long row = 0; row < count; ++row)
     {
         bxObjectWithProperties* shown = m_List->GetObject(row);

@@ -164,6 +164,8 @@ protected:
     // the list has m_RowIndexCount rows.
     mutable std::unordered_multimap<const bxObjectWithProperties*, long> m_RowIndex;
     mutable long m_RowIndexCount = -1;
+    // The number of rows at the last look-up that scanned them.
+    mutable long m_ScannedCount = -1;
     bxPool* m_Pool;
     bxFilterComboCtrl* m_FilterCombo = nullptr;
     wxWindowID m_Id;

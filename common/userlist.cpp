@@ -90,24 +90,13 @@ void oxUserList::AddObject(bxObjectWithProperties* object)
     if (!user)
         return;
     user->AddEventHandler(this);
-    ShownRow shown;
-    shown.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
-    shown.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
-    shown.picture = StatusPicture(user->GetStatus());
-    shown.colour = 0;
-    const long row = m_List->AppendObject(user, shown.first);
+    const wxString first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+    const long row = m_List->AppendObject(user, first);
     if (row < 0)
         return;
-    m_List->SetItemImage(row, shown.picture);
+    m_List->SetItemImage(row, StatusPicture(user->GetStatus()));
     m_List->SetItemTextColour(row, m_List->GetTextColour());
-    m_List->SetItem(row, 1, shown.second);
-    // Users that left the list leave their entries behind; once they
-    // outnumber the rows, the entries start again (each row is then written
-    // whole once more).
-    if (m_Shown.size() > 2 * static_cast<size_t>(m_List->GetItemCount()) + 64)
-        m_Shown.clear();
-    // A new user may live where a deleted one did: its entry is its own.
-    m_Shown[user] = shown;
+    m_List->SetItem(row, 1, user->GetPropertyDisplayString(m_ColumnNames[1]));
 }
 
 void oxUserList::UpdateRow(long row)
@@ -115,43 +104,30 @@ void oxUserList::UpdateRow(long row)
     auto* user = dynamic_cast<oxOrvaneUser*>(m_List->GetObject(row));
     if (!user || row < 0)
         return;
-    // Writing a cell costs far more than reading the user: only the cells
-    // whose content changed since this row was last written are written,
-    // so that refreshing every row of thousands stays cheap.
-    ShownRow now;
-    now.picture = StatusPicture(user->GetStatus());
-    if (now.picture >= 0)
-        now.first = user->GetPropertyDisplayString(m_ColumnNames[0]);
-    now.second = user->GetPropertyDisplayString(m_ColumnNames[1]);
-    now.colour = user->GetMicActive() ? (GetUserBlockFlag(user) ? 2 : 1) : 0;
-    const auto found = m_Shown.find(user);
-    const bool known = found != m_Shown.end();
-    ShownRow& shown = known ? found->second : m_Shown[user];
-    if (now.picture >= 0)
+    // Writing a cell costs far more than reading it: only the cells that
+    // show something else than the user now holds are written, so that
+    // refreshing every row of thousands stays cheap. The row itself is
+    // compared, as sorting moves rows with what they show.
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    const int picture = StatusPicture(user->GetStatus());
+    if (picture >= 0)
     {
-        if (!known || shown.first != now.first || shown.picture < 0)
-            m_List->SetItem(row, 0, now.first);
-        if (!known || shown.picture != now.picture)
-            m_List->SetItemImage(row, now.picture);
+        const wxString first = user->GetPropertyDisplayString(m_ColumnNames[0]);
+        if (m_List->GetItemText(row, 0) != first)
+            m_List->SetItem(row, 0, first);
+        if (!m_List->GetItem(item) || item.GetImage() != picture)
+            m_List->SetItemImage(row, picture);
     }
-    if (!known || shown.second != now.second)
-        m_List->SetItem(row, 1, now.second);
-    if (!known || shown.colour != now.colour)
-    {
-        if (now.colour == 2)
-            m_List->SetItemTextColour(row, BlockedActiveRowColour());
-        else if (now.colour == 1)
-            m_List->SetItemTextColour(row, ActiveRowColour());
-        else
-            m_List->SetItemTextColour(row, m_List->GetTextColour());
-    }
-    if (now.picture < 0 && known)
-    {
-        // Cells not written keep what they showed.
-        now.first = shown.first;
-        now.picture = shown.picture;
-    }
-    shown = now;
+    const wxString second = user->GetPropertyDisplayString(m_ColumnNames[1]);
+    if (m_List->GetItemText(row, 1) != second)
+        m_List->SetItem(row, 1, second);
+    const wxColour colour = user->GetMicActive()
+                                ? (GetUserBlockFlag(user) ? BlockedActiveRowColour() : ActiveRowColour())
+                                : m_List->GetTextColour();
+    if (m_List->GetItemTextColour(row) != colour)
+        m_List->SetItemTextColour(row, colour);
 }
 
 void oxUserList::OnAdd(wxCommandEvent& WXUNUSED(event))

@@ -5,9 +5,6 @@
 
 #include <wx/imaglist.h>
 
-#include <unordered_map>
-#include <vector>
-
 class oxOrvaneUser;
 class oxUserChannelList;
 
@@ -56,15 +53,6 @@ protected:
     virtual wxString AskMessageText();
 
 private:
-    // What UpdateRow last wrote into a user's row. A row's cells move with
-    // its user when the list sorts or drops rows, so this is kept by user.
-    struct ShownRow
-    {
-        int picture = -1;
-        wxString first;
-        wxString second;
-        int colour = -1;
-    };
     void RefreshUserRows(oxOrvaneUser* user);
     // The side pane's user channel table, or null.
     oxUserChannelList* GetChannelTable() const;
@@ -74,7 +62,6 @@ private:
     wxImageList* m_StateImages = nullptr;
     wxEventType m_MicStateEvent = wxEVT_NULL;
     wxEventType m_BlockFlagEvent = wxEVT_NULL;
-    std::unordered_map<const oxOrvaneUser*, ShownRow> m_Shown;
 
     wxDECLARE_EVENT_TABLE();
 };

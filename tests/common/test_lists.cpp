@@ -111,6 +111,7 @@ public:
     wxString answer;
     int asked = 0;
     int rowUpdates = 0;
+    size_t IndexedRows() const { return m_RowIndex.size(); }
     // Runs while the question is open, as events do under a modal dialog.
     std::function<void()> whileAsking;
     void UpdateRow(long row) override
@@ -364,6 +365,74 @@ TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
     }
     EXPECT_EQ(users->GetList()->GetItemText(0, 1), "User 1xxx");
     EXPECT_LT(3 * same, changed) << "unchanged " << same << " ms, changed " << changed << " ms";
+}
+
+// Sorting moves rows with what they show: a user's row written after a
+// sort shows that user, also when its state went back to what it was
+// before the sort.
+TEST_F(ListsTest, ARowWrittenAfterSortingShowsItsOwnUser)
+{
+    oxOrvaneUser* first = AddUser(1, "One");
+    AddUser(2, "Two");
+    users->RefreshAllUsers();
+    auto row = [&](long r) {
+        wxListItem item;
+        item.SetId(r);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        const int image = users->GetList()->GetItem(item) ? item.GetImage() : -2;
+        return users->GetList()->GetItemText(r, 0) + ":" + users->GetList()->GetItemText(r, 1) + ":" +
+               wxString::Format("%d", image);
+    };
+    const int off = oxUserList::StatusPicture(oxOrvaneUser::DISCONNECTED);
+    const int on = oxUserList::StatusPicture(oxOrvaneUser::CONNECTED);
+    struct Step
+    {
+        bool ascending;
+        int status;
+        const char* name;
+        long firstRow; // where the first user's row is after the sort
+    };
+    const std::vector<Step> steps = {{false, oxOrvaneUser::CONNECTED, "Changed", 1},
+                                     {true, oxOrvaneUser::DISCONNECTED, "One", 0},
+                                     {false, oxOrvaneUser::CONNECTED, "Changed", 1}};
+    for (const Step& step : steps)
+    {
+        users->GetList()->SortItems(0, step.ascending);
+        ASSERT_EQ(users->GetList()->GetObject(step.firstRow), first);
+        first->m_Status.SetValue(step.status);
+        first->SetUserName(step.name);
+        first->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        EXPECT_EQ(row(step.firstRow), wxString::Format("1:%s:%d", step.name,
+                                                       step.status == oxOrvaneUser::CONNECTED ? on : off))
+            << step.name;
+        EXPECT_EQ(row(1 - step.firstRow), wxString::Format("2:Two:%d", off)) << step.name;
+    }
+}
+
+// Removing selected rows changes the rows before every look-up of the
+// object that leaves: each look-up is a plain scan, not an index built over
+// every row only to be dropped at the next removal.
+TEST_F(ListsTest, RemovingRowsOneByOneBuildsNoRowIndex)
+{
+    for (int id = 1; id <= 6; ++id)
+        AddUser(id, wxString::Format("User %d", id));
+    for (long row = 0; row < 4; ++row)
+        users->GetList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    // The index as the selection left it: the removals build none anew.
+    const size_t indexed = users->IndexedRows();
+    users->RemoveSelected();
+    EXPECT_EQ(Rows(users), (std::vector<wxString>{"5:User 5", "6:User 6"}));
+    EXPECT_EQ(users->IndexedRows(), indexed);
+    // Look-ups among unchanged rows still use the index.
+    oxOrvaneUser* last = dynamic_cast<oxOrvaneUser*>(users->GetList()->GetObject(1));
+    ASSERT_NE(last, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        last->SetUserName("Last");
+        last->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    }
+    EXPECT_EQ(Rows(users), (std::vector<wxString>{"5:User 5", "6:Last"}));
+    EXPECT_EQ(users->IndexedRows(), 2u);
 }
 
 TEST_F(ListsTest, ADestroyedListNoLongerHearsThePool)

@@ -24,6 +24,7 @@
 #include <wx/utils.h>
 
 #include <list>
+#include <set>
 
 namespace
 {
@@ -266,6 +267,58 @@ TEST_F(ClickTest, OneRightClickOnTheUserListAsksForOneMenu)
 
     RightClickAt(CellOnScreen(users->GetList(), 1, 30));
     EXPECT_EQ(users->menus, 1);
+    users->Destroy();
+}
+
+// Clicks on the ID heading sort the user rows, which move with what they
+// show; a user's row written after the sorts shows that user's own name.
+TEST_F(ClickTest, UserRowsWrittenAfterHeadingClicksShowTheirOwnUser)
+{
+    oxAuiManager dock;
+    auto* users = new oxUserList(frame, 6001, &dock);
+    std::vector<oxOrvaneUser*> all;
+    for (int i = 1; i <= 3; ++i)
+    {
+        auto* user = new oxOrvaneUser();
+        user->SetID(static_cast<unsigned>(i));
+        user->SetUserName(wxString::Format("User %d", i));
+        g_UserPool->Add(user);
+        all.push_back(user);
+    }
+    pane->Hide();
+    users->GetSidePane()->Hide();
+    users->SetSize(0, 0, 400, 400);
+    ShowFrame();
+    oxSettingsList* list = users->GetList();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    auto rowOf = [&](oxOrvaneUser* user) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetObject(row) == user)
+                return row;
+        return -1L;
+    };
+    wxRect first;
+    ASSERT_TRUE(list->GetItemRect(0, first));
+    // The heading lies above the first row.
+    const wxPoint heading = list->ClientToScreen(wxPoint(15, first.GetTop() / 2));
+    // Each click turns the order round; the name goes back and forth.
+    const std::vector<const char*> names = {"Renamed", "User 1", "Renamed", "User 1"};
+    std::set<long> rows;
+    for (const char* name : names)
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(heading);
+        RunLoopFor(50);
+        mouse.MouseClick();
+        RunLoopFor(150);
+        all[0]->SetUserName(name);
+        all[0]->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        const long row = rowOf(all[0]);
+        ASSERT_GE(row, 0);
+        rows.insert(row);
+        EXPECT_EQ(list->GetItemText(row, 1), name);
+    }
+    EXPECT_EQ(rows, (std::set<long>{0, 2})) << "the clicks sorted the rows";
     users->Destroy();
 }
 
