@@ -9,7 +9,10 @@
 #include "common/grouplist.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "library/acn/acncomponentinfo.h"
+#include "common/settingspanel/settingspanel.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/userlist.h"
@@ -21,6 +24,9 @@
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/imaglist.h>
 #include <wx/listbook.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
@@ -28,6 +34,9 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <map>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -323,6 +332,182 @@ TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBars)
             EXPECT_LT(MeanLuminance(picture), background - 0.3) << name;
         }
         EXPECT_EQ(checked, c.tools.empty() ? c.toolBar->GetToolsCount() : c.tools.size());
+    }
+}
+
+} // namespace
+
+namespace
+{
+// Every window of a kind under a window, the window itself included.
+template <typename T>
+void CollectWindows(wxWindow* window, std::vector<T*>& found)
+{
+    if (auto* wanted = dynamic_cast<T*>(window))
+        found.push_back(wanted);
+    for (wxWindow* child : window->GetChildren())
+        CollectWindows(child, found);
+}
+
+// A picture as it shows on a background: its mask or alpha applied.
+struct ShownPixel
+{
+    wxColour colour;
+    int alpha; // 0 to 255: how much of the picture covers the background
+};
+
+std::vector<ShownPixel> Compose(const wxBitmap& bitmap, const wxColour& background)
+{
+    std::vector<ShownPixel> pixels;
+    if (!bitmap.IsOk())
+        return pixels;
+    const wxImage image = bitmap.ConvertToImage();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            if (image.HasMask() && image.IsTransparent(x, y))
+                continue;
+            const int alpha = image.HasAlpha() ? image.GetAlpha(x, y) : 255;
+            if (alpha == 0)
+                continue;
+            auto mix = [&](unsigned char picture, unsigned char behind) {
+                return static_cast<unsigned char>((picture * alpha + behind * (255 - alpha) + 127) / 255);
+            };
+            pixels.push_back({wxColour(mix(image.GetRed(x, y), background.Red()),
+                                       mix(image.GetGreen(x, y), background.Green()),
+                                       mix(image.GetBlue(x, y), background.Blue())),
+                              alpha});
+        }
+    return pixels;
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them (sRGB).
+double RelativeLuminance(const wxColour& colour)
+{
+    auto linear = [](unsigned char value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool NearMagenta(const wxColour& colour)
+{
+    // Red and blue both well above green, and close to each other.
+    return std::min(colour.Red(), colour.Blue()) > colour.Green() + 80 &&
+           std::abs(colour.Red() - colour.Blue()) < 70;
+}
+
+// Every picture the main window's tool bars and lists show, with the
+// background it shows on.
+struct ShownPicture
+{
+    wxString where;
+    wxBitmap bitmap;
+    wxColour background;
+};
+
+// The colour a window is drawn with on the screen: the commonest colour of
+// a row of its pixels near its top. A colour asked of the window may not be
+// the one drawn: a tool bar can hold its pane's colour while the theme
+// draws it in its own.
+wxColour DrawnColour(wxWindow* window)
+{
+    if (!window->IsShownOnScreen())
+        return window->GetBackgroundColour();
+    // Only the part its parents show: a tool bar in a scrolled area is as
+    // wide as its tools.
+    wxRect rect = window->GetScreenRect().Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    for (wxWindow* parent = window->GetParent(); parent; parent = parent->GetParent())
+        rect.Intersect(wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()));
+    if (rect.width <= 0 || rect.height < 3)
+        return window->GetBackgroundColour();
+    wxBitmap shot(rect.width, 1, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, 1, &screen, rect.x, rect.y + 1);
+    }
+    const wxImage row = shot.ConvertToImage();
+    std::map<unsigned long, int> counts;
+    for (int x = 0; x < row.GetWidth(); ++x)
+        ++counts[(row.GetRed(x, 0) << 16) | (row.GetGreen(x, 0) << 8) | row.GetBlue(x, 0)];
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    return wxColour((commonest->first >> 16) & 0xff, (commonest->first >> 8) & 0xff, commonest->first & 0xff);
+}
+
+std::vector<ShownPicture> ShownPictures(wxWindow* frame, bool toolsOnly)
+{
+    std::vector<ShownPicture> pictures;
+    std::vector<wxToolBar*> bars;
+    CollectWindows(frame, bars);
+    for (wxToolBar* bar : bars)
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+        {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (tool->IsControl() || tool->IsSeparator())
+                continue;
+            const wxString help = tool->GetShortHelp().empty() ? tool->GetLabel() : tool->GetShortHelp();
+            pictures.push_back({bar->GetParent()->GetName() + " / " + help, tool->GetNormalBitmap(), DrawnColour(bar)});
+        }
+    if (toolsOnly)
+        return pictures;
+    std::vector<wxListCtrl*> lists;
+    CollectWindows(frame, lists);
+    for (wxListCtrl* list : lists)
+        if (wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+            for (int i = 0; i < images->GetImageCount(); ++i)
+                pictures.push_back({wxString::Format("%s picture %d", list->GetName(), i), images->GetBitmap(i),
+                                    list->GetBackgroundColour()});
+    return pictures;
+}
+
+TEST_F(Readable, DrawnPicturesShowNoMaskColourAtTheirEdges)
+{
+    Start();
+    const std::vector<ShownPicture> pictures = ShownPictures(m_Frame, false);
+    ASSERT_GT(pictures.size(), 40u);
+    for (const ShownPicture& picture : pictures)
+    {
+        int magenta = 0;
+        for (const ShownPixel& pixel : Compose(picture.bitmap, picture.background))
+            magenta += NearMagenta(pixel.colour);
+        EXPECT_EQ(magenta, 0) << picture.where;
+    }
+}
+
+TEST_F(Readable, EveryToolPictureStandsOutFromItsBar)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    const std::vector<ShownPicture> pictures = ShownPictures(m_Frame, true);
+    ASSERT_GT(pictures.size(), 30u);
+    for (const ShownPicture& picture : pictures)
+    {
+        // Most of what the picture covers stands out from the bar by 3:1, not
+        // only a rim or a stroke across it.
+        int covering = 0;
+        int standing = 0;
+        for (const ShownPixel& pixel : Compose(picture.bitmap, picture.background))
+        {
+            if (pixel.alpha < 128)
+                continue;
+            ++covering;
+            standing += Contrast(pixel.colour, picture.background) >= 3.0;
+        }
+        EXPECT_GT(covering, 0) << picture.where;
+        EXPECT_GE(2 * standing, covering) << picture.where << ": " << standing << " of " << covering
+                                          << " pixels stand out from " << Describe(picture.background);
     }
 }
 
