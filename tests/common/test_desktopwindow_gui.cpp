@@ -58,32 +58,42 @@ protected:
     // would with its title bar.
     void MoveFrameOffCentre()
     {
-        m_Frame->SetSize(40, 30, 900, 600);
+        m_Frame->SetSize(60, 30, 1100, 700);
         m_Frame->Show();
         RunLoopFor(200);
     }
 };
 
-TEST_F(DesktopWindow, MainWindowAsksForATitleBarAndResizing)
+TEST_F(DesktopWindow, MainWindowAndConfigurationSettingsAskForATitleBarAndResizing)
 {
     m_Frame = oxOrvaneControlApp::CreateMainFrame();
     ASSERT_NE(m_Frame, nullptr);
     m_Frame->Show();
+    oxConfigurationProperties settings(m_Frame, wxID_ANY, "Configuration Settings");
+    settings.Show();
     RunLoopFor(100);
     struct Case
     {
-        const char* what;
-        int flags;
-        int wanted;
+        const char* window;
+        wxTopLevelWindow* shown;
+        int decorations; // beyond border, title and resize handles
+        int functions;   // beyond resize and move
     };
     const Case cases[] = {
-        {"decorations", m_Frame->m_gdkDecor, DECOR_BORDER | DECOR_TITLE | DECOR_RESIZEH | DECOR_MAXIMIZE},
-        {"functions", m_Frame->m_gdkFunc, FUNC_RESIZE | FUNC_MOVE | FUNC_MAXIMIZE},
+        {"main window", m_Frame, DECOR_MAXIMIZE, FUNC_MAXIMIZE},
+        {"Configuration Settings", &settings, 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.flags & c.wanted, c.wanted) << c.what << ": 0x" << std::hex << c.flags;
-    EXPECT_TRUE(GtkWindowState(m_Frame, "gtk_window_get_decorated"));
-    EXPECT_TRUE(GtkWindowState(m_Frame, "gtk_window_get_resizable"));
+    {
+        SCOPED_TRACE(c.window);
+        const int decorations = DECOR_BORDER | DECOR_TITLE | DECOR_RESIZEH | c.decorations;
+        const int functions = FUNC_RESIZE | FUNC_MOVE | c.functions;
+        EXPECT_EQ(c.shown->m_gdkDecor & decorations, decorations) << "decorations 0x" << std::hex << c.shown->m_gdkDecor;
+        EXPECT_EQ(c.shown->m_gdkFunc & functions, functions) << "functions 0x" << std::hex << c.shown->m_gdkFunc;
+        EXPECT_TRUE(GtkWindowState(c.shown, "gtk_window_get_decorated"));
+        EXPECT_TRUE(GtkWindowState(c.shown, "gtk_window_get_resizable"));
+    }
+    settings.Hide();
 }
 
 TEST_F(DesktopWindow, DialogsOpenCentredOnTheMainWindow)

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
 #include <wx/statbox.h>
@@ -511,4 +512,35 @@ TEST_F(Readable, EveryToolPictureStandsOutFromItsBar)
     }
 }
 
+} // namespace
+
+namespace
+{
+TEST_F(Readable, ConfigurationSettingsShowEveryLabelWholeOnEveryPage)
+{
+    Start();
+    oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");
+    dialog.Show();
+    bxtest::RunLoopFor(200);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(dialog.GetScreenRect())) << "the dialog reaches past the screen";
+    int checked = 0;
+    for (size_t page = 0; page < dialog.GetBook()->GetPageCount(); ++page)
+    {
+        dialog.GetBook()->SetSelection(page);
+        bxtest::RunLoopFor(300);
+        bxPropertyGrid* grid = dialog.GetPage(static_cast<oxConfigurationProperties::Page>(page))->GetGrid();
+        SCOPED_TRACE(dialog.GetBook()->GetPageText(page).ToStdString());
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+        {
+            if ((*it)->IsCategory())
+                continue;
+            ++checked;
+            EXPECT_GE(grid->GetSplitterPosition(), grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).x)
+                << (*it)->GetLabel() << " in a grid " << grid->GetSize().x << " wide";
+        }
+    }
+    EXPECT_GT(checked, 20);
+    dialog.Hide();
+}
 } // namespace
