@@ -32,6 +32,7 @@
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -542,5 +543,173 @@ TEST_F(Readable, ConfigurationSettingsShowEveryLabelWholeOnEveryPage)
     }
     EXPECT_GT(checked, 20);
     dialog.Hide();
+}
+} // namespace
+
+namespace
+{
+class SidePaneWidth : public Readable
+{
+protected:
+    struct Owner
+    {
+        const char* kind;
+        wxWindow* pane;
+        bxObjectWithProperties* object;
+    };
+
+    // A show with groups and users and three devices in the list.
+    std::vector<Owner> StartWithOwners()
+    {
+        StartWithShow();
+        // Devices are edited in their side pane's grid, as discovered ones.
+        auto* devicePane = dynamic_cast<oxListSidePane*>(m_Frame->GetDeviceSidePane());
+        EXPECT_TRUE(devicePane && devicePane->GetSettingsPanel());
+        bxPropertyGrid* deviceGrid =
+            devicePane && devicePane->GetSettingsPanel() ? devicePane->GetSettingsPanel()->GetPropertyGrid() : nullptr;
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            bxAcnComponentInfo info;
+            info.m_AddressCount = 1;
+            info.m_Addresses[0] = bxtest::Ip(127, 0, 0, 2 + i);
+            auto* device = new oxOrvaneDevice(deviceGrid, &info);
+            device->m_DeviceName.SetValue(wxString::Format("Belt Pack %u", i + 1));
+            g_DevicePool->Add(device);
+        }
+        bxtest::RunLoopFor(200);
+        return {{"user", m_Frame->GetUserSidePane(), g_UserPool->GetList()->at(0)},
+                {"group", m_Frame->GetGroupSidePane(), g_GroupPool->GetList()->at(0)},
+                {"device", m_Frame->GetDeviceSidePane(), g_DevicePool->GetList()->at(0)}};
+    }
+
+    // Shows the owner's side pane with the owner selected, once its grid
+    // shows the owner's settings.
+    oxSettingsPanel* Select(const Owner& owner)
+    {
+        oxShowSidePane(&m_Frame->GetAuiManager(), owner.pane);
+        owner.object->SetSelected(true);
+        auto* side = dynamic_cast<oxListSidePane*>(owner.pane);
+        if (!side || !side->GetSettingsPanel())
+            return nullptr;
+        bxPropertyGrid* grid = side->GetSettingsPanel()->GetPropertyGrid();
+        for (int i = 0; i < 100 && grid->GetRoot()->GetChildCount() == 0; ++i)
+            bxtest::RunLoopFor(30);
+        bxtest::RunLoopFor(300);
+        return side->GetSettingsPanel();
+    }
+
+    static int ColumnsWidth(wxListCtrl* table)
+    {
+        int width = 0;
+        for (int c = 0; c < table->GetColumnCount(); ++c)
+            width += table->GetColumnWidth(c);
+        return width;
+    }
+
+    // How far the table's last column reaches past what its pane shows of
+    // it (0 or less: every column in view).
+    static int ColumnsHidden(wxListCtrl* table)
+    {
+        int visibleRight = table->GetScreenRect().x + table->GetSize().x;
+        for (wxWindow* parent = table->GetParent(); parent && !parent->IsTopLevel(); parent = parent->GetParent())
+            visibleRight = std::min(visibleRight, parent->ClientToScreen(wxPoint(parent->GetClientSize().x, 0)).x);
+        return table->ClientToScreen(wxPoint(ColumnsWidth(table), 0)).x - visibleRight;
+    }
+
+    static void ExpectLabelsWhole(bxPropertyGrid* grid)
+    {
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+            if (!(*it)->IsCategory())
+                EXPECT_GE(grid->GetSplitterPosition(),
+                          grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).GetWidth())
+                    << (*it)->GetLabel();
+    }
+
+    // Drags the sash of a splitter sideways with the mouse.
+    static void DragSash(wxSplitterWindow* splitter, int by)
+    {
+        const wxPoint from = splitter->ClientToScreen(
+            wxPoint(splitter->GetSashPosition() + splitter->GetSashSize() / 2, splitter->GetClientSize().y / 2));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(from);
+        bxtest::RunLoopFor(100);
+        mouse.MouseDown();
+        bxtest::RunLoopFor(100);
+        for (int step = 1; step <= 4; ++step)
+        {
+            mouse.MouseMove(from + wxPoint(by * step / 4, 0));
+            bxtest::RunLoopFor(60);
+        }
+        mouse.MouseUp();
+        bxtest::RunLoopFor(300);
+    }
+};
+
+TEST_F(SidePaneWidth, EveryChannelColumnShowsBesideTheGridWhereTheWindowHasRoom)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    for (const Owner& owner : owners)
+    {
+        SCOPED_TRACE(owner.kind);
+        oxSettingsPanel* panel = Select(owner);
+        ASSERT_NE(panel, nullptr);
+        wxListCtrl* table = panel->GetChannelList();
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->GetItemCount(), 0);
+        // A window wide enough for the columns and for the grid's labels
+        // and values side by side, as an operator makes it on a wide screen.
+        const int wanted = ColumnsWidth(table) + 2 * panel->GetPropertyGrid()->GetLabelFitWidth() + 80;
+        const int missing = wanted - panel->GetClientSize().x;
+        if (missing > 0)
+            m_Frame->SetSize(m_Frame->GetSize().x + missing, m_Frame->GetSize().y);
+        bxtest::RunLoopFor(400);
+        ASSERT_GE(panel->GetClientSize().x, wanted);
+        EXPECT_LE(ColumnsHidden(table), 0) << "sash at " << panel->GetSashPosition() << " of "
+                                           << panel->GetClientSize().x << ", columns " << ColumnsWidth(table);
+        ExpectLabelsWhole(panel->GetPropertyGrid());
+        owner.object->SetSelected(false);
+        m_Frame->SetSize(1245, 700);
+        bxtest::RunLoopFor(200);
+    }
+}
+
+TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHiddenColumnsScrollIntoView)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    wxListCtrl* table = panel->GetChannelList();
+    ExpectLabelsWhole(panel->GetPropertyGrid());
+
+    struct Drag
+    {
+        const char* way;
+        int by;
+    };
+    for (const Drag& drag : {Drag{"right", 120}, Drag{"left", -120}})
+    {
+        SCOPED_TRACE(drag.way);
+        const int before = panel->GetSashPosition();
+        DragSash(panel, drag.by);
+        EXPECT_NEAR(panel->GetSashPosition() - before, drag.by, 10) << "from " << before;
+    }
+
+    // A wider window widens both sides.
+    const wxSize tableBefore = panel->GetWindow1()->GetSize();
+    const wxSize gridBefore = panel->GetWindow2()->GetSize();
+    m_Frame->SetSize(m_Frame->GetSize().x + 300, m_Frame->GetSize().y);
+    bxtest::RunLoopFor(400);
+    EXPECT_GE(panel->GetWindow1()->GetSize().x - tableBefore.x, 100);
+    EXPECT_GE(panel->GetWindow2()->GetSize().x - gridBefore.x, 100);
+
+    // What still does not fit comes into view when scrolled to.
+    m_Frame->SetSize(1245, 700);
+    bxtest::RunLoopFor(300);
+    auto* scrolled = dynamic_cast<wxScrolledWindow*>(table->GetParent());
+    ASSERT_NE(scrolled, nullptr);
+    ASSERT_GT(ColumnsHidden(table), 0) << "nothing to scroll at this size";
+    scrolled->Scroll(scrolled->GetVirtualSize().x, 0);
+    bxtest::RunLoopFor(200);
+    EXPECT_LE(ColumnsHidden(table), 0);
 }
 } // namespace
