@@ -110,6 +110,11 @@ TEST_F(DesktopWindow, DialogsOpenCentredOnTheMainWindow)
          [&]() -> wxTopLevelWindow* {
              SetConfigValue("ShowInterfaceSelectAtStartup", "1");
              Start();
+             // Shown before its frame, the dialog is put in a corner by a
+             // window manager, as any new window.
+             m_Frame->GetSettingsDialog()->Move(0, 0);
+             m_Frame->Show();
+             RunLoopFor(300);
              return m_Frame->GetSettingsDialog();
          }},
         {"IP Settings from the menu",
