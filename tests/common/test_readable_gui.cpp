@@ -1,21 +1,23 @@
 // What the main window shows at its default size on this toolkit's fonts is
 // readable: light text on the dark panes, whole labels and column titles,
-// whole numbers, a status field that holds its longest text and tool
-// pictures that stand out from the tool bar.
+// whole numbers, a status field that holds its longest text, tool pictures
+// that stand out from their tool bars and show no mask colour, whole labels
+// in Configuration Settings, and side panes whose channel table and grid
+// share the width.
 #include "common/configurationproperties.h"
 #include "common/devicehandling.h"
 #include "common/deviceviewlogic.h"
 #include "common/filterlist.h"
 #include "common/grouplist.h"
 #include "common/mainframe.h"
-#include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
-#include "library/acn/acncomponentinfo.h"
-#include "common/settingspanel/settingspanel.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/settingspanel.h"
 #include "common/userlist.h"
+#include "library/acn/acncomponentinfo.h"
 #include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
@@ -29,16 +31,16 @@
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
-#include <wx/splitter.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace
