@@ -15,12 +15,15 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -321,7 +324,10 @@ wxEND_EVENT_TABLE()
 
 oxConfigurationProperties::oxConfigurationProperties(wxWindow* parent, wxWindowID id, const wxString& title)
 {
-    Create(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+    // Resizable: the pages' grids hold long labels and the operator may want
+    // a wider or taller view of them.
+    Create(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+           "dialogBox");
     m_Book = new wxListbook(m_Panel, ID_BOOK, wxDefaultPosition, wxDefaultSize, wxLB_LEFT);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Book, 1, wxEXPAND | wxALL, 5);
@@ -352,8 +358,42 @@ oxConfigurationProperties::oxConfigurationProperties(wxWindow* parent, wxWindowI
     m_Book->AddPage(m_Pages[PAGE_GENERIC], _("Generic"), false, 3);
 
     FitToContents();
-    SetSize(600, 500);
+    // Never below what the pages need in this font: the window manager would
+    // grow the dialog to that after it was centred.
+    const wxSize least = GetMinSize();
+    SetSize(std::max(600, least.GetWidth()), std::max(500, least.GetHeight()));
+    WidenToLabels();
     Centre();
+}
+
+void oxConfigurationProperties::WidenToLabels()
+{
+    // The grids centre their splitter, so a label column as wide as the
+    // widest label takes a grid twice as wide. Every page with a list
+    // has the room of the first page's grid; the generic page has more.
+    Layout();
+    m_Panel->Layout();
+    oxConfigurationPropertyPanel* first = m_Pages[PAGE_AUDIO];
+    if (!first || !first->GetGrid())
+        return;
+    first->Layout();
+    const int room = first->GetGrid()->GetSize().GetWidth();
+    int missing = 0;
+    for (oxConfigurationPropertyPanel* page : m_Pages)
+    {
+        if (!page || !page->GetGrid() || !page->GetList())
+            continue;
+        bxPropertyGrid* grid = page->GetGrid();
+        grid->ShowObjects();
+        const int labels = grid->GetLabelFitWidth();
+        const int wanted = 2 * (labels + 4) + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+        missing = std::max(missing, wanted - room);
+    }
+    if (missing <= 0)
+        return;
+    const int display = wxDisplay::GetFromWindow(GetParent() ? GetParent() : this);
+    const wxRect screen = wxDisplay(static_cast<unsigned>(std::max(0, display))).GetClientArea();
+    SetSize(std::min(GetSize().GetWidth() + missing, screen.GetWidth()), GetSize().GetHeight());
 }
 
 oxConfigurationProperties::~oxConfigurationProperties()

@@ -108,6 +108,8 @@ public:
     // "Save modifications?" when any page has unsaved changes: Yes saves
     // all five pages, No reverts all five.
     void CheckModifications();
+    // Widens the dialog until every page's grid shows its labels whole.
+    void WidenToLabels();
 
     void OnClose(wxCloseEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);

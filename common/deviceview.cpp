@@ -3,6 +3,7 @@
 #include "common/deviceviewlogic.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneinterface.h"
+#include "common/settingspanel/channelpanel.h"
 #include "common/stringdialog.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
@@ -26,16 +27,7 @@ namespace
 {
 wxBitmap Picture(const std::function<void(wxDC&)>& draw)
 {
-    wxBitmap bitmap(16, 16);
-    {
-        wxMemoryDC dc(bitmap);
-        dc.SetBackground(*wxBLACK_BRUSH);
-        dc.Clear();
-        draw(dc);
-    }
-    wxImage image = bitmap.ConvertToImage();
-    image.SetMaskColour(0, 0, 0);
-    return wxBitmap(image);
+    return oxPaintPicture(16, 16, draw);
 }
 
 wxBitmap Disc(const wxColour& colour)
@@ -73,7 +65,7 @@ wxImageList* MakeRowImages()
 
 wxBitmap ToolPicture(int id)
 {
-    const wxColour grey(150, 150, 150);
+    const wxColour grey = oxToolInk();
     return Picture([&](wxDC& dc) {
         dc.SetPen(wxPen(grey, 1));
         dc.SetBrush(wxBrush(grey));

@@ -25,74 +25,51 @@
 // ---------------------------------------------------------------------------
 // Pictures
 
-namespace
-{
-wxBitmap BlankPicture(wxMemoryDC& dc, wxBitmap& bitmap)
-{
-    dc.SelectObject(bitmap);
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-    return bitmap;
-}
-
-wxBitmap Finish(wxMemoryDC& dc, wxBitmap& bitmap)
-{
-    dc.SelectObject(wxNullBitmap);
-    wxImage image = bitmap.ConvertToImage();
-    image.SetMaskColour(0, 0, 0);
-    return wxBitmap(image);
-}
-}
-
 wxBitmap oxMakeListToolPicture(int index)
 {
-    wxBitmap bitmap(16, 16);
-    wxMemoryDC dc;
-    BlankPicture(dc, bitmap);
-    const wxColour grey(150, 150, 150);
-    dc.SetPen(wxPen(grey, 1));
-    dc.SetBrush(wxBrush(grey));
-    switch (index)
-    {
-    case 0:
-    case 1:
-        dc.DrawRoundedRectangle(6, 1, 4, 9, 2);
-        dc.DrawLine(8, 10, 8, 14);
-        dc.DrawLine(5, 14, 12, 14);
-        if (index == 0)
+    const wxColour ink = oxToolInk();
+    return oxPaintPicture(16, 16, [&](wxDC& dc) {
+        dc.SetPen(wxPen(ink, 1));
+        dc.SetBrush(wxBrush(ink));
+        switch (index)
         {
-            dc.SetPen(wxPen(wxColour(220, 40, 40), 2));
-            dc.DrawLine(2, 2, 14, 14);
+        case 0:
+        case 1:
+            dc.DrawRoundedRectangle(6, 1, 4, 9, 2);
+            dc.DrawLine(8, 10, 8, 14);
+            dc.DrawLine(5, 14, 12, 14);
+            if (index == 0)
+            {
+                dc.SetPen(wxPen(wxColour(220, 40, 40), 2));
+                dc.DrawLine(2, 2, 14, 14);
+            }
+            break;
+        case 2:
+            dc.DrawRoundedRectangle(1, 2, 14, 9, 3);
+            dc.DrawPolygon(3, std::array<wxPoint, 3>{wxPoint(4, 10), wxPoint(8, 10), wxPoint(4, 14)}.data());
+            break;
+        default:
+            dc.DrawRectangle(4, 7, 8, 7);
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawArc(11, 7, 5, 7, 8, 7);
+            break;
         }
-        break;
-    case 2:
-        dc.DrawRoundedRectangle(1, 2, 14, 9, 3);
-        dc.DrawPolygon(3, std::array<wxPoint, 3>{wxPoint(4, 10), wxPoint(8, 10), wxPoint(4, 14)}.data());
-        break;
-    default:
-        dc.DrawRectangle(4, 7, 8, 7);
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawArc(11, 7, 5, 7, 8, 7);
-        break;
-    }
-    return Finish(dc, bitmap);
+    });
 }
 
 wxBitmap oxMakeUserStatePicture(int index)
 {
     static const unsigned char colours[5][3] = {
         {48, 211, 56}, {220, 40, 40}, {130, 130, 130}, {240, 160, 30}, {60, 200, 220}};
-    wxBitmap bitmap(16, 16);
-    wxMemoryDC dc;
-    BlankPicture(dc, bitmap);
     const int i = index >= 0 && index < 5 ? index : 2;
     const wxColour colour(colours[i][0], colours[i][1], colours[i][2]);
-    dc.SetPen(wxPen(colour));
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawCircle(8, 8, 5);
-    if (i >= 3) // several devices: a second, smaller disc
-        dc.DrawCircle(13, 3, 2);
-    return Finish(dc, bitmap);
+    return oxPaintPicture(16, 16, [&](wxDC& dc) {
+        dc.SetPen(wxPen(colour));
+        dc.SetBrush(wxBrush(colour));
+        dc.DrawCircle(8, 8, 5);
+        if (i >= 3) // several devices: a second, smaller disc
+            dc.DrawCircle(13, 3, 2);
+    });
 }
 
 // ---------------------------------------------------------------------------

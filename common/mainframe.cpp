@@ -1086,7 +1086,13 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
     const int interval = event.GetInterval() > 0 ? event.GetInterval() : 100;
     const oxFrameSchedule::Due due = m_Schedule.Tick(interval);
     if (due.raise && m_SettingsDialog && m_SettingsDialog->IsShown())
+    {
+        // Shown at start-up before the frame was on the screen, the dialog
+        // was placed by the window manager like any new window, in a corner;
+        // the frame has its place by now.
+        m_SettingsDialog->CentreOnParent();
         m_SettingsDialog->Raise();
+    }
     if (due.refresh)
         RunPeriodicRefresh();
 }

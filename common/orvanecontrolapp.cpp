@@ -20,13 +20,21 @@ bool oxOrvaneControlApp::OnInit()
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
     m_Prompt = std::make_unique<bxMessageBoxPrompt>();
     bxSetPrompt(m_Prompt.get());
-    auto* frame = new oxOrvaneControlFrame(nullptr, wxID_ANY, _("Orvane Control"), wxDefaultPosition,
-                                           wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxNO_BORDER);
+    oxOrvaneControlFrame* frame = CreateMainFrame();
     // The program's ACN endpoint opens once the frame exists to hear it.
     frame->OpenConnection();
     SetTopWindow(frame);
     frame->Show(true);
     return true;
+}
+
+oxOrvaneControlFrame* oxOrvaneControlApp::CreateMainFrame()
+{
+    // A plain desktop window. On GTK the no-border style asks the window
+    // manager for no title bar (where the file name shows) and no resizing:
+    // the window could be neither moved nor made larger than it opens.
+    return new oxOrvaneControlFrame(nullptr, wxID_ANY, _("Orvane Control"), wxDefaultPosition, wxDefaultSize,
+                                    wxDEFAULT_FRAME_STYLE);
 }
 
 int oxOrvaneControlApp::OnExit()

@@ -6,6 +6,7 @@
 #include <memory>
 
 class bxMessageBoxPrompt;
+class oxOrvaneControlFrame;
 
 // Starts the program: the message boxes become real dialogs, and the main
 // frame is created and shown. No command-line option is read.
@@ -16,6 +17,9 @@ public:
     ~oxOrvaneControlApp() override;
     bool OnInit() override;
     int OnExit() override;
+
+    // The program's main window, as the start creates it (not shown).
+    static oxOrvaneControlFrame* CreateMainFrame();
 
 private:
     std::unique_ptr<bxMessageBoxPrompt> m_Prompt;

@@ -40,6 +40,19 @@ oxSettingsDialog::oxSettingsDialog(wxWindow* parent, const wxString& title, wxCo
     sizer->Fit(this);
     SetSize(600, 500);
     CentreOnParent();
+    Bind(wxEVT_CHAR_HOOK, &oxSettingsDialog::OnCharHook, this);
+}
+
+void oxSettingsDialog::OnCharHook(wxKeyEvent& event)
+{
+    // The dialog has no Cancel button for the toolkit to press: Escape
+    // closes it as its close box does, keeping and applying the choice.
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+    {
+        Close();
+        return;
+    }
+    event.Skip();
 }
 
 void oxSettingsDialog::UpdateNetworkInterfaces()
@@ -198,6 +211,10 @@ void oxSettingsDialog::SaveSettings()
 bool oxSettingsDialog::Show(bool show)
 {
     RefreshInterfaces();
+    // Centred on the main window where it stands now: at start-up the frame
+    // is placed only after the dialog was made.
+    if (show && !IsShown() && GetParent())
+        CentreOnParent();
     return wxDialog::Show(show);
 }
 

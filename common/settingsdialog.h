@@ -38,10 +38,13 @@ public:
     oxSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* config,
                      ApplyFunction apply = ApplyFunction());
 
-    // Refreshes the adapter list first, then shows or hides.
+    // Refreshes the adapter list first, then shows or hides; a dialog that
+    // opens is centred on its parent.
     bool Show(bool show = true) override;
 
     void OnClose(wxCloseEvent& event);
+    // Escape closes the dialog as its close box does.
+    void OnCharHook(wxKeyEvent& event);
 
     void UpdateNetworkInterfaces();
     void RefreshInterfaces();

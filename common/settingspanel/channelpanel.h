@@ -248,8 +248,19 @@ private:
 // of one; else null.
 oxBaseChannelPanel* oxFindChannelPanel(wxWindow* parent);
 
-// Pictures (16 x 16).
-wxBitmap oxToolBitmap(int picture);
+// Pictures (16 x 16), drawn with an alpha channel so that their smoothed
+// edges blend with whatever they are shown on.
+// A tool picture for a tool bar of the given colour (by default the theme's
+// tool bar colour): dark tones on a light bar, light ones on a dark bar.
+wxBitmap oxToolBitmap(int picture, const wxColour& bar = wxColour());
+// The colour of the theme's tool bars.
+wxColour oxToolBarColour();
+// The plain colour of tool pictures on a bar of the given colour (by default
+// the theme's): dark grey on a light bar, light grey on a dark one.
+wxColour oxToolInk(const wxColour& bar = wxColour());
+// Draws a picture twice, on black and on white, and keeps from the two how
+// much of each pixel the drawing covers.
+wxBitmap oxPaintPicture(int width, int height, const std::function<void(wxDC&)>& draw);
 // The twelve row pictures of the channel tables.
 wxImageList* oxCreateChannelRowImages();
 // The five status pictures of the group table.

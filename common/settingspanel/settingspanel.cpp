@@ -27,8 +27,10 @@ oxSettingsPanel::oxSettingsPanel(wxWindow* parent, wxWindowID id, oxSidePaneOwne
     m_PropertyGrid->SetMarginColour(dark);
     m_PropertyGrid->SetLineColour(dark);
     m_PropertyGrid->m_UndoController = g_UndoController;
-    m_PropertyGrid->SetRebuiltHandler([this] { KeepGridReadable(); });
+    m_PropertyGrid->SetRebuiltHandler([this] { OnGridRebuilt(); });
     Bind(wxEVT_SIZE, &oxSettingsPanel::OnSize, this);
+    // Only the operator's drag announces a sash that is changing.
+    Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &oxSettingsPanel::OnSashDragged, this);
     Initialize(m_PropertyGrid);
 }
 
@@ -36,41 +38,65 @@ void oxSettingsPanel::SplitWith(wxWindow* channelPanel)
 {
     if (!channelPanel)
         return;
-    // Neither side gets narrower than its scroll bars can be drawn in when
-    // the pane is narrowed.
+    // Neither side gets narrower than its scroll bars can be drawn in; the
+    // sash moves freely in between.
     SetMinimumPaneSize(MIN_PANE_WIDTH);
     SplitVertically(channelPanel, m_PropertyGrid);
     SetSashPosition(400, true);
-    KeepGridReadable();
 }
 
-void oxSettingsPanel::KeepGridReadable()
+void oxSettingsPanel::OnGridRebuilt()
 {
     const int labels = m_PropertyGrid->GetLabelFitWidth();
     // The grid centres its splitter: the values get as much as the labels.
     const int wanted = 2 * labels + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
-    if (labels <= 0 || wanted <= m_GridWidth)
+    if (labels <= 0 || wanted == m_GridWidth)
         return;
     m_GridWidth = wanted;
-    LimitGrid(GetClientSize().GetWidth());
     if (IsSplit())
-        SetSashPosition(GetSashPosition(), true);
+        SetSashPosition(PlaceSash(GetClientSize().GetWidth()), true);
 }
 
-void oxSettingsPanel::LimitGrid(int width)
+int oxSettingsPanel::TableWidth() const
 {
-    if (m_GridWidth <= 0)
-        return;
-    // The splitter keeps a pane at least as wide as its window's minimum;
-    // in a narrow pane the channel panel keeps its own minimum too.
-    const int room = width - GetSashSize() - MIN_PANE_WIDTH;
-    m_PropertyGrid->SetMinSize(wxSize(std::max(MIN_PANE_WIDTH, std::min(m_GridWidth, room)), -1));
+    if (!m_ChannelList)
+        return 0;
+    int columns = 0;
+    for (int c = 0; c < m_ChannelList->GetColumnCount(); ++c)
+        columns += m_ChannelList->GetColumnWidth(c);
+    // The table's own vertical scroll bar and frame.
+    return columns + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_ChannelList) + 4;
+}
+
+int oxSettingsPanel::PlaceSash(int width) const
+{
+    const int room = width - GetSashSize();
+    int sash = GetSashPosition();
+    if (m_SashDragged || m_GridWidth <= 0 || room <= 0)
+        return sash;
+    const int table = TableWidth();
+    if (table > 0 && room >= table + m_GridWidth)
+        sash = table + (room - table - m_GridWidth) / 2; // both whole; the rest shared
+    else
+        sash = room - m_GridWidth; // the grid's labels whole; the table scrolls
+    return std::max(MIN_PANE_WIDTH, std::min(sash, room - MIN_PANE_WIDTH));
 }
 
 void oxSettingsPanel::OnSize(wxSizeEvent& event)
 {
-    // Before the splitter places its sash for the new size.
-    LimitGrid(event.GetSize().GetWidth());
+    // Until the operator places the sash, each new width is shared out
+    // afresh; after that the sash's gravity shares it.
+    if (IsSplit() && !m_SashDragged && m_GridWidth > 0)
+        SetSashPosition(PlaceSash(event.GetSize().GetWidth()), false);
+    event.Skip();
+}
+
+void oxSettingsPanel::OnSashDragged(wxSplitterEvent& event)
+{
+    // From now on the sash stays where the operator put it, and width the
+    // pane gains or loses is shared by both sides.
+    m_SashDragged = true;
+    SetSashGravity(0.5);
     event.Skip();
 }
 

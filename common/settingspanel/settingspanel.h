@@ -34,18 +34,25 @@ public:
 private:
     static constexpr int MIN_PANE_WIDTH = 100;
 
-    // Keeps the grid wide enough for its labels, and its values as wide,
-    // taking the room from the channel panel, which scrolls sideways.
-    void KeepGridReadable();
-    // The grid's minimum width for a pane of the given width.
-    void LimitGrid(int width);
+    // The grid knows its labels now: the sash is placed for them.
+    void OnGridRebuilt();
+    // What the channel table's columns need.
+    int TableWidth() const;
+    // Where the sash goes in a pane of the given width: with room for the
+    // table's columns and the grid's labels both, each gets its need and
+    // they share the rest; without, the grid keeps its labels whole and
+    // the table scrolls sideways. A sash the operator dragged stays.
+    int PlaceSash(int width) const;
     void OnSize(wxSizeEvent& event);
+    void OnSashDragged(wxSplitterEvent& event);
 
     oxBaseChannelList* m_ChannelList = nullptr;
     bxPropertyGrid* m_PropertyGrid;
     oxSidePaneOwner* m_List;
     // What the grid's labels and values need; 0 until it has shown rows.
     int m_GridWidth = 0;
+    // Set once the operator drags the sash.
+    bool m_SashDragged = false;
 };
 
 #endif

@@ -522,7 +522,10 @@ void bxBaseFilterDataView::OnPrint(wxCommandEvent&)
         return;
     bxPropertyList columns;
     m_Model->m_Template->GetColumnProperties(columns);
-    bxPrintSheet::Print(this, _("Print List"), wxString(), m_Objects, true, &columns);
+    // The preview window opens centred on its parent: the main window, not
+    // this pane at its side.
+    wxWindow* parent = wxGetTopLevelParent(this);
+    bxPrintSheet::Print(parent ? parent : this, _("Print List"), wxString(), m_Objects, true, &columns);
 }
 
 void bxBaseFilterDataView::OnRemove(wxCommandEvent&)

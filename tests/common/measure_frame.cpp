@@ -5,9 +5,11 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" tests/support/run_in_netns.sh
 //       build/rel/tests/common/frame_measure --gtest_filter='Measure.*'
-//   OX_SCREENSHOT_DIR=$PWD/docs/screenshots xvfb-run -a -s "-screen 0 1400x900x24"
+//   Xvfb :9 -screen 0 1400x900x24 & DISPLAY=:9 openbox &
+//   DISPLAY=:9 OX_SCREENSHOT_DIR=$PWD/docs/screenshots
 //       tests/support/run_in_netns.sh build/rel/tests/common/frame_measure
 //       --gtest_filter='Screenshots.*'
+// (with a window manager, so that the windows carry their title bars)
 //
 // Measure.* prints: start to the first device connected, idle CPU of the
 // program over 30 s with 3000 users and 20 devices connected, the time to
@@ -537,8 +539,9 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
     g_UserPool->GetList()->at(1)->SetSelected(true);
     RunEventLoop(1500);
     {
-        // The other panes closed and the pane's sash dragged, as a user
-        // would to see every column and tool.
+        // The other panes closed, as a user would to give the side pane the
+        // window's width; the pane shares it out between the table and the
+        // grid itself.
         auto* side = static_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
         oxBaseChannelList* table = side->GetChannelTable();
         ASSERT_NE(table, nullptr);
@@ -550,12 +553,11 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
         dock.GetPane(m_Frame->GetDeviceViewPane()).Hide();
         dock.GetPane(m_Frame->GetUserListPane()).Hide();
         dock.Update();
-        RunEventLoop(500);
-        const int tools = table->GetToolBar() ? table->GetToolBar()->GetBestSize().x : 0;
-        side->GetSettingsPanel()->SetSashPosition(std::max(columns, tools) + 24, true);
-        RunEventLoop(1000);
-        std::printf("Channel table: %d columns, %d pixels, tool bar %d pixels; shown %d pixels\n",
-                    table->GetColumnCount(), columns, tools, table->GetClientSize().x);
+        RunEventLoop(1500);
+        const int shown = table->GetParent()->GetClientSize().x;
+        std::printf("Channel table: %d columns, %d pixels; shown %d pixels beside the grid\n",
+                    table->GetColumnCount(), columns, shown);
+        EXPECT_GE(shown, columns);
     }
     EXPECT_TRUE(Take(folder + "/channeltable.png", m_Frame->GetUserSidePane()->GetScreenRect()));
     g_UserPool->GetList()->at(1)->SetSelected(false);

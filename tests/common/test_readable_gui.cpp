@@ -1,18 +1,23 @@
 // What the main window shows at its default size on this toolkit's fonts is
 // readable: light text on the dark panes, whole labels and column titles,
-// whole numbers, a status field that holds its longest text and tool
-// pictures that stand out from the tool bar.
+// whole numbers, a status field that holds its longest text, tool pictures
+// that stand out from their tool bars and show no mask colour, whole labels
+// in Configuration Settings, and side panes whose channel table and grid
+// share the width.
 #include "common/configurationproperties.h"
 #include "common/devicehandling.h"
 #include "common/deviceviewlogic.h"
 #include "common/filterlist.h"
 #include "common/grouplist.h"
 #include "common/mainframe.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/settingspanel.h"
 #include "common/userlist.h"
+#include "library/acn/acncomponentinfo.h"
 #include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
@@ -21,13 +26,21 @@
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace
@@ -326,4 +339,381 @@ TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBars)
     }
 }
 
+} // namespace
+
+namespace
+{
+// Every window of a kind under a window, the window itself included.
+template <typename T>
+void CollectWindows(wxWindow* window, std::vector<T*>& found)
+{
+    if (auto* wanted = dynamic_cast<T*>(window))
+        found.push_back(wanted);
+    for (wxWindow* child : window->GetChildren())
+        CollectWindows(child, found);
+}
+
+// A picture as it shows on a background: its mask or alpha applied.
+struct ShownPixel
+{
+    wxColour colour;
+    int alpha; // 0 to 255: how much of the picture covers the background
+};
+
+std::vector<ShownPixel> Compose(const wxBitmap& bitmap, const wxColour& background)
+{
+    std::vector<ShownPixel> pixels;
+    if (!bitmap.IsOk())
+        return pixels;
+    const wxImage image = bitmap.ConvertToImage();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            if (image.HasMask() && image.IsTransparent(x, y))
+                continue;
+            const int alpha = image.HasAlpha() ? image.GetAlpha(x, y) : 255;
+            if (alpha == 0)
+                continue;
+            auto mix = [&](unsigned char picture, unsigned char behind) {
+                return static_cast<unsigned char>((picture * alpha + behind * (255 - alpha) + 127) / 255);
+            };
+            pixels.push_back({wxColour(mix(image.GetRed(x, y), background.Red()),
+                                       mix(image.GetGreen(x, y), background.Green()),
+                                       mix(image.GetBlue(x, y), background.Blue())),
+                              alpha});
+        }
+    return pixels;
+}
+
+// Relative luminance and contrast ratio as the accessibility guidelines
+// define them (sRGB).
+double RelativeLuminance(const wxColour& colour)
+{
+    auto linear = [](unsigned char value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.Red()) + 0.7152 * linear(colour.Green()) + 0.0722 * linear(colour.Blue());
+}
+
+double Contrast(const wxColour& a, const wxColour& b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool NearMagenta(const wxColour& colour)
+{
+    // Red and blue both well above green, and close to each other.
+    return std::min(colour.Red(), colour.Blue()) > colour.Green() + 80 &&
+           std::abs(colour.Red() - colour.Blue()) < 70;
+}
+
+// Every picture the main window's tool bars and lists show, with the
+// background it shows on.
+struct ShownPicture
+{
+    wxString where;
+    wxBitmap bitmap;
+    wxColour background;
+};
+
+// The colour a window is drawn with on the screen: the commonest colour of
+// a row of its pixels near its top. A colour asked of the window may not be
+// the one drawn: a tool bar can hold its pane's colour while the theme
+// draws it in its own.
+wxColour DrawnColour(wxWindow* window)
+{
+    if (!window->IsShownOnScreen())
+        return window->GetBackgroundColour();
+    // Only the part its parents show: a tool bar in a scrolled area is as
+    // wide as its tools.
+    wxRect rect = window->GetScreenRect().Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+    for (wxWindow* parent = window->GetParent(); parent; parent = parent->GetParent())
+        rect.Intersect(wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()));
+    if (rect.width <= 0 || rect.height < 3)
+        return window->GetBackgroundColour();
+    wxBitmap shot(rect.width, 1, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, 1, &screen, rect.x, rect.y + 1);
+    }
+    const wxImage row = shot.ConvertToImage();
+    std::map<unsigned long, int> counts;
+    for (int x = 0; x < row.GetWidth(); ++x)
+        ++counts[(row.GetRed(x, 0) << 16) | (row.GetGreen(x, 0) << 8) | row.GetBlue(x, 0)];
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    return wxColour((commonest->first >> 16) & 0xff, (commonest->first >> 8) & 0xff, commonest->first & 0xff);
+}
+
+std::vector<ShownPicture> ShownPictures(wxWindow* frame, bool toolsOnly)
+{
+    std::vector<ShownPicture> pictures;
+    std::vector<wxToolBar*> bars;
+    CollectWindows(frame, bars);
+    for (wxToolBar* bar : bars)
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+        {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (tool->IsControl() || tool->IsSeparator())
+                continue;
+            const wxString help = tool->GetShortHelp().empty() ? tool->GetLabel() : tool->GetShortHelp();
+            pictures.push_back({bar->GetParent()->GetName() + " / " + help, tool->GetNormalBitmap(), DrawnColour(bar)});
+        }
+    if (toolsOnly)
+        return pictures;
+    std::vector<wxListCtrl*> lists;
+    CollectWindows(frame, lists);
+    for (wxListCtrl* list : lists)
+        if (wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+            for (int i = 0; i < images->GetImageCount(); ++i)
+                pictures.push_back({wxString::Format("%s picture %d", list->GetName(), i), images->GetBitmap(i),
+                                    list->GetBackgroundColour()});
+    return pictures;
+}
+
+TEST_F(Readable, DrawnPicturesShowNoMaskColourAtTheirEdges)
+{
+    Start();
+    const std::vector<ShownPicture> pictures = ShownPictures(m_Frame, false);
+    ASSERT_GT(pictures.size(), 40u);
+    for (const ShownPicture& picture : pictures)
+    {
+        int magenta = 0;
+        for (const ShownPixel& pixel : Compose(picture.bitmap, picture.background))
+            magenta += NearMagenta(pixel.colour);
+        EXPECT_EQ(magenta, 0) << picture.where;
+    }
+}
+
+TEST_F(Readable, EveryToolPictureStandsOutFromItsBar)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    const std::vector<ShownPicture> pictures = ShownPictures(m_Frame, true);
+    ASSERT_GT(pictures.size(), 30u);
+    for (const ShownPicture& picture : pictures)
+    {
+        // Most of what the picture covers stands out from the bar by 3:1, not
+        // only a rim or a stroke across it.
+        int covering = 0;
+        int standing = 0;
+        for (const ShownPixel& pixel : Compose(picture.bitmap, picture.background))
+        {
+            if (pixel.alpha < 128)
+                continue;
+            ++covering;
+            standing += Contrast(pixel.colour, picture.background) >= 3.0;
+        }
+        EXPECT_GT(covering, 0) << picture.where;
+        EXPECT_GE(2 * standing, covering) << picture.where << ": " << standing << " of " << covering
+                                          << " pixels stand out from " << Describe(picture.background);
+    }
+}
+
+} // namespace
+
+namespace
+{
+TEST_F(Readable, ConfigurationSettingsShowEveryLabelWholeOnEveryPage)
+{
+    Start();
+    oxConfigurationProperties dialog(m_Frame, wxID_ANY, "Configuration Settings");
+    dialog.Show();
+    bxtest::RunLoopFor(200);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(screen.Contains(dialog.GetScreenRect())) << "the dialog reaches past the screen";
+    int checked = 0;
+    for (size_t page = 0; page < dialog.GetBook()->GetPageCount(); ++page)
+    {
+        dialog.GetBook()->SetSelection(page);
+        bxtest::RunLoopFor(300);
+        bxPropertyGrid* grid = dialog.GetPage(static_cast<oxConfigurationProperties::Page>(page))->GetGrid();
+        SCOPED_TRACE(dialog.GetBook()->GetPageText(page).ToStdString());
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+        {
+            if ((*it)->IsCategory())
+                continue;
+            ++checked;
+            EXPECT_GE(grid->GetSplitterPosition(), grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).x)
+                << (*it)->GetLabel() << " in a grid " << grid->GetSize().x << " wide";
+        }
+    }
+    EXPECT_GT(checked, 20);
+    dialog.Hide();
+}
+} // namespace
+
+namespace
+{
+class SidePaneWidth : public Readable
+{
+protected:
+    struct Owner
+    {
+        const char* kind;
+        wxWindow* pane;
+        bxObjectWithProperties* object;
+    };
+
+    // A show with groups and users and three devices in the list.
+    std::vector<Owner> StartWithOwners()
+    {
+        StartWithShow();
+        // Devices are edited in their side pane's grid, as discovered ones.
+        auto* devicePane = dynamic_cast<oxListSidePane*>(m_Frame->GetDeviceSidePane());
+        EXPECT_TRUE(devicePane && devicePane->GetSettingsPanel());
+        bxPropertyGrid* deviceGrid =
+            devicePane && devicePane->GetSettingsPanel() ? devicePane->GetSettingsPanel()->GetPropertyGrid() : nullptr;
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            bxAcnComponentInfo info;
+            info.m_AddressCount = 1;
+            info.m_Addresses[0] = bxtest::Ip(127, 0, 0, 2 + i);
+            auto* device = new oxOrvaneDevice(deviceGrid, &info);
+            device->m_DeviceName.SetValue(wxString::Format("Belt Pack %u", i + 1));
+            g_DevicePool->Add(device);
+        }
+        bxtest::RunLoopFor(200);
+        return {{"user", m_Frame->GetUserSidePane(), g_UserPool->GetList()->at(0)},
+                {"group", m_Frame->GetGroupSidePane(), g_GroupPool->GetList()->at(0)},
+                {"device", m_Frame->GetDeviceSidePane(), g_DevicePool->GetList()->at(0)}};
+    }
+
+    // Shows the owner's side pane with the owner selected, once its grid
+    // shows the owner's settings.
+    oxSettingsPanel* Select(const Owner& owner)
+    {
+        oxShowSidePane(&m_Frame->GetAuiManager(), owner.pane);
+        owner.object->SetSelected(true);
+        auto* side = dynamic_cast<oxListSidePane*>(owner.pane);
+        if (!side || !side->GetSettingsPanel())
+            return nullptr;
+        bxPropertyGrid* grid = side->GetSettingsPanel()->GetPropertyGrid();
+        for (int i = 0; i < 100 && grid->GetRoot()->GetChildCount() == 0; ++i)
+            bxtest::RunLoopFor(30);
+        bxtest::RunLoopFor(300);
+        return side->GetSettingsPanel();
+    }
+
+    static int ColumnsWidth(wxListCtrl* table)
+    {
+        int width = 0;
+        for (int c = 0; c < table->GetColumnCount(); ++c)
+            width += table->GetColumnWidth(c);
+        return width;
+    }
+
+    // How far the table's last column reaches past what its pane shows of
+    // it (0 or less: every column in view).
+    static int ColumnsHidden(wxListCtrl* table)
+    {
+        int visibleRight = table->GetScreenRect().x + table->GetSize().x;
+        for (wxWindow* parent = table->GetParent(); parent && !parent->IsTopLevel(); parent = parent->GetParent())
+            visibleRight = std::min(visibleRight, parent->ClientToScreen(wxPoint(parent->GetClientSize().x, 0)).x);
+        return table->ClientToScreen(wxPoint(ColumnsWidth(table), 0)).x - visibleRight;
+    }
+
+    static void ExpectLabelsWhole(bxPropertyGrid* grid)
+    {
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+            if (!(*it)->IsCategory())
+                EXPECT_GE(grid->GetSplitterPosition(),
+                          grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).GetWidth())
+                    << (*it)->GetLabel();
+    }
+
+    // Drags the sash of a splitter sideways with the mouse.
+    static void DragSash(wxSplitterWindow* splitter, int by)
+    {
+        const wxPoint from = splitter->ClientToScreen(
+            wxPoint(splitter->GetSashPosition() + splitter->GetSashSize() / 2, splitter->GetClientSize().y / 2));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(from);
+        bxtest::RunLoopFor(100);
+        mouse.MouseDown();
+        bxtest::RunLoopFor(100);
+        for (int step = 1; step <= 4; ++step)
+        {
+            mouse.MouseMove(from + wxPoint(by * step / 4, 0));
+            bxtest::RunLoopFor(60);
+        }
+        mouse.MouseUp();
+        bxtest::RunLoopFor(300);
+    }
+};
+
+TEST_F(SidePaneWidth, EveryChannelColumnShowsBesideTheGridWhereTheWindowHasRoom)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    for (const Owner& owner : owners)
+    {
+        SCOPED_TRACE(owner.kind);
+        oxSettingsPanel* panel = Select(owner);
+        ASSERT_NE(panel, nullptr);
+        wxListCtrl* table = panel->GetChannelList();
+        ASSERT_NE(table, nullptr);
+        ASSERT_GT(table->GetItemCount(), 0);
+        // A window wide enough for the columns and for the grid's labels
+        // and values side by side, as an operator makes it on a wide screen.
+        const int wanted = ColumnsWidth(table) + 2 * panel->GetPropertyGrid()->GetLabelFitWidth() + 80;
+        const int missing = wanted - panel->GetClientSize().x;
+        if (missing > 0)
+            m_Frame->SetSize(m_Frame->GetSize().x + missing, m_Frame->GetSize().y);
+        bxtest::RunLoopFor(400);
+        ASSERT_GE(panel->GetClientSize().x, wanted);
+        EXPECT_LE(ColumnsHidden(table), 0) << "sash at " << panel->GetSashPosition() << " of "
+                                           << panel->GetClientSize().x << ", columns " << ColumnsWidth(table);
+        ExpectLabelsWhole(panel->GetPropertyGrid());
+        owner.object->SetSelected(false);
+        m_Frame->SetSize(1245, 700);
+        bxtest::RunLoopFor(200);
+    }
+}
+
+TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHiddenColumnsScrollIntoView)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    wxListCtrl* table = panel->GetChannelList();
+    ExpectLabelsWhole(panel->GetPropertyGrid());
+
+    struct Drag
+    {
+        const char* way;
+        int by;
+    };
+    for (const Drag& drag : {Drag{"right", 120}, Drag{"left", -120}})
+    {
+        SCOPED_TRACE(drag.way);
+        const int before = panel->GetSashPosition();
+        DragSash(panel, drag.by);
+        EXPECT_NEAR(panel->GetSashPosition() - before, drag.by, 10) << "from " << before;
+    }
+
+    // A wider window widens both sides.
+    const wxSize tableBefore = panel->GetWindow1()->GetSize();
+    const wxSize gridBefore = panel->GetWindow2()->GetSize();
+    m_Frame->SetSize(m_Frame->GetSize().x + 300, m_Frame->GetSize().y);
+    bxtest::RunLoopFor(400);
+    EXPECT_GE(panel->GetWindow1()->GetSize().x - tableBefore.x, 100);
+    EXPECT_GE(panel->GetWindow2()->GetSize().x - gridBefore.x, 100);
+
+    // What still does not fit comes into view when scrolled to.
+    m_Frame->SetSize(1245, 700);
+    bxtest::RunLoopFor(300);
+    auto* scrolled = dynamic_cast<wxScrolledWindow*>(table->GetParent());
+    ASSERT_NE(scrolled, nullptr);
+    if (ColumnsHidden(table) > 0)
+    {
+        scrolled->Scroll(scrolled->GetVirtualSize().x, 0);
+        bxtest::RunLoopFor(200);
+        EXPECT_LE(ColumnsHidden(table), 0) << "scrolled to " << scrolled->GetViewStart().x;
+    }
+}
 } // namespace
