@@ -358,3 +358,308 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
     device->RemoveEventHandler(&events);
 }
 } // namespace
+
+namespace
+{
+// What the device's observers and the frame hear of transfers and of the
+// device's connection.
+struct Heard
+{
+    int uploadFailures = 0;
+    int downloadFailures = 0;
+    std::vector<wxString> texts;
+    std::vector<int> acnCodes;
+};
+
+class TransferEndTest : public SessionLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        events.onEvent = [this](const RecordedEvent& e) {
+            if (e.type == oxEVT_UPLOAD_FAILED)
+                ++heard.uploadFailures;
+            else if (e.type == oxEVT_CONFIG_FAILED)
+                ++heard.downloadFailures;
+            else
+                return;
+            heard.texts.push_back(e.text);
+        };
+        device->AddEventHandler(&events);
+        frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            if (e.GetComponent() == &Link() && e.GetCode() != bxAcnEvent::DMP_MESSAGE)
+                heard.acnCodes.push_back(e.GetCode());
+        });
+    }
+    void TearDown() override { device->RemoveEventHandler(&events); }
+
+    void JoinAndSettle()
+    {
+        deviceSilent = false;
+        if (!Link().GetChannel())
+            connection->AddComponent(&Link());
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 200));
+        StepUntil([] { return false; }, 10);
+    }
+    void LoseSession()
+    {
+        deviceSilent = true;
+        ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+    }
+    bool Upload(const Bytes& image)
+    {
+        return Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), true);
+    }
+    // The device's writes of the transfer properties from 'from' on.
+    std::vector<TestDevice::Access> TransferSets(std::size_t from) const
+    {
+        std::vector<TestDevice::Access> out;
+        for (std::size_t i = from; i < sim->sets.size(); ++i)
+            if (IsTransfer(sim->sets[i]))
+                out.push_back(sim->sets[i]);
+        return out;
+    }
+
+    EventRecorder events;
+    Heard heard;
+};
+
+std::uint32_t ControlValue(const TestDevice::Access& a)
+{
+    std::uint32_t v = 0;
+    for (std::uint8_t b : a.value)
+        v = (v << 8) | b;
+    return v;
+}
+
+// An upload that cannot end in the session it started in fails, is told to
+// the device's observers once, and its end never reaches the device; one
+// asked for while the device is away waits for the device and then runs
+// whole in the new session.
+TEST_F(TransferEndTest, AnUploadEndsOnTheDeviceOnlyInTheSessionThatTookAllOfIt)
+{
+    const Bytes cut = IntercomTestDevice::MakeImage(0x4E6B2001, "Cut", Bytes(9000, 0x61));
+    const Bytes later = IntercomTestDevice::MakeImage(0x4E6B2002, "Later", Bytes(2500, 0x62));
+    struct Case
+    {
+        const char* what;
+        bool askWhileAway;
+        int expectResult;
+        std::uint32_t expectStamp; // of the image the device then runs
+    };
+    const Case cases[] = {
+        {"cut midway by the lost session", false, oxIntercomComponent::RESULT_FAILED, 0},
+        {"asked for while the device is away, after a cut one", true, oxIntercomComponent::RESULT_DONE, 0x4E6B2002},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        sim->storedImage.clear();
+        const int acceptedBefore = sim->uploadsAccepted;
+        heard = Heard();
+        // The device takes the start and some chunks of an upload, then
+        // falls silent past its expiry.
+        ASSERT_TRUE(Upload(cut));
+        StepUntil([] { return false; }, 4);
+        LoseSession();
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        if (c.askWhileAway)
+        {
+            Step();
+            ASSERT_TRUE(Upload(later));
+            StepUntil([] { return false; }, 20);
+            EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "it waits for the device";
+        }
+        const std::size_t setsBefore = sim->sets.size();
+        JoinAndSettle();
+        StepUntil([&] { return Link().GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 50);
+        StepUntil([] { return false; }, 5);
+
+        EXPECT_EQ(Link().GetTransferResult(), c.expectResult);
+        EXPECT_EQ(heard.uploadFailures, 1) << "the cut upload, told once";
+        EXPECT_EQ(heard.downloadFailures, 0);
+        ASSERT_EQ(heard.texts.size(), 1u);
+        EXPECT_FALSE(heard.texts[0].empty()) << "a failure says why";
+        // After the rejoin the device sees either nothing of a transfer or
+        // a whole upload: its start, every chunk, then its end.
+        const std::vector<TestDevice::Access> sets = TransferSets(setsBefore);
+        if (!c.askWhileAway)
+        {
+            EXPECT_TRUE(sets.empty());
+            EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
+        }
+        else
+        {
+            const std::size_t chunks = (later.size() + 511) / 512;
+            ASSERT_EQ(sets.size(), chunks + 2);
+            EXPECT_EQ(sets.front().address, 0x00F8u);
+            EXPECT_EQ(ControlValue(sets.front()), 2u);
+            for (std::size_t i = 1; i <= chunks; ++i)
+                EXPECT_EQ(sets[i].address, 0x00F9u) << i;
+            EXPECT_EQ(sets.back().address, 0x00F8u);
+            EXPECT_EQ(ControlValue(sets.back()), 1u);
+            EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + 1);
+        }
+        EXPECT_EQ(sim->uploadsRejected, 0) << "no spliced image";
+        std::uint32_t length = 0, stamp = 0;
+        std::string name;
+        if (c.expectStamp)
+        {
+            ASSERT_TRUE(IntercomTestDevice::CheckImage(sim->storedImage, length, stamp, name));
+            EXPECT_EQ(stamp, c.expectStamp);
+        }
+        else
+            EXPECT_TRUE(sim->storedImage.empty());
+    }
+}
+
+// The device closes DMP (or refuses it) while its session stays up: the
+// transfer running fails and is told, the device is reported disconnected
+// for as long as DMP is closed, and DMP is asked for again until the device
+// takes it, when the device is reported connected again.
+TEST_F(TransferEndTest, ADmpCloseInALiveSessionFailsTheTransferAndTheDeviceIsNotConnected)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2003, "Closed", Bytes(60000, 0x63));
+    struct Case
+    {
+        const char* what;
+        bool upload;
+        bool refuseOnce; // the first new CONNECT is refused too
+    };
+    const Case cases[] = {
+        {"an upload, DMP taken again at once", true, false},
+        {"a download, DMP refused once more", false, true},
+    };
+    sim->storedImage = image;
+    JoinAndSettle();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        heard = Heard();
+        FlushPendingEvents();
+        heard.acnCodes.clear();
+        if (c.upload)
+        {
+            ASSERT_TRUE(Upload(image));
+        }
+        else
+            Link().StartDownload();
+        StepUntil([] { return false; }, 4);
+        ASSERT_NE(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        const std::size_t setsBefore = sim->sets.size();
+        const std::size_t getsBefore = sim->gets.size();
+        sim->refuseConnect = c.refuseOnce;
+        sim->Disconnect(2);
+        StepUntil([] { return false; }, 3);
+        FlushPendingEvents();
+
+        EXPECT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::CONNECTED) << "the session stays up";
+        EXPECT_FALSE(Link().IsDmpOpen());
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, c.upload ? 1 : 0);
+        EXPECT_EQ(heard.downloadFailures, c.upload ? 0 : 1);
+        EXPECT_EQ(heard.acnCodes, std::vector<int>{bxAcnEvent::SESSION_DISCONNECTED});
+
+        // DMP is asked for again after a pause; a refusal keeps the device
+        // disconnected, and the next acceptance connects it.
+        const int ticksToOpen = c.refuseOnce ? 120 : 70;
+        int ticks = 0;
+        for (; ticks < ticksToOpen && !Link().IsDmpOpen(); ++ticks)
+        {
+            if (ticks == 60)
+                sim->refuseConnect = false;
+            Step();
+        }
+        EXPECT_TRUE(Link().IsDmpOpen());
+        EXPECT_GT(ticks, c.refuseOnce ? 60 : 40) << "not asked for again at once";
+        FlushPendingEvents();
+        EXPECT_EQ(heard.acnCodes,
+                  (std::vector<int>{bxAcnEvent::SESSION_DISCONNECTED, bxAcnEvent::SESSION_CONNECTED}));
+        StepUntil([] { return false; }, 10);
+        EXPECT_TRUE(TransferSets(setsBefore).empty()) << "nothing of the failed transfer reached the device";
+        for (std::size_t i = getsBefore; i < sim->gets.size(); ++i)
+            EXPECT_FALSE(IsTransfer(sim->gets[i])) << "read of " << sim->gets[i].address;
+        EXPECT_EQ(heard.uploadFailures + heard.downloadFailures, 1) << "told once";
+    }
+}
+
+// Writes asked for before the device's session is up, more than one buffer
+// holds, and a property edit queued beside a transfer message when the
+// session ends: all reach the device once it is in session, in order, and
+// nothing of the transfer does.
+TEST_F(TransferEndTest, WritesQueuedOutsideTheSessionReachTheDeviceOnceItIsUp)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2004, "Beside", Bytes(3000, 0x64));
+    const Bytes chunk(512, 0x65);
+    enum Before
+    {
+        NEVER_JOINED,    // pasted onto a device that has not joined yet
+        BESIDE_START,    // edited right after an upload was asked for
+        BESIDE_CHUNK,    // edited beside a chunk of image data
+    };
+    struct Case
+    {
+        const char* what;
+        Before before;
+        std::uint32_t channels; // whose fields are written after the name
+    };
+    // Before the join the writes fill more than a buffer; beside a transfer
+    // message they fit the one buffer that waits when the session ends.
+    const Case cases[] = {
+        {"before the first join", NEVER_JOINED, 32},
+        {"beside an upload's start when the session ends", BESIDE_START, 4},
+        {"beside a chunk when the session ends", BESIDE_CHUNK, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.before != NEVER_JOINED)
+            JoinAndSettle();
+        const std::size_t setsBefore = sim->sets.size();
+        if (c.before == BESIDE_START)
+        {
+            ASSERT_TRUE(Upload(image));
+        }
+        if (c.before == BESIDE_CHUNK)
+            Link().WriteData(0x00F9, chunk.data(), static_cast<std::uint16_t>(chunk.size()), false);
+        // The name, then the fields of the channels.
+        const wxString name = wxString::Format("Edited %d", static_cast<int>(c.before));
+        device->m_DeviceName.SetValue(name);
+        device->SendProperty(0x0004);
+        std::vector<std::uint32_t> channelFields;
+        for (std::uint32_t j = 0; j < c.channels; ++j)
+            for (std::uint32_t f = 0; f <= 8; ++f)
+                if (f != 4)
+                    channelFields.push_back(0x2200 + 64 * j + f);
+        for (std::uint32_t address : channelFields)
+            device->SendProperty(address);
+        if (c.before != NEVER_JOINED)
+        {
+            ASSERT_EQ(Link().GetHeldBufferCount(), 0u);
+            ASSERT_GT(Link().GetBufferUsed(), 0u) << "all of it waits in the one buffer";
+            Link().SetLost();
+        }
+        else
+            ASSERT_GT(Link().GetHeldBufferCount(), 0u) << "more than a buffer";
+        JoinAndSettle();
+
+        std::vector<std::uint32_t> written;
+        bool nameWritten = false;
+        for (std::size_t i = setsBefore; i < sim->sets.size(); ++i)
+        {
+            const TestDevice::Access& a = sim->sets[i];
+            EXPECT_FALSE(IsTransfer(a)) << "write of " << a.address;
+            if (a.address == 0x0004)
+                nameWritten = a.value.size() > 2 &&
+                              std::string(a.value.begin() + 2, a.value.end()) == std::string(name.utf8_str());
+            else if (a.address >= 0x2200 && a.address < 0x8000)
+                written.push_back(a.address);
+        }
+        EXPECT_TRUE(nameWritten);
+        EXPECT_EQ(written, channelFields);
+        EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
+    }
+}
+} // namespace
