@@ -642,7 +642,7 @@ TEST_F(TransferEndTest, WritesQueuedOutsideTheSessionReachTheDeviceOnceItIsUp)
             Link().SetLost();
         }
         else
-            ASSERT_GT(Link().GetHeldBufferCount(), 0u) << "more than a buffer";
+            EXPECT_GT(Link().GetHeldBufferCount(), 0u) << "more than a buffer";
         JoinAndSettle();
 
         std::vector<std::uint32_t> written;
