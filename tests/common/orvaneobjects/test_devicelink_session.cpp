@@ -662,4 +662,54 @@ TEST_F(TransferEndTest, WritesQueuedOutsideTheSessionReachTheDeviceOnceItIsUp)
         EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
     }
 }
+
+// A send to every device through the member that stands for all of them:
+// a device that stays in session takes the whole image and its end; one
+// that loses its session on the way is told once, and the end of that send
+// is never written to it, though it is back before the send ends.
+TEST_F(TransferEndTest, ASendToAllDevicesEndsOnlyOnDevicesThatTookAllOfIt)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2005, "For all", Bytes(40000, 0x66));
+    struct Case
+    {
+        const char* what;
+        bool loseSession;
+    };
+    const Case cases[] = {
+        {"a device lost on the way", true},
+        {"a device in session throughout", false},
+    };
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        const int acceptedBefore = sim->uploadsAccepted;
+        const std::size_t setsBefore = sim->sets.size();
+        ASSERT_TRUE(all->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        StepUntil([] { return false; }, 4);
+        std::size_t setsAfterLoss = setsBefore;
+        if (c.loseSession)
+        {
+            LoseSession();
+            setsAfterLoss = sim->sets.size();
+            JoinAndSettle();
+            ASSERT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "back before the send ends";
+        }
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 200));
+        StepUntil([] { return false; }, 10);
+
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(heard.uploadFailures, c.loseSession ? 1 : 0);
+        std::vector<TestDevice::Access> ends;
+        for (const TestDevice::Access& a : TransferSets(setsAfterLoss))
+            if (a.address == 0x00F8 && ControlValue(a) != 2)
+                ends.push_back(a);
+        EXPECT_EQ(ends.size(), c.loseSession ? 0u : 1u);
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + (c.loseSession ? 0 : 1));
+        EXPECT_EQ(sim->uploadsRejected, 0);
+    }
+}
 } // namespace
