@@ -239,6 +239,8 @@ wxString TransferFailureText(const char* why)
     const std::string reason(why);
     if (reason == "DMP closed")
         return _("The device closed the connection for its properties.");
+    if (reason == "not connected")
+        return _("The device is not connected.");
     if (reason == "no image header")
         return _("The device did not send a configuration image.");
     if (reason == "image length out of range")
@@ -323,7 +325,6 @@ void oxIntercomComponent::ResetTransfer()
     m_Complete = false;
 }
 
-
 void oxIntercomComponent::FailTransfer(const char* why)
 {
     std::printf("Transfer failed: %s\n", why);
@@ -399,13 +400,21 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
             for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
                 if (auto* link = dynamic_cast<oxIntercomComponent*>(member))
                     link->m_InBroadcastUpload = link->IsDmpOpen() ? m_UploadSerial : 0;
-    // Answers still due for reads of an earlier transfer are not this one's.
-    m_StaleDataReads = m_DataReadsOutstanding;
-    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
     m_Reload = reload ? 1 : 0;
     m_Offset = 0;
     m_Mode = TRANSFER_UPLOAD;
     m_Result = RESULT_NONE;
+    // A device that cannot take DMP messages now cannot take the start: the
+    // upload fails at once rather than wait, unseen, for a session that may
+    // never come.
+    if (!IsDmpOpen())
+    {
+        FailTransfer("not connected");
+        return true;
+    }
+    // Answers still due for reads of an earlier transfer are not this one's.
+    m_StaleDataReads = m_DataReadsOutstanding;
+    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
     return true;
 }
 
@@ -431,8 +440,8 @@ void oxIntercomComponent::OnTick(unsigned ms)
     bxAcnRemoteComponentSdt::OnTick(ms);
     if (alive.expired())
         return;
-    // Nothing of an upload goes out while DMP is not open: the upload waits
-    // for it, and a session that ends on the way fails it.
+    // Nothing of an upload goes out while DMP is not open; a session or DMP
+    // connection that ends on the way fails the upload.
     if (m_Mode == TRANSFER_UPLOAD && IsDmpOpen())
     {
         WriteData(DMP_ADDR_TRANSFER_DATA, m_Image.data() + m_Offset, CHUNK_SIZE, false);

@@ -71,14 +71,13 @@ public:
     void OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32_t address, uint32_t increment, uint32_t count,
                       const uint8_t* data, uint16_t length) override;
 
-    // Copies the image; false (nothing started) for no data. The upload
-    // moves only while DMP is open: asked for while the device is away, it
-    // starts once the device is back. It ends on the device only in the
-    // session that took its start and every chunk; a session (or DMP) that
-    // ends first fails it, and the device's observers are told with
-    // oxEVT_UPLOAD_FAILED. Through the member that addresses every device,
-    // each device in session at the start is told the end on its own, and
-    // only while that session lasts.
+    // Copies the image; false (nothing started) for no data. It ends on
+    // the device only in the session that took its start and every chunk:
+    // asked for while DMP is not open it fails at once, and a session (or
+    // DMP) that ends first fails it; either way the device's observers are
+    // told with oxEVT_UPLOAD_FAILED. Through the member that addresses every
+    // device, each device in session at the start is told the end on its
+    // own, and only while that session lasts.
     bool StartUpload(const uint8_t* data, uint32_t size, bool reload);
     void StartDownload();
     void OnDownloadChunk(const uint8_t* data, uint16_t length);

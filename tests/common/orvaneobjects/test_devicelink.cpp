@@ -689,7 +689,9 @@ TEST_F(DeviceLinkTest, UploadRefusesNoDataAndEndsAsFailedWhenTheSessionGoes)
 
     for (int status : {0, -1})
     {
+        d.Link().SetDmpOpen(true); // as in a session
         ASSERT_TRUE(d.Link().StartUpload(image.data(), 2000, true));
+        ASSERT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
         d.Link().OnTick(100);
         d.Link().OnSessionStatus(status);
         EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);

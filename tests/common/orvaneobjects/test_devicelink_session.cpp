@@ -432,10 +432,11 @@ std::uint32_t ControlValue(const TestDevice::Access& a)
     return v;
 }
 
-// An upload that cannot end in the session it started in fails, is told to
-// the device's observers once, and its end never reaches the device; one
-// asked for while the device is away waits for the device and then runs
-// whole in the new session.
+// An upload that cannot end in the session it started in fails and is told
+// to the device's observers once; one asked for while the device is away
+// fails at once. Nothing of either reaches the device once it is back, so a
+// device still holding the start of the cut upload never takes the end of
+// another.
 TEST_F(TransferEndTest, AnUploadEndsOnTheDeviceOnlyInTheSessionThatTookAllOfIt)
 {
     const Bytes cut = IntercomTestDevice::MakeImage(0x4E6B2001, "Cut", Bytes(9000, 0x61));
@@ -444,12 +445,11 @@ TEST_F(TransferEndTest, AnUploadEndsOnTheDeviceOnlyInTheSessionThatTookAllOfIt)
     {
         const char* what;
         bool askWhileAway;
-        int expectResult;
-        std::uint32_t expectStamp; // of the image the device then runs
+        int expectFailures;
     };
     const Case cases[] = {
-        {"cut midway by the lost session", false, oxIntercomComponent::RESULT_FAILED, 0},
-        {"asked for while the device is away, after a cut one", true, oxIntercomComponent::RESULT_DONE, 0x4E6B2002},
+        {"cut midway by the lost session", false, 1},
+        {"asked for while the device is away, after a cut one", true, 2},
     };
     for (const Case& c : cases)
     {
@@ -464,53 +464,27 @@ TEST_F(TransferEndTest, AnUploadEndsOnTheDeviceOnlyInTheSessionThatTookAllOfIt)
         StepUntil([] { return false; }, 4);
         LoseSession();
         EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, 1) << "told as the session ended";
         if (c.askWhileAway)
         {
             Step();
             ASSERT_TRUE(Upload(later));
+            EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
             StepUntil([] { return false; }, 20);
-            EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "it waits for the device";
         }
         const std::size_t setsBefore = sim->sets.size();
         JoinAndSettle();
-        StepUntil([&] { return Link().GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 50);
-        StepUntil([] { return false; }, 5);
+        StepUntil([] { return false; }, 30);
 
-        EXPECT_EQ(Link().GetTransferResult(), c.expectResult);
-        EXPECT_EQ(heard.uploadFailures, 1) << "the cut upload, told once";
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, c.expectFailures) << "each upload told once";
         EXPECT_EQ(heard.downloadFailures, 0);
-        ASSERT_EQ(heard.texts.size(), 1u);
-        EXPECT_FALSE(heard.texts[0].empty()) << "a failure says why";
-        // After the rejoin the device sees either nothing of a transfer or
-        // a whole upload: its start, every chunk, then its end.
-        const std::vector<TestDevice::Access> sets = TransferSets(setsBefore);
-        if (!c.askWhileAway)
-        {
-            EXPECT_TRUE(sets.empty());
-            EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
-        }
-        else
-        {
-            const std::size_t chunks = (later.size() + 511) / 512;
-            ASSERT_EQ(sets.size(), chunks + 2);
-            EXPECT_EQ(sets.front().address, 0x00F8u);
-            EXPECT_EQ(ControlValue(sets.front()), 2u);
-            for (std::size_t i = 1; i <= chunks; ++i)
-                EXPECT_EQ(sets[i].address, 0x00F9u) << i;
-            EXPECT_EQ(sets.back().address, 0x00F8u);
-            EXPECT_EQ(ControlValue(sets.back()), 1u);
-            EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + 1);
-        }
+        for (const wxString& text : heard.texts)
+            EXPECT_FALSE(text.empty()) << "a failure says why";
+        EXPECT_TRUE(TransferSets(setsBefore).empty());
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
         EXPECT_EQ(sim->uploadsRejected, 0) << "no spliced image";
-        std::uint32_t length = 0, stamp = 0;
-        std::string name;
-        if (c.expectStamp)
-        {
-            ASSERT_TRUE(IntercomTestDevice::CheckImage(sim->storedImage, length, stamp, name));
-            EXPECT_EQ(stamp, c.expectStamp);
-        }
-        else
-            EXPECT_TRUE(sim->storedImage.empty());
+        EXPECT_TRUE(sim->storedImage.empty());
     }
 }
 
