@@ -284,8 +284,8 @@ void bxAcnRemoteComponentDmp::HoldBuffer()
 {
     if (m_Used == 0)
         return;
-    m_Held.push_back({std::vector<std::uint8_t>(m_Buffer.begin(), m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Used)),
-                      m_Reliable});
+    const auto end = m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Used);
+    m_Held.push_back({std::vector<std::uint8_t>(m_Buffer.begin(), end), m_Reliable});
     ClearBuffer();
 }
 
