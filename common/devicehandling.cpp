@@ -266,3 +266,15 @@ void oxDeviceHandlingHost::ReportDownloadFailure(const wxString& message)
 {
     bxMessageBox(message, _("Loading configuration from device"), wxOK | wxICON_ERROR | wxCENTRE);
 }
+
+void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason)
+{
+    host.ReportUploadFailure(wxString::Format(_("The configuration could not be sent to the device \"%s\":"),
+                                              deviceName) +
+                             "\n" + reason);
+}
+
+void oxDeviceHandlingHost::ReportUploadFailure(const wxString& message)
+{
+    bxMessageBox(message, _("Sending configuration to devices"), wxOK | wxICON_ERROR | wxCENTRE);
+}

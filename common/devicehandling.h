@@ -149,6 +149,8 @@ public:
     // Tells the operator that a download failed. The message comes from the
     // network receive path: a frame shows it once that path has returned.
     virtual void ReportDownloadFailure(const wxString& message);
+    // Tells the operator that an upload failed; from the network path too.
+    virtual void ReportUploadFailure(const wxString& message);
     // The current file and configuration name, and the title with them.
     virtual void SetCurrentFile(const wxString& path, const wxString& name) = 0;
 };
@@ -174,5 +176,8 @@ bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image,
 
 // A download that ended without an image, with the link's reason.
 void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason);
+
+// An upload that did not reach the named device, with the link's reason.
+void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
 
 #endif

@@ -288,10 +288,13 @@ void oxDeviceDataView::ResetAllChannelStates()
 
 void oxDeviceDataView::ResendToCurrentDevices()
 {
-    if (m_Link)
-        for (bxObjectWithProperties* device : bxObjectWithPropertiesPool(m_Objects))
-            if (m_Link->IsRunningCurrentConfig(device))
-                m_Link->LinkUsers(device);
+    // Every device the view holds, whether the filter shows it or not: a
+    // user running on a hidden device is online all the same.
+    if (!m_Link || !m_ObjectPool)
+        return;
+    for (bxObjectWithProperties* device : bxObjectWithPropertiesPool(*m_ObjectPool->GetList()))
+        if (m_Link->IsRunningCurrentConfig(device))
+            m_Link->LinkUsers(device);
 }
 
 void oxDeviceDataView::AddContextMenuItems(wxMenu* menu, int baseId)

@@ -211,13 +211,18 @@ public:
         m_Frame.RefreshDeviceState();
     }
     void ReportDownloadFailure(const wxString& message) override { TellLater(message, wxICON_ERROR); }
-    // A download ends inside the network receive path: its message is shown
-    // once that has returned.
-    void TellLater(const wxString& message, long icon)
+    void ReportUploadFailure(const wxString& message) override
     {
-        m_Frame.CallAfter([frame = &m_Frame, message, icon] {
+        TellLater(message, wxICON_ERROR, _("Sending configuration to devices"));
+    }
+    // A transfer ends inside the network receive path: its message is shown
+    // once that has returned.
+    void TellLater(const wxString& message, long icon, const wxString& caption = wxString())
+    {
+        const wxString title = caption.empty() ? _("Loading configuration from device") : caption;
+        m_Frame.CallAfter([frame = &m_Frame, message, icon, title] {
             if (!frame->IsClosing())
-                bxGetPrompt().ShowMessage(message, _("Loading configuration from device"), wxOK | icon | wxCENTRE);
+                bxGetPrompt().ShowMessage(message, title, wxOK | icon | wxCENTRE);
         });
     }
     void SetCurrentFile(const wxString& path, const wxString& name) override
@@ -537,6 +542,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     Bind(bxEVT_PROPERTY_CHANGED, &oxOrvaneControlFrame::OnPropertyChanged, this);
     Bind(oxEVT_CONFIG_RECEIVED, &oxOrvaneControlFrame::OnConfigReceived, this);
     Bind(oxEVT_CONFIG_FAILED, &oxOrvaneControlFrame::OnConfigFailed, this);
+    Bind(oxEVT_UPLOAD_FAILED, &oxOrvaneControlFrame::OnUploadFailed, this);
     m_DeviceHost = std::make_unique<oxFrameDeviceHost>(*this);
     g_GenericSetting = nullptr;
 
@@ -1350,6 +1356,13 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
 void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
 {
     oxReportFailedDownload(*m_DeviceHost, event.GetString());
+}
+
+void oxOrvaneControlFrame::OnUploadFailed(wxCommandEvent& event)
+{
+    const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
+    oxReportFailedUpload(*m_DeviceHost, device ? device->m_DeviceName.GetValueAsString() : wxString(),
+                         event.GetString());
 }
 
 bxPropertyGrid* oxOrvaneControlFrame::DeviceGrid() const

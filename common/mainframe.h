@@ -175,6 +175,8 @@ public:
     void OnConfigReceived(wxCommandEvent& event);
     // A download ended without an image: the operator is told why.
     void OnConfigFailed(wxCommandEvent& event);
+    // An upload did not reach a device: the operator is told which and why.
+    void OnUploadFailed(wxCommandEvent& event);
     bool IsAnyDeviceOutOfDate() const { return m_AnyDeviceOutOfDate; }
     // The periodic check: is any device running another configuration?
     void RefreshDeviceState();

@@ -24,6 +24,7 @@ wxDEFINE_EVENT(oxEVT_CHANNEL_MIC_STATE_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_BLOCK_FLAG_CHANGED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_CONFIG_RECEIVED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_CONFIG_FAILED, wxCommandEvent);
+wxDEFINE_EVENT(oxEVT_UPLOAD_FAILED, wxCommandEvent);
 wxDEFINE_EVENT(oxEVT_DEVICE_REFRESH_ALL, wxCommandEvent);
 
 const wxColour g_MicActiveColour(0, 180, 0);

@@ -45,6 +45,8 @@ wxDECLARE_EVENT(oxEVT_CONFIG_RECEIVED, wxCommandEvent);
 // A download ended without an image. Text: why, for the operator; no
 // client data; integer -1.
 wxDECLARE_EVENT(oxEVT_CONFIG_FAILED, wxCommandEvent);
+// An upload to the device ended without reaching it; the text is the reason.
+wxDECLARE_EVENT(oxEVT_UPLOAD_FAILED, wxCommandEvent);
 // The device view refreshes every row; the model never sends it.
 wxDECLARE_EVENT(oxEVT_DEVICE_REFRESH_ALL, wxCommandEvent);
 

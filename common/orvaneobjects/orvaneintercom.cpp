@@ -2,6 +2,7 @@
 
 #include "common/orvaneobjects/orvanedevice.h"
 #include "library/acn/acnevent.h"
+#include "library/acn/acnlocalcomponent.h"
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/byteorder.h"
 
@@ -115,7 +116,7 @@ bool IsDataRead(const oxDmpRequest& request)
 
 std::vector<oxDmpRequest>& oxIntercomComponent::QueuedNow()
 {
-    if (GetFlushCount() != m_QueuedFlushCount || GetBufferUsed() == 0)
+    if (GetFlushCount() != m_QueuedFlushCount || !HasUnsentMessages())
     {
         m_Queued.clear();
         m_QueuedFlushCount = GetFlushCount();
@@ -182,9 +183,9 @@ void oxIntercomComponent::DropQueuedTransferMessages()
 
 void oxIntercomComponent::RecountDataReadsOnConnect()
 {
-    // Reads that left the buffer while no session was up reach no one and
-    // are never answered; only those still waiting in it will be. Those are
-    // the newest, so the lost ones were the oldest: the ones that were stale.
+    // Reads that left before the session ended reach no one and are never
+    // answered; only those still waiting will be. Those are the newest, so
+    // the lost ones were the oldest: the ones that were stale.
     const std::vector<oxDmpRequest>& waiting = QueuedNow();
     const auto queued = static_cast<uint32_t>(std::count_if(waiting.begin(), waiting.end(), IsDataRead));
     const uint32_t lost = m_DataReadsOutstanding > queued ? m_DataReadsOutstanding - queued : 0;
@@ -230,25 +231,74 @@ void oxIntercomComponent::WriteString(uint32_t address, const wxString& text, st
     WriteData(address, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), true);
 }
 
+namespace
+{
+// What the operator is told about a transfer that failed.
+wxString TransferFailureText(const char* why)
+{
+    const std::string reason(why);
+    if (reason == "DMP closed")
+        return _("The device closed the connection for its properties.");
+    if (reason == "not connected")
+        return _("The device is not connected.");
+    if (reason == "no image header")
+        return _("The device did not send a configuration image.");
+    if (reason == "image length out of range")
+        return _("The image announces a length no configuration can have.");
+    if (reason == "empty chunk")
+        return _("The device stopped sending before the image was complete.");
+    if (reason == "image data refused")
+        return _("The device refused to send its configuration.");
+    if (reason == "session ended")
+        return _("The connection to the device was lost.");
+    if (reason == "no memory")
+        return _("There is not enough memory for the image.");
+    return wxString::FromUTF8(why);
+}
+}
+
 // ---------------------------------------------------------------------------
 // Session
+
+bool oxIntercomComponent::EndTransfersOnClose(const char* why)
+{
+    oxOrvaneDevice* device = Device();
+    const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
+    // A transfer cannot go on without the session: it ends as failed
+    // instead of waiting for replies that never come, and nothing of it
+    // may reach the device once it is back.
+    if (m_Mode != TRANSFER_IDLE)
+    {
+        FailTransfer(why);
+        if (device && alive.expired())
+            return false;
+    }
+    // So does this device's part of a send to every device: the end of
+    // that upload is no longer written to it.
+    const uint32_t joined = m_InBroadcastUpload;
+    m_InBroadcastUpload = 0;
+    const oxIntercomComponent* broadcast = BroadcastMember();
+    if (joined && broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_UploadSerial == joined && device)
+    {
+        std::printf("Transfer failed: %s\n", why);
+        device->Notify(bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText(why)));
+        if (alive.expired())
+            return false;
+    }
+    DropQueuedTransferMessages();
+    return true;
+}
+
+void oxIntercomComponent::OnDmpClosedInSession()
+{
+    EndTransfersOnClose("DMP closed");
+}
 
 unsigned oxIntercomComponent::OnSessionStatus(int status)
 {
     const unsigned result = bxAcnRemoteComponentDmp::OnSessionStatus(status);
-    // A transfer cannot go on without the session: it ends as failed
-    // instead of waiting for replies that never come, and nothing of it
-    // may reach the device once it is back.
-    if (status != 1 && m_Mode != TRANSFER_IDLE)
-    {
-        oxOrvaneDevice* device = Device();
-        const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
-        FailTransfer("session ended");
-        if (device && alive.expired())
-            return result;
-    }
-    if (status != 1)
-        DropQueuedTransferMessages();
+    if (status != 1 && !EndTransfersOnClose("session ended"))
+        return result;
     if (status == 1)
     {
         RecountDataReadsOnConnect();
@@ -275,40 +325,51 @@ void oxIntercomComponent::ResetTransfer()
     m_Complete = false;
 }
 
-namespace
-{
-// What the operator is told about a download that failed.
-wxString DownloadFailureText(const char* why)
-{
-    const std::string reason(why);
-    if (reason == "no image header")
-        return _("The device did not send a configuration image.");
-    if (reason == "image length out of range")
-        return _("The image announces a length no configuration can have.");
-    if (reason == "empty chunk")
-        return _("The device stopped sending before the image was complete.");
-    if (reason == "image data refused")
-        return _("The device refused to send its configuration.");
-    if (reason == "session ended")
-        return _("The connection to the device was lost.");
-    if (reason == "no memory")
-        return _("There is not enough memory for the image.");
-    return wxString::FromUTF8(why);
-}
-}
-
 void oxIntercomComponent::FailTransfer(const char* why)
 {
     std::printf("Transfer failed: %s\n", why);
     const bool download = m_Mode == TRANSFER_DOWNLOAD;
     ResetTransfer();
     m_Result = RESULT_FAILED;
-    // The operator who asked for the configuration learns that it will
-    // not come. The notification comes last: an observer may delete the
+    // The operator who asked for the transfer learns that it did not
+    // happen. The notification comes last: an observer may delete the
     // device, and this member with it.
-    if (download)
-        if (oxOrvaneDevice* device = Device())
-            device->Notify(bxNotification(oxEVT_CONFIG_FAILED, nullptr, -1, DownloadFailureText(why)));
+    if (oxOrvaneDevice* device = Device())
+        device->Notify(bxNotification(download ? oxEVT_CONFIG_FAILED : oxEVT_UPLOAD_FAILED, nullptr, -1,
+                                      TransferFailureText(why)));
+}
+
+oxIntercomComponent* oxIntercomComponent::BroadcastMember() const
+{
+    const bxAcnSdtOutboundChannel* channel = GetChannel();
+    const bxAcnLocalComponent* local = channel ? channel->GetLocalComponent() : nullptr;
+    return local ? dynamic_cast<oxIntercomComponent*>(local->GetBroadcastComponent()) : nullptr;
+}
+
+bool oxIntercomComponent::IsBroadcastMember() const
+{
+    return BroadcastMember() == this;
+}
+
+void oxIntercomComponent::EndBroadcastUpload(uint32_t serial, uint8_t reload)
+{
+    // The last chunk leaves with this tick, before anything the members
+    // queue now.
+    const bxAcnSdtOutboundChannel* channel = GetChannel();
+    if (!channel)
+        return;
+    for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
+    {
+        auto* link = dynamic_cast<oxIntercomComponent*>(member);
+        if (!link || link->m_InBroadcastUpload != serial)
+            continue;
+        link->m_InBroadcastUpload = 0;
+        if (!link->IsDmpOpen())
+            continue;
+        link->WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
+        link->Read(DMP_ADDR_CONFIG_TIMESTAMP);
+        link->Read(DMP_ADDR_CONFIG_NAME);
+    }
 }
 
 bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool reload)
@@ -328,13 +389,32 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
     }
     std::memcpy(m_Image.data(), data, size);
     m_Total = padded;
-    // Answers still due for reads of an earlier transfer are not this one's.
-    m_StaleDataReads = m_DataReadsOutstanding;
-    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
+    static uint32_t lastSerial = 0;
+    if (++lastSerial == 0)
+        ++lastSerial;
+    m_UploadSerial = lastSerial;
+    // Through the broadcast member, the devices that can take DMP messages
+    // now take the start; only they are told the end.
+    if (IsBroadcastMember())
+        if (const bxAcnSdtOutboundChannel* channel = GetChannel())
+            for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
+                if (auto* link = dynamic_cast<oxIntercomComponent*>(member))
+                    link->m_InBroadcastUpload = link->IsDmpOpen() ? m_UploadSerial : 0;
     m_Reload = reload ? 1 : 0;
     m_Offset = 0;
     m_Mode = TRANSFER_UPLOAD;
     m_Result = RESULT_NONE;
+    // A device that cannot take DMP messages now cannot take the start: the
+    // upload fails at once rather than wait, unseen, for a session that may
+    // never come.
+    if (!IsDmpOpen())
+    {
+        FailTransfer("not connected");
+        return true;
+    }
+    // Answers still due for reads of an earlier transfer are not this one's.
+    m_StaleDataReads = m_DataReadsOutstanding;
+    WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
     return true;
 }
 
@@ -360,23 +440,29 @@ void oxIntercomComponent::OnTick(unsigned ms)
     bxAcnRemoteComponentSdt::OnTick(ms);
     if (alive.expired())
         return;
-    if (m_Mode == TRANSFER_UPLOAD)
+    // Nothing of an upload goes out while DMP is not open; a session or DMP
+    // connection that ends on the way fails the upload.
+    if (m_Mode == TRANSFER_UPLOAD && IsDmpOpen())
     {
         WriteData(DMP_ADDR_TRANSFER_DATA, m_Image.data() + m_Offset, CHUNK_SIZE, false);
         m_Offset += CHUNK_SIZE;
         if (m_Offset >= m_Total)
         {
             const uint8_t reload = m_Reload;
+            const uint32_t serial = m_UploadSerial;
             ResetTransfer();
             m_Result = RESULT_DONE;
-            WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
-            Read(DMP_ADDR_CONFIG_TIMESTAMP);
-            Read(DMP_ADDR_CONFIG_NAME);
+            if (IsBroadcastMember())
+                EndBroadcastUpload(serial, reload);
+            else
+            {
+                WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
+                Read(DMP_ADDR_CONFIG_TIMESTAMP);
+                Read(DMP_ADDR_CONFIG_NAME);
+            }
         }
     }
-    // What the DMP tick does after the session's timers.
-    if (IsDmpOpen())
-        Flush();
+    DmpTick(ms);
 }
 
 void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)

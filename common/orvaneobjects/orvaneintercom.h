@@ -67,10 +67,17 @@ public:
 
     unsigned OnSessionStatus(int status) override;
     void OnTick(unsigned ms) override;
+    void OnDmpClosedInSession() override;
     void OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32_t address, uint32_t increment, uint32_t count,
                       const uint8_t* data, uint16_t length) override;
 
-    // Copies the image; false (nothing started) for no data.
+    // Copies the image; false (nothing started) for no data. It ends on
+    // the device only in the session that took its start and every chunk:
+    // asked for while DMP is not open it fails at once, and a session (or
+    // DMP) that ends first fails it; either way the device's observers are
+    // told with oxEVT_UPLOAD_FAILED. Through the member that addresses every
+    // device, each device in session at the start is told the end on its
+    // own, and only while that session lasts.
     bool StartUpload(const uint8_t* data, uint32_t size, bool reload);
     void StartDownload();
     void OnDownloadChunk(const uint8_t* data, uint16_t length);
@@ -134,6 +141,17 @@ private:
     bool IsStaleDataReply();
     void ResetTransfer();
     void FailTransfer(const char* why);
+    // The session or DMP ended: the transfer fails, a send to every device
+    // fails for this one, and nothing of either is left to go out.
+    // False when an observer deleted the device (and this member).
+    bool EndTransfersOnClose(const char* why);
+    // The member that addresses every device, when this is one of the
+    // session's members; null otherwise.
+    oxIntercomComponent* BroadcastMember() const;
+    bool IsBroadcastMember() const;
+    // The end of an upload through the broadcast member: written to each
+    // device that took the whole upload in its session.
+    void EndBroadcastUpload(uint32_t serial, uint8_t reload);
     void DecodeReply(uint32_t address, const uint8_t* data, uint16_t length);
     void DecodeSlot(uint32_t sub, const uint8_t* data, uint16_t length);
     // False when the channel does not exist (the device is then not marked
@@ -149,6 +167,11 @@ private:
     uint8_t m_Reload = 0;
     int m_Result = RESULT_NONE;
     bool m_Complete = false;
+    // Each upload's own number; on a device's member, the number of the
+    // upload through the broadcast member whose start it took in its
+    // current session (0: none).
+    uint32_t m_UploadSerial = 0;
+    uint32_t m_InBroadcastUpload = 0;
     // Reads of the image data whose answers have not come yet, and how many
     // of them were made before the transfer now running started. Answers
     // come in the order of the reads.

@@ -126,6 +126,9 @@ void bxAcnRemoteComponentDmp::PostEvent(int code, std::uint8_t vector, std::uint
 
 unsigned bxAcnRemoteComponentDmp::OnSessionStatus(int status)
 {
+    // A new or ended session starts DMP afresh.
+    m_DmpClosedInSession = false;
+    m_DmpClosedReported = false;
     switch (status)
     {
     case 1:
@@ -147,16 +150,58 @@ unsigned bxAcnRemoteComponentDmp::OnSessionStatus(int status)
 
 void bxAcnRemoteComponentDmp::OnProtocolStatus(std::uint32_t protocol, int status)
 {
-    if (protocol == bxACN_PROTOCOL_DMP)
-        m_DmpOpen = status == 1;
+    if (protocol != bxACN_PROTOCOL_DMP)
+        return;
+    m_DmpOpen = status == 1;
+    if (m_DmpOpen)
+    {
+        // Open again after it was reported closed: connected once more.
+        const bool reported = m_DmpClosedReported;
+        m_DmpClosedInSession = false;
+        m_DmpClosedReported = false;
+        if (reported)
+            PostEvent(bxAcnEvent::SESSION_CONNECTED);
+        return;
+    }
+    // Closed or refused. When the session itself ends (our own leave closes
+    // DMP first) the session's status says so; only a close that leaves the
+    // session up is looked at by the next tick.
+    if (GetStatus() == CONNECTED)
+        m_DmpClosedInSession = true;
+}
+
+void bxAcnRemoteComponentDmp::DmpTick(unsigned ms)
+{
+    if (m_DmpClosedInSession && GetStatus() == CONNECTED)
+    {
+        if (!m_DmpClosedReported)
+        {
+            m_DmpClosedReported = true;
+            m_DmpReconnectMs = DMP_RECONNECT_DELAY_MS;
+            PostEvent(bxAcnEvent::SESSION_DISCONNECTED);
+            const std::weak_ptr<const void> alive = GetLiveness();
+            OnDmpClosedInSession();
+            if (alive.expired())
+                return;
+        }
+        else if (m_DmpReconnectMs <= ms)
+        {
+            m_DmpReconnectMs = DMP_RECONNECT_DELAY_MS;
+            Connect(bxACN_PROTOCOL_DMP);
+        }
+        else
+            m_DmpReconnectMs -= ms;
+    }
+    if (m_DmpOpen)
+        Flush();
 }
 
 void bxAcnRemoteComponentDmp::OnTick(unsigned ms)
 {
     const std::weak_ptr<const void> alive = GetLiveness();
     bxAcnRemoteComponentSdt::OnTick(ms);
-    if (!alive.expired() && m_DmpOpen)
-        Flush();
+    if (!alive.expired())
+        DmpTick(ms);
 }
 
 void bxAcnRemoteComponentDmp::OnDmpMessage(std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t, std::uint32_t,
@@ -175,7 +220,10 @@ bool bxAcnRemoteComponentDmp::AddPdu(std::uint8_t vector, std::uint32_t address,
         return false;
     if (m_Capacity - m_Used < needed || reliable != m_Reliable)
     {
-        Flush();
+        if (m_DmpOpen)
+            Flush();
+        else
+            HoldBuffer();
         m_Reliable = reliable;
     }
 
@@ -220,18 +268,38 @@ bool bxAcnRemoteComponentDmp::AddPdu(std::uint8_t vector, std::uint32_t address,
 
 void bxAcnRemoteComponentDmp::Flush()
 {
-    if (m_Used == 0)
+    if (!HasUnsentMessages())
         return;
-    SendSessionData(bxACN_PROTOCOL_DMP, 0, m_Buffer.data(), m_Used, m_Reliable);
+    std::deque<HeldBuffer> held;
+    held.swap(m_Held);
+    for (const HeldBuffer& h : held)
+        SendSessionData(bxACN_PROTOCOL_DMP, 0, h.bytes.data(), h.bytes.size(), h.reliable);
+    if (m_Used > 0)
+        SendSessionData(bxACN_PROTOCOL_DMP, 0, m_Buffer.data(), m_Used, m_Reliable);
     ++m_FlushCount;
-    DiscardBuffer();
+    ClearBuffer();
 }
 
-void bxAcnRemoteComponentDmp::DiscardBuffer()
+void bxAcnRemoteComponentDmp::HoldBuffer()
+{
+    if (m_Used == 0)
+        return;
+    const auto end = m_Buffer.begin() + static_cast<std::ptrdiff_t>(m_Used);
+    m_Held.push_back({std::vector<std::uint8_t>(m_Buffer.begin(), end), m_Reliable});
+    ClearBuffer();
+}
+
+void bxAcnRemoteComponentDmp::ClearBuffer()
 {
     m_Used = 0;
     m_LastVector = -1;
     m_LastHeader = -1;
+}
+
+void bxAcnRemoteComponentDmp::DiscardBuffer()
+{
+    m_Held.clear();
+    ClearBuffer();
 }
 
 bool bxAcnRemoteComponentDmp::GetProperty(std::uint32_t address)

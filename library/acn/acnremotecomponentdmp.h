@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 // DMP message vectors.
@@ -57,6 +58,9 @@ public:
     static constexpr std::size_t MAX_READABLE_STRING_BYTES = 58;
     // How long a lost member waits before it is joined again.
     static constexpr unsigned REJOIN_DELAY_MS = 5000;
+    // How long a member whose DMP connection was closed or refused, while
+    // its session stays up, waits before asking for DMP again.
+    static constexpr unsigned DMP_RECONNECT_DELAY_MS = 5000;
 
     bxAcnRemoteComponentDmp(const bxAcnComponentInfo* info, std::size_t bufferSize);
 
@@ -80,26 +84,50 @@ public:
     // bytes at a character boundary.
     bool SetPropertyString(std::uint32_t address, const wxString& text, bool reliable);
     // Packs one message; false (nothing queued) when it would not fit even
-    // an empty buffer.
+    // an empty buffer. A full buffer goes at once while DMP is open; before
+    // that it is held, in order, until DMP opens: nothing leaves for a
+    // device that cannot take DMP messages.
     bool AddPdu(std::uint8_t vector, std::uint32_t address, const std::uint8_t* data, std::uint16_t length,
                 bool withLengthPrefix, bool reliable);
-    // Sends the buffered messages as one client block; an empty buffer sends
-    // nothing.
+    // Sends the held buffers and then the buffered messages, each as one
+    // client block; an empty buffer sends nothing.
     void Flush();
 
-    // Empties the buffer without sending it.
+    // Empties the buffer and the held buffers without sending them.
     void DiscardBuffer();
-    // How many client blocks the buffer has sent so far: a change tells an
-    // owner that what it queued before has left.
+    // How many times the buffer has sent so far: a change tells an owner
+    // that what it queued before has left.
     std::uint64_t GetFlushCount() const { return m_FlushCount; }
+    // Messages are queued that have not left yet (in the buffer or held).
+    bool HasUnsentMessages() const { return m_Used > 0 || !m_Held.empty(); }
+    std::size_t GetHeldBufferCount() const { return m_Held.size(); }
     bool IsDmpOpen() const { return m_DmpOpen; }
     void SetDmpOpen(bool open) { m_DmpOpen = open; }
     std::size_t GetBufferUsed() const { return m_Used; }
     std::size_t GetBufferCapacity() const { return m_Capacity; }
     bool IsBufferReliable() const { return m_Reliable; }
 
+protected:
+    // The DMP part of the tick, after the session's: a DMP connection that
+    // closed while the session stays up is reported once (the member is no
+    // longer connected for the program, and OnDmpClosedInSession runs) and
+    // asked for again every DMP_RECONNECT_DELAY_MS; then, while DMP is
+    // open, the buffer is sent.
+    void DmpTick(unsigned ms);
+    // DMP closed, or a CONNECT was refused, while the session stays up.
+    virtual void OnDmpClosedInSession() {}
+
 private:
     void PostEvent(int code, std::uint8_t vector = 0, std::uint32_t address = 0);
+    // Sets a full buffer aside until DMP opens.
+    void HoldBuffer();
+    void ClearBuffer();
+
+    struct HeldBuffer
+    {
+        std::vector<std::uint8_t> bytes;
+        bool reliable;
+    };
 
     std::vector<std::uint8_t> m_Buffer;
     std::size_t m_Used;
@@ -110,6 +138,13 @@ private:
     int m_LastVector;
     bool m_DmpOpen;
     std::uint64_t m_FlushCount;
+    // Full buffers waiting for DMP to open, oldest first.
+    std::deque<HeldBuffer> m_Held;
+    // DMP closed inside the session; whether that was reported, and when
+    // DMP is asked for again.
+    bool m_DmpClosedInSession = false;
+    bool m_DmpClosedReported = false;
+    unsigned m_DmpReconnectMs = 0;
 };
 
 // The UTF-8 bytes of the text, cut at a character boundary to at most max

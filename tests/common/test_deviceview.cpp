@@ -6,6 +6,7 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/dataview/basedataviewpropertygrid.h"
+#include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/intproperty.h"
 #include "library/propertygridbaseclasses/stringproperty.h"
@@ -406,6 +407,22 @@ TEST_F(DeviceViewTest, FrameServicesAskEveryDeviceOfTheView)
     EXPECT_EQ(view->GetSelectedDeviceComponent(), nullptr);
     UserSelects({b});
     EXPECT_EQ(view->GetSelectedDeviceComponent(), b);
+}
+
+// A device the filter hides is still a device of the view: after a new
+// configuration came in, the users of every current device are linked
+// again, shown or not.
+TEST_F(DeviceViewTest, ResendToCurrentDevicesReachesDevicesTheFilterHides)
+{
+    SimDevice* a = AddDevice("a");
+    SimDevice* b = AddDevice("b");
+    SimDevice* c = AddDevice("c");
+    c->current = false;
+    view->GetFilterCombo()->AutoComplete("Name==a");
+    view->Refilter();
+    ASSERT_EQ(view->GetObjects(), (bxObjectWithPropertiesPool{a})) << "the filter shows one device";
+    view->ResendToCurrentDevices();
+    EXPECT_EQ(link.linked, (std::vector<bxObjectWithProperties*>{a, b}));
 }
 
 // ---------------------------------------------------------------------------

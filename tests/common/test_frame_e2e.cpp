@@ -369,4 +369,123 @@ TEST_F(FrameEndToEnd, OpenRunningShowLoadBackEditAndSeeADamagedDownloadReported)
     wxSocketBase::Shutdown();
 }
 
+// A send to the selected device that loses its session half-way through
+// ends with one message naming the device, the device keeps the
+// configuration it had, the program stays up, and a second send once the
+// device is back reaches it whole.
+TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    TestDevice::DeviceConfig config;
+    bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+    bxtest::TestParseUuid("51111111-2222-3333-4444-555555555555", config.sdt.cid);
+    config.sdt.address = 0x7F000002;
+    config.sdt.port = 5569;
+    config.sdt.expirySeconds = 2;
+    config.firstText = "Pack Cut";
+    runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+        return std::make_unique<IntercomTestDevice>(c, std::move(send));
+    });
+    auto sim = [&]() -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(0)); };
+    ASSERT_TRUE(runner.Open());
+    runner.Start(240);
+
+    // A configuration whose upload takes several seconds.
+    Start();
+    for (unsigned g = 1; g <= 4; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 400; ++u)
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 32; ++c)
+            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 4) + 1;
+    }
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Cut Show.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    std::size_t chunks = 0;
+    {
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        ASSERT_NE(encoder.Encode(), nullptr);
+        chunks = (encoder.GetLength() + 511) / 512;
+    }
+    std::printf("Cut show: %zu chunks\n", chunks);
+    ASSERT_GT(chunks, 40u) << "longer than the silence that cuts it";
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_SELECTED);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "1 Device Connected"; }, 40000))
+        << status->GetStatusText(1);
+    ASSERT_TRUE(WaitFor([&] { return m_Frame->IsAnyDeviceOutOfDate(); }, 10000));
+    ASSERT_EQ(g_DevicePool->GetCount(), 1u);
+    auto* device = dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->front());
+    ASSERT_NE(device, nullptr);
+    device->SetSelected(true, false);
+
+    auto chunksTaken = [&] {
+        std::size_t n = 0;
+        runner.With(0, [&](TestDevice& d) {
+            for (const auto& a : d.sets)
+                n += a.address == 0x00F9;
+        });
+        return n;
+    };
+    auto failuresTold = [&] {
+        std::vector<wxString> out;
+        for (const auto& shown : m_Prompt.shown)
+            if (shown.caption == "Sending configuration to devices")
+                out.push_back(shown.message);
+        return out;
+    };
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor([&] { return chunksTaken() >= 5; }, 20000));
+    // The device falls silent past its expiry, then comes back.
+    runner.With(0, [](TestDevice& d) { d.SetDrops(1.0, 1); });
+    ASSERT_TRUE(WaitFor([&] { return !failuresTold().empty(); }, 20000)) << "the cut send was not told";
+    runner.With(0, [](TestDevice& d) { d.StopDrops(); });
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "1 Device Connected"; }, 40000))
+        << status->GetStatusText(1);
+    // Long enough for anything left of the cut send to have arrived.
+    WaitFor([] { return false; }, 2000);
+    const std::vector<wxString> told = failuresTold();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find("Pack Cut"), wxNOT_FOUND) << told[0];
+    runner.With(0, [&](TestDevice&) {
+        EXPECT_EQ(sim().uploadsAccepted, 0);
+        EXPECT_EQ(sim().uploadsRejected, 0);
+        EXPECT_TRUE(sim().storedImage.empty());
+    });
+    EXPECT_TRUE(m_Frame->IsAnyDeviceOutOfDate());
+
+    // Sent again: it arrives whole, and nothing more is told.
+    device->SetSelected(true, false);
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            int accepted = 0;
+            runner.With(0, [&](TestDevice&) { accepted = sim().uploadsAccepted; });
+            return accepted == 1;
+        },
+        60000));
+    ASSERT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 20000));
+    runner.With(0, [&](TestDevice&) {
+        EXPECT_EQ(sim().uploadsRejected, 0);
+        EXPECT_EQ(sim().reloads, 1);
+    });
+    EXPECT_EQ(failuresTold().size(), 1u);
+
+    oxSetSendQuestion(previous);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    runner.Stop();
+    EXPECT_EQ(runner.Device(0).dmpMalformed, 0);
+    EXPECT_EQ(runner.Device(0).malformed, 0);
+    wxSocketBase::Shutdown();
+}
+
 } // namespace

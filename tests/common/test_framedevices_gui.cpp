@@ -476,11 +476,28 @@ TEST_F(FrameLink, SendGoesToAllOrToTheSelectedDevice)
     EXPECT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
     EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
 
+    // The selected device has no session yet: the send fails at once, and
+    // the operator is told which device and why, once.
+    device->m_DeviceName.SetValue("Pack A");
     device->SetSelected(true, false);
     m_SendAnswer = oxSEND_TO_SELECTED;
+    m_Prompt.shown.clear();
     Command(oxOrvaneControlFrame::ID_SEND);
     EXPECT_EQ(m_Buttons.size(), 3u);
+    EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+    EXPECT_EQ(device->GetComponent()->GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(m_Prompt.shown.size(), 1u);
+    EXPECT_EQ(m_Prompt.shown[0].caption, "Sending configuration to devices");
+    EXPECT_NE(m_Prompt.shown[0].message.Find("Pack A"), wxNOT_FOUND) << m_Prompt.shown[0].message;
+
+    // In session it runs.
+    device->GetComponent()->SetDmpOpen(true);
+    device->SetSelected(true, false);
+    Command(oxOrvaneControlFrame::ID_SEND);
     EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_Prompt.shown.size(), 1u);
 }
 
 TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)

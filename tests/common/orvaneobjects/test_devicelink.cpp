@@ -624,6 +624,7 @@ TEST_F(DeviceLinkTest, UploadSendsOneChunkPerTickPaddedAndEndsWithControlAndRead
     for (bool reload : {true, false})
     {
         LinkedDevice d;
+        d.Link().SetDmpOpen(true); // as in a session
         const Bytes image = Pattern(1000);
         ASSERT_TRUE(d.Link().StartUpload(image.data(), 1000, reload));
         ASSERT_EQ(d.sent.size(), 1u);
@@ -660,6 +661,7 @@ TEST_F(DeviceLinkTest, UploadSendsOneChunkPerTickPaddedAndEndsWithControlAndRead
 TEST_F(DeviceLinkTest, UploadTakesCeilOfSizeOver512Ticks)
 {
     LinkedDevice d;
+    d.Link().SetDmpOpen(true); // as in a session
     const Bytes image = Pattern(100000);
     ASSERT_TRUE(d.Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
     int ticks = 0;
@@ -687,7 +689,9 @@ TEST_F(DeviceLinkTest, UploadRefusesNoDataAndEndsAsFailedWhenTheSessionGoes)
 
     for (int status : {0, -1})
     {
+        d.Link().SetDmpOpen(true); // as in a session
         ASSERT_TRUE(d.Link().StartUpload(image.data(), 2000, true));
+        ASSERT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
         d.Link().OnTick(100);
         d.Link().OnSessionStatus(status);
         EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);

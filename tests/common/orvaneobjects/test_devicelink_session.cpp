@@ -358,3 +358,332 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
     device->RemoveEventHandler(&events);
 }
 } // namespace
+
+namespace
+{
+// What the device's observers and the frame hear of transfers and of the
+// device's connection.
+struct Heard
+{
+    int uploadFailures = 0;
+    int downloadFailures = 0;
+    std::vector<wxString> texts;
+    std::vector<int> acnCodes;
+};
+
+class TransferEndTest : public SessionLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        events.onEvent = [this](const RecordedEvent& e) {
+            if (e.type == oxEVT_UPLOAD_FAILED)
+                ++heard.uploadFailures;
+            else if (e.type == oxEVT_CONFIG_FAILED)
+                ++heard.downloadFailures;
+            else
+                return;
+            heard.texts.push_back(e.text);
+        };
+        device->AddEventHandler(&events);
+        frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            if (e.GetComponent() == &Link() && e.GetCode() != bxAcnEvent::DMP_MESSAGE)
+                heard.acnCodes.push_back(e.GetCode());
+        });
+    }
+    void TearDown() override { device->RemoveEventHandler(&events); }
+
+    void JoinAndSettle()
+    {
+        deviceSilent = false;
+        if (!Link().GetChannel())
+            connection->AddComponent(&Link());
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 200));
+        StepUntil([] { return false; }, 10);
+    }
+    void LoseSession()
+    {
+        deviceSilent = true;
+        ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+    }
+    bool Upload(const Bytes& image)
+    {
+        return Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), true);
+    }
+    // The device's writes of the transfer properties from 'from' on.
+    std::vector<TestDevice::Access> TransferSets(std::size_t from) const
+    {
+        std::vector<TestDevice::Access> out;
+        for (std::size_t i = from; i < sim->sets.size(); ++i)
+            if (IsTransfer(sim->sets[i]))
+                out.push_back(sim->sets[i]);
+        return out;
+    }
+
+    EventRecorder events;
+    Heard heard;
+};
+
+std::uint32_t ControlValue(const TestDevice::Access& a)
+{
+    std::uint32_t v = 0;
+    for (std::uint8_t b : a.value)
+        v = (v << 8) | b;
+    return v;
+}
+
+// An upload that cannot end in the session it started in fails and is told
+// to the device's observers once; one asked for while the device is away
+// fails at once. Nothing of either reaches the device once it is back, so a
+// device still holding the start of the cut upload never takes the end of
+// another.
+TEST_F(TransferEndTest, AnUploadEndsOnTheDeviceOnlyInTheSessionThatTookAllOfIt)
+{
+    const Bytes cut = IntercomTestDevice::MakeImage(0x4E6B2001, "Cut", Bytes(9000, 0x61));
+    const Bytes later = IntercomTestDevice::MakeImage(0x4E6B2002, "Later", Bytes(2500, 0x62));
+    struct Case
+    {
+        const char* what;
+        bool askWhileAway;
+        int expectFailures;
+    };
+    const Case cases[] = {
+        {"cut midway by the lost session", false, 1},
+        {"asked for while the device is away, after a cut one", true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        sim->storedImage.clear();
+        const int acceptedBefore = sim->uploadsAccepted;
+        heard = Heard();
+        // The device takes the start and some chunks of an upload, then
+        // falls silent past its expiry.
+        ASSERT_TRUE(Upload(cut));
+        StepUntil([] { return false; }, 4);
+        LoseSession();
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, 1) << "told as the session ended";
+        if (c.askWhileAway)
+        {
+            Step();
+            ASSERT_TRUE(Upload(later));
+            EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+            StepUntil([] { return false; }, 20);
+        }
+        const std::size_t setsBefore = sim->sets.size();
+        JoinAndSettle();
+        StepUntil([] { return false; }, 30);
+
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, c.expectFailures) << "each upload told once";
+        EXPECT_EQ(heard.downloadFailures, 0);
+        for (const wxString& text : heard.texts)
+            EXPECT_FALSE(text.empty()) << "a failure says why";
+        EXPECT_TRUE(TransferSets(setsBefore).empty());
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
+        EXPECT_EQ(sim->uploadsRejected, 0) << "no spliced image";
+        EXPECT_TRUE(sim->storedImage.empty());
+    }
+}
+
+// The device closes DMP (or refuses it) while its session stays up: the
+// transfer running fails and is told, the device is reported disconnected
+// for as long as DMP is closed, and DMP is asked for again until the device
+// takes it, when the device is reported connected again.
+TEST_F(TransferEndTest, ADmpCloseInALiveSessionFailsTheTransferAndTheDeviceIsNotConnected)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2003, "Closed", Bytes(60000, 0x63));
+    struct Case
+    {
+        const char* what;
+        bool upload;
+        bool refuseOnce; // the first new CONNECT is refused too
+    };
+    const Case cases[] = {
+        {"an upload, DMP taken again at once", true, false},
+        {"a download, DMP refused once more", false, true},
+    };
+    sim->storedImage = image;
+    JoinAndSettle();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        heard = Heard();
+        FlushPendingEvents();
+        heard.acnCodes.clear();
+        if (c.upload)
+        {
+            ASSERT_TRUE(Upload(image));
+        }
+        else
+            Link().StartDownload();
+        StepUntil([] { return false; }, 4);
+        ASSERT_NE(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        const std::size_t setsBefore = sim->sets.size();
+        const std::size_t getsBefore = sim->gets.size();
+        sim->refuseConnect = c.refuseOnce;
+        sim->Disconnect(2);
+        StepUntil([] { return false; }, 3);
+        FlushPendingEvents();
+
+        EXPECT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::CONNECTED) << "the session stays up";
+        EXPECT_FALSE(Link().IsDmpOpen());
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, c.upload ? 1 : 0);
+        EXPECT_EQ(heard.downloadFailures, c.upload ? 0 : 1);
+        EXPECT_EQ(heard.acnCodes, std::vector<int>{bxAcnEvent::SESSION_DISCONNECTED});
+
+        // DMP is asked for again after a pause; a refusal keeps the device
+        // disconnected, and the next acceptance connects it.
+        const int ticksToOpen = c.refuseOnce ? 120 : 70;
+        int ticks = 0;
+        for (; ticks < ticksToOpen && !Link().IsDmpOpen(); ++ticks)
+        {
+            if (ticks == 60)
+                sim->refuseConnect = false;
+            Step();
+        }
+        EXPECT_TRUE(Link().IsDmpOpen());
+        EXPECT_GT(ticks, c.refuseOnce ? 60 : 40) << "not asked for again at once";
+        FlushPendingEvents();
+        EXPECT_EQ(heard.acnCodes,
+                  (std::vector<int>{bxAcnEvent::SESSION_DISCONNECTED, bxAcnEvent::SESSION_CONNECTED}));
+        StepUntil([] { return false; }, 10);
+        EXPECT_TRUE(TransferSets(setsBefore).empty()) << "nothing of the failed transfer reached the device";
+        for (std::size_t i = getsBefore; i < sim->gets.size(); ++i)
+            EXPECT_FALSE(IsTransfer(sim->gets[i])) << "read of " << sim->gets[i].address;
+        EXPECT_EQ(heard.uploadFailures + heard.downloadFailures, 1) << "told once";
+    }
+}
+
+// Writes asked for before the device's session is up, more than one buffer
+// holds, and a property edit queued beside a transfer message when the
+// session ends: all reach the device once it is in session, in order, and
+// nothing of the transfer does.
+TEST_F(TransferEndTest, WritesQueuedOutsideTheSessionReachTheDeviceOnceItIsUp)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2004, "Beside", Bytes(3000, 0x64));
+    const Bytes chunk(512, 0x65);
+    enum Before
+    {
+        NEVER_JOINED,    // pasted onto a device that has not joined yet
+        BESIDE_START,    // edited right after an upload was asked for
+        BESIDE_CHUNK,    // edited beside a chunk of image data
+    };
+    struct Case
+    {
+        const char* what;
+        Before before;
+        std::uint32_t channels; // whose fields are written after the name
+    };
+    // Before the join the writes fill more than a buffer; beside a transfer
+    // message they fit the one buffer that waits when the session ends.
+    const Case cases[] = {
+        {"before the first join", NEVER_JOINED, 32},
+        {"beside an upload's start when the session ends", BESIDE_START, 4},
+        {"beside a chunk when the session ends", BESIDE_CHUNK, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.before != NEVER_JOINED)
+            JoinAndSettle();
+        const std::size_t setsBefore = sim->sets.size();
+        if (c.before == BESIDE_START)
+        {
+            ASSERT_TRUE(Upload(image));
+        }
+        if (c.before == BESIDE_CHUNK)
+            Link().WriteData(0x00F9, chunk.data(), static_cast<std::uint16_t>(chunk.size()), false);
+        // The name, then the fields of the channels.
+        const wxString name = wxString::Format("Edited %d", static_cast<int>(c.before));
+        device->m_DeviceName.SetValue(name);
+        device->SendProperty(0x0004);
+        std::vector<std::uint32_t> channelFields;
+        for (std::uint32_t j = 0; j < c.channels; ++j)
+            for (std::uint32_t f = 0; f <= 8; ++f)
+                if (f != 4)
+                    channelFields.push_back(0x2200 + 64 * j + f);
+        for (std::uint32_t address : channelFields)
+            device->SendProperty(address);
+        if (c.before != NEVER_JOINED)
+        {
+            ASSERT_EQ(Link().GetHeldBufferCount(), 0u);
+            ASSERT_GT(Link().GetBufferUsed(), 0u) << "all of it waits in the one buffer";
+            Link().SetLost();
+        }
+        else
+            EXPECT_GT(Link().GetHeldBufferCount(), 0u) << "more than a buffer";
+        JoinAndSettle();
+
+        std::vector<std::uint32_t> written;
+        bool nameWritten = false;
+        for (std::size_t i = setsBefore; i < sim->sets.size(); ++i)
+        {
+            const TestDevice::Access& a = sim->sets[i];
+            EXPECT_FALSE(IsTransfer(a)) << "write of " << a.address;
+            if (a.address == 0x0004)
+                nameWritten = a.value.size() > 2 &&
+                              std::string(a.value.begin() + 2, a.value.end()) == std::string(name.utf8_str());
+            else if (a.address >= 0x2200 && a.address < 0x8000)
+                written.push_back(a.address);
+        }
+        EXPECT_TRUE(nameWritten);
+        EXPECT_EQ(written, channelFields);
+        EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
+    }
+}
+
+// A send to every device through the member that stands for all of them:
+// a device that stays in session takes the whole image and its end; one
+// that loses its session on the way is told once, and the end of that send
+// is never written to it, though it is back before the send ends.
+TEST_F(TransferEndTest, ASendToAllDevicesEndsOnlyOnDevicesThatTookAllOfIt)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2005, "For all", Bytes(40000, 0x66));
+    struct Case
+    {
+        const char* what;
+        bool loseSession;
+    };
+    const Case cases[] = {
+        {"a device lost on the way", true},
+        {"a device in session throughout", false},
+    };
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        const int acceptedBefore = sim->uploadsAccepted;
+        const std::size_t setsBefore = sim->sets.size();
+        ASSERT_TRUE(all->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        StepUntil([] { return false; }, 4);
+        std::size_t setsAfterLoss = setsBefore;
+        if (c.loseSession)
+        {
+            LoseSession();
+            setsAfterLoss = sim->sets.size();
+            JoinAndSettle();
+            ASSERT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "back before the send ends";
+        }
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 200));
+        StepUntil([] { return false; }, 10);
+
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(heard.uploadFailures, c.loseSession ? 1 : 0);
+        std::vector<TestDevice::Access> ends;
+        for (const TestDevice::Access& a : TransferSets(setsAfterLoss))
+            if (a.address == 0x00F8 && ControlValue(a) != 2)
+                ends.push_back(a);
+        EXPECT_EQ(ends.size(), c.loseSession ? 0u : 1u);
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + (c.loseSession ? 0 : 1));
+        EXPECT_EQ(sim->uploadsRejected, 0);
+    }
+}
+} // namespace

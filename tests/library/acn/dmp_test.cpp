@@ -348,6 +348,11 @@ TEST_F(DmpTest, SessionEventsOpenAndCloseDmp)
 
     // A LEAVE from the device: disconnected.
     AcceptDmp();
+    // The refusal left the session up without DMP: reported disconnected at
+    // the tick, connected again once DMP was accepted.
+    FlushPendingEvents();
+    EXPECT_EQ(codes, (std::vector<int>{bxAcnEvent::SESSION_CONNECTED, bxAcnEvent::SESSION_DISCONNECTED,
+                                       bxAcnEvent::SESSION_CONNECTED}));
     codes.clear();
     DeliverFromDevice(ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(7)));
     FlushPendingEvents();

@@ -308,7 +308,9 @@ void SdtTestPeer::HandleBlocks(const std::uint8_t* d, std::size_t n)
                 }
                 break;
             case 9: // CONNECT
-                if (hasValue)
+                if (hasValue && refuseConnect)
+                    m_Pending.push_back({11, true, value, leaderChannel, true});
+                else if (hasValue)
                 {
                     connectAccepted = true;
                     m_Pending.push_back({10, true, value, leaderChannel, true});
@@ -325,6 +327,12 @@ void SdtTestPeer::HandleBlocks(const std::uint8_t* d, std::size_t n)
             }
         }
     }
+}
+
+void SdtTestPeer::Disconnect(std::uint32_t protocol)
+{
+    connectAccepted = false;
+    m_Pending.push_back({12, true, protocol, leaderChannel, true});
 }
 
 void SdtTestPeer::SendJoinAccept()

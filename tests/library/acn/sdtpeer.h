@@ -51,6 +51,11 @@ public:
     // Drop a share of datagrams in both directions, from a fixed seed.
     void SetDrops(double rate, unsigned seed);
     void StopDrops() { m_DropRate = 0; }
+    // Closes a connected protocol with a DISCONNECT, leaving the session up.
+    void Disconnect(std::uint32_t protocol);
+
+    // Answer CONNECTs with CONNECT_REFUSE.
+    bool refuseConnect = false;
 
     // What the peer saw.
     bool joinedByLeader = false;      // answered a JOIN
