@@ -44,8 +44,9 @@ public:
     void PurgeCurrentBuffer();
     // Remembers a NAKed range of wrappers still held in the ring; requester
     // is the MID of the member that asked (0: none known). Ranges of one
-    // member are merged where they overlap; the ranges pending are served
-    // in turn, a few wrappers per tick.
+    // member are merged where they overlap. The ranges pending are served a
+    // few wrappers per tick, the shortest range first, each range in
+    // ascending order.
     void QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester = 0);
     bool IsResendPending() const { return !m_Resends.empty(); }
     void OnTick(unsigned ms);
@@ -79,9 +80,11 @@ private:
     struct ResendRange
     {
         std::uint16_t Requester;
-        std::uint32_t Next; // the next wrapper to send
+        std::uint32_t First; // the first wrapper asked for
+        std::uint32_t Next;  // the next wrapper to send
         std::uint32_t Last;
-        std::uint64_t AskedAt; // m_ResendSerial when it was asked for
+        unsigned IdleTicks; // ticks since it last had a wrapper sent
+        bool Done;
     };
 
     std::uint16_t AllocateMid();
@@ -89,7 +92,8 @@ private:
     std::uint32_t OldestAvailable(bool startingReliable) const;
     unsigned MakIntervalForMembers() const;
     void ServeResend(unsigned tickMs);
-    bool SendNextOfRange(ResendRange& range, bool& finished);
+    std::size_t PickResend() const;
+    bool SendNextOfRange(ResendRange& range);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
@@ -107,14 +111,8 @@ private:
         unsigned Oldest;
     } m_Send;
     // NAKed ranges waiting to be served; a long one is served over several
-    // ticks, taking turns with the others.
+    // ticks.
     std::vector<ResendRange> m_Resends;
-    std::size_t m_ResendTurn;
-    std::uint64_t m_ResendSerial;
-    // Per ring entry: m_ResendSerial when it was last sent again (0: not
-    // since it was filled). A wrapper sent again after a range was asked
-    // for is not sent again for that range.
-    std::vector<std::uint64_t> m_ResentAt;
     std::uint32_t m_TotalSeq;
     std::uint32_t m_ReliableSeq;
     unsigned m_MakTimer;
