@@ -19,6 +19,9 @@ constexpr unsigned MAK_INTERVAL_MS = 2000;
 constexpr unsigned MIN_MAK_INTERVAL_MS = 100;
 constexpr unsigned EXPIRY_MS = 10000;
 constexpr unsigned JOIN_DELAY_MS = 100;
+// The longest a member whose joins keep failing waits before it is tried
+// again.
+constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
 constexpr unsigned RESEND_PAUSE_MS = 10;
 // A pending range that has had no wrapper sent for this many ticks is
 // served before shorter ones.
@@ -36,7 +39,7 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
       m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -85,37 +88,112 @@ std::uint16_t bxAcnSdtOutboundChannel::AllocateMid()
     return 0;
 }
 
+unsigned bxAcnSdtOutboundChannel::RejoinDelay(unsigned delay, unsigned failedJoins)
+{
+    // A member whose joins keep failing is tried again less and less often
+    // (twice the wait after each failure, up to a limit), so that
+    // components that never answer cost little of the joining.
+    unsigned grown = delay;
+    for (unsigned i = 1; i < failedJoins && grown < MAX_REJOIN_DELAY_MS; ++i)
+        grown *= 2;
+    return std::max(delay, std::min(grown, MAX_REJOIN_DELAY_MS));
+}
+
+bool bxAcnSdtOutboundChannel::IsJoining(const bxAcnRemoteComponentSdt* member) const
+{
+    return std::find(m_Joining.begin(), m_Joining.end(), member) != m_Joining.end();
+}
+
+bool bxAcnSdtOutboundChannel::StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay)
+{
+    const std::uint16_t mid = AllocateMid();
+    if (!mid || !member->Join(this, mid, delay))
+        return false;
+    member->m_JoinHold = 0;
+    m_Joining.push_back(member);
+    return true;
+}
+
+void bxAcnSdtOutboundChannel::LeaveJoining(bxAcnRemoteComponentSdt* member)
+{
+    m_Joining.erase(std::remove(m_Joining.begin(), m_Joining.end(), member), m_Joining.end());
+}
+
+void bxAcnSdtOutboundChannel::SetMaxJoining(unsigned count)
+{
+    m_MaxJoining = std::max(count, 1u);
+    FillJoinPlaces();
+}
+
 std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay)
 {
     wxCHECK_MSG(member, 0, "member");
     wxCHECK_MSG(!HasMember(member), member->m_Mid, "member already in the channel");
     m_Members.push_back(member);
     member->m_Outbound.Channel = this;
-    if (!m_JoiningMember && member->IsIdle())
-    {
-        const std::uint16_t mid = AllocateMid();
-        if (mid && member->Join(this, mid, delay))
-            m_JoiningMember = member;
-    }
-    else if (member->IsIdle())
-        member->m_Mid = 0;
-    return member->m_Mid;
+    if (!member->IsIdle())
+        return member->m_Mid;
+    if (m_Joining.size() < m_MaxJoining && StartJoin(member, delay))
+        return member->m_Mid;
+    // Waits for a place; a rejoin delay still runs meanwhile.
+    member->m_Mid = 0;
+    member->m_JoinHold = delay > JOIN_DELAY_MS ? delay : 0;
+    return 0;
 }
 
 void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 {
-    if (member != m_JoiningMember)
+    if (!IsJoining(member))
         return;
-    m_JoiningMember = nullptr;
-    for (bxAcnRemoteComponentSdt* next : m_Members)
+    LeaveJoining(member);
+    FillJoinPlaces();
+}
+
+void bxAcnSdtOutboundChannel::FillJoinPlaces()
+{
+    // Members join in the order they were added, each once its wait is over.
+    for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
     {
-        if (!next->IsIdle())
-            continue;
-        const std::uint16_t mid = AllocateMid();
-        if (mid && next->Join(this, mid, JOIN_DELAY_MS))
-            m_JoiningMember = next;
-        return;
+        bxAcnRemoteComponentSdt* next = m_Members[i];
+        if (next->IsIdle() && next->m_JoinHold == 0 && !IsJoining(next))
+            StartJoin(next, JOIN_DELAY_MS);
     }
+}
+
+void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)
+{
+    bool ready = false;
+    for (bxAcnRemoteComponentSdt* member : m_Members)
+    {
+        if (!member->IsIdle() || member->m_JoinHold == 0)
+            continue;
+        member->m_JoinHold = member->m_JoinHold > ms ? member->m_JoinHold - ms : 0;
+        ready = ready || member->m_JoinHold == 0;
+    }
+    if (!ready)
+        ready = std::any_of(m_Members.begin(), m_Members.end(), [this](const bxAcnRemoteComponentSdt* member) {
+            return member->IsIdle() && member->m_JoinHold == 0 && !IsJoining(member);
+        });
+    if (!ready)
+        return;
+    // A member that took a place only to wait out its rejoin delay there
+    // gives it up to one that can join now, and waits on without it.
+    for (std::size_t i = 0; i < m_Joining.size() && m_Joining.size() >= m_MaxJoining;)
+    {
+        bxAcnRemoteComponentSdt* waiting = m_Joining[i];
+        if (waiting->m_Status != bxAcnRemoteComponentSdt::JOIN_SEND || waiting->HasSentJoin() ||
+            waiting->m_Countdown <= JOIN_DELAY_MS)
+        {
+            ++i;
+            continue;
+        }
+        const unsigned left = waiting->m_Countdown;
+        waiting->Leave(0);
+        waiting->m_Mid = 0;
+        waiting->m_JoinHold = left;
+        m_Joining.erase(m_Joining.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    FillJoinPlaces();
 }
 
 void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason)
@@ -124,7 +202,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (it == m_Members.end())
         return;
     m_Members.erase(it);
-    if (member == m_JoiningMember)
+    if (IsJoining(member))
         JoinNext(member);
     // Leaving tells the member's owner, who may delete it there and then; a
     // deleted member is neither added again nor touched.
@@ -137,7 +215,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (HasMember(member))
         return;
     if (delay != 0)
-        AddToChannel(member, delay);
+        AddToChannel(member, RejoinDelay(delay, member->m_FailedJoins));
     else
         member->m_Outbound.Channel = nullptr;
 }
@@ -439,6 +517,8 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
             break;
         }
     }
+
+    TickJoinWaits(ms);
 }
 
 void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_t length,

@@ -11,8 +11,8 @@
 class bxAcnLocalComponent;
 
 // The channel we lead: its members, the ring of wrappers sent (kept so that
-// members can ask for lost ones again), and the joining of members one at a
-// time.
+// members can ask for lost ones again), and the joining of members, one at a
+// time unless told to let more join at once.
 class bxAcnSdtOutboundChannel
 {
 public:
@@ -34,7 +34,13 @@ public:
     void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
     bxAcnRemoteComponentSdt* FindMember(const std::uint8_t* cid) const;
     bool HasMember(const bxAcnRemoteComponentSdt* member) const;
+    // The member passes its join on: its place among the joining members
+    // goes to the next member waiting.
     void JoinNext(bxAcnRemoteComponentSdt* member);
+    // How many members may be joining at a time (at least 1).
+    void SetMaxJoining(unsigned count);
+    unsigned GetMaxJoining() const { return m_MaxJoining; }
+    std::size_t GetJoiningCount() const { return m_Joining.size(); }
 
     // Appends a client block to the wrapper being filled; MID 0 appends
     // nothing and only makes sure a wrapper is started. False (nothing
@@ -69,7 +75,8 @@ public:
     std::uint32_t GetReliableSeq() const { return m_ReliableSeq; }
     unsigned GetBufferCount() const { return m_Send.BufferCount; }
     const bxAcnRemoteComponentSdtList& GetMembers() const { return m_Members; }
-    bxAcnRemoteComponentSdt* GetJoiningMember() const { return m_JoiningMember; }
+    // The first of the members joining now, or null.
+    bxAcnRemoteComponentSdt* GetJoiningMember() const { return m_Joining.empty() ? nullptr : m_Joining.front(); }
     bxAcnLocalComponent* GetLocalComponent() const { return m_LocalComponent; }
     unsigned GetExpiry() const { return m_Expiry; }
 
@@ -88,6 +95,12 @@ private:
     };
 
     std::uint16_t AllocateMid();
+    static unsigned RejoinDelay(unsigned delay, unsigned failedJoins);
+    bool StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay);
+    bool IsJoining(const bxAcnRemoteComponentSdt* member) const;
+    void LeaveJoining(bxAcnRemoteComponentSdt* member);
+    void FillJoinPlaces();
+    void TickJoinWaits(unsigned ms);
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
     unsigned MakIntervalForMembers() const;
@@ -121,7 +134,10 @@ private:
     // that a member that speaks only when asked is never silent for longer.
     unsigned m_MakInterval;
     unsigned m_Expiry;
-    bxAcnRemoteComponentSdt* m_JoiningMember;
+    // The members joining now, at most m_MaxJoining. A member added while
+    // they are all taken waits idle for a place, in the order added.
+    std::vector<bxAcnRemoteComponentSdt*> m_Joining;
+    unsigned m_MaxJoining;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -2060,4 +2061,84 @@ TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
     bxSetClock(previousClock);
+}
+
+// Ten components that never answer a JOIN, four allowed to join at a time:
+// never more than four joins run at once, each silent one is tried again
+// after a wait that doubles with every failed join up to a minute, and a
+// device found later is joined at once instead of waiting its turn behind
+// them.
+TEST_F(SdtTest, JoinsRunSeveralAtATimeAndFailingOnesWaitLongerEachTime)
+{
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    channel->SetMaxJoining(4);
+    constexpr int SILENT = 10;
+    std::vector<std::unique_ptr<RecordingMember>> silent;
+    std::map<std::uint32_t, std::vector<int>> joinTicks; // by address
+    for (int i = 0; i < SILENT; ++i)
+    {
+        char cid[40];
+        std::snprintf(cid, sizeof cid, "0E5A0000-0000-4000-8000-0000000000%02X", i);
+        silent.push_back(std::make_unique<RecordingMember>(DeviceInfo(cid, DEVICE_ADDRESS + 10 + i)));
+        local->AddComponent(silent.back().get());
+    }
+    const auto joiningNow = [&] {
+        int n = 0;
+        for (const auto& m : silent)
+            n += m->IsIdle() ? 0 : 1;
+        return n;
+    };
+    EXPECT_EQ(joiningNow(), 4) << "four start joining, the others wait";
+
+    RecordingMember late(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    constexpr int LATE_AT = 300;
+    int lateJoinedAt = -1;
+    int mostInFlight = 0;
+    for (int tick = 1; tick <= 2000; ++tick)
+    {
+        if (tick == LATE_AT)
+            local->AddComponent(&late);
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 4))
+            joinTicks[d.address].push_back(tick);
+        int inFlight = 0;
+        for (const bxAcnRemoteComponentSdt* m : channel->GetMembers())
+            inFlight += (!m->IsIdle() && m->GetStatus() != Status::LOST && m->HasSentJoin()) ? 1 : 0;
+        mostInFlight = std::max(mostInFlight, inFlight);
+        if (lateJoinedAt < 0 && !joinTicks[DEVICE_ADDRESS + 1].empty())
+            lateJoinedAt = tick;
+    }
+    EXPECT_LE(mostInFlight, 4);
+    ASSERT_GE(lateJoinedAt, LATE_AT);
+    EXPECT_LE(lateJoinedAt - LATE_AT, 5) << "the device found later is not held up by the silent ones";
+
+    for (int i = 0; i < SILENT; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The JOINs of one join go out 100 ms apart; a new join starts later.
+        std::vector<int> starts;
+        int previous = -100;
+        for (int tick : joinTicks[DEVICE_ADDRESS + 10 + i])
+        {
+            if (tick - previous > 3)
+                starts.push_back(tick);
+            previous = tick;
+        }
+        ASSERT_GE(starts.size(), 5u);
+        std::vector<int> waits;
+        for (std::size_t k = 1; k < starts.size(); ++k)
+            waits.push_back(starts[k] - starts[k - 1]);
+        // 5 s after the first failed join, then twice as long after each
+        // further one, up to a minute; a few ticks more for the join's own
+        // tries and for waiting for a place.
+        for (std::size_t k = 0; k < waits.size(); ++k)
+        {
+            const int nominal = std::min(50 << std::min<std::size_t>(k, 6), 600);
+            EXPECT_GE(waits[k], nominal) << "wait " << k;
+            EXPECT_LE(waits[k], nominal + 20) << "wait " << k;
+        }
+    }
+    local->RemoveComponent(&late);
+    for (const auto& m : silent)
+        local->RemoveComponent(m.get());
 }
