@@ -509,13 +509,24 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
     if (!m_Members.empty())
         PurgeCurrentBuffer();
 
-    for (bxAcnRemoteComponentSdt* member : m_Members)
+    // Lost members are left and joined again, as many a tick as may be
+    // joining at a time: one a tick let hundreds of components that never
+    // answer take half a minute to be tried again.
+    unsigned removed = 0;
+    for (std::size_t i = 0; i < m_Members.size() && removed < m_MaxJoining;)
     {
-        if (member->m_Status == bxAcnRemoteComponentSdt::LOST)
+        bxAcnRemoteComponentSdt* member = m_Members[i];
+        if (member->m_Status != bxAcnRemoteComponentSdt::LOST)
         {
-            RemoveFromChannel(member, -1);
-            break;
+            ++i;
+            continue;
         }
+        // Removing it may delete it, add it again at the end, or (through
+        // its owner) remove others: start over from the front, which the
+        // count bounds.
+        RemoveFromChannel(member, -1);
+        ++removed;
+        i = 0;
     }
 
     TickJoinWaits(ms);
