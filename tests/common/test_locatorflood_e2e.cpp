@@ -13,6 +13,7 @@
 #include "library/network/datagramsocket.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/common/standindevicehost.h"
 #include "tests/library/acn/devicepackets.h"
 #include "tests/library/acn/testdevice.h"
 
@@ -41,82 +42,6 @@ namespace
 constexpr int SILENT_COMPONENTS = 300;
 constexpr std::uint32_t GROUP = 0xEFFFFFFD;
 constexpr std::uint32_t LOCATOR_VECTOR = 0xFF001234;
-
-bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
-{
-    wxConsoleEventLoop loop;
-    wxEvtHandler owner;
-    wxTimer check(&owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    bool reached = false;
-    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done())
-            reached = true;
-        if (reached || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
-    });
-    check.Start(20);
-    loop.Run();
-    check.Stop();
-    return reached;
-}
-
-// The frame's side of the device handling, without windows.
-class Host : public oxDeviceHandlingHost
-{
-public:
-    explicit Host(oxIntercomConnection& connection) : m_Connection(connection) {}
-    bool IsInSession(const std::uint8_t* cid) override { return m_Connection.HasComponent(cid); }
-    bxObjectWithProperties* CreateDevice(const bxAcnComponentInfo& info) override
-    {
-        return new oxOrvaneDevice(nullptr, &info);
-    }
-    void ObserveDevice(bxObjectWithProperties*) override {}
-    void JoinSession(bxObjectWithProperties* device) override
-    {
-        if (auto* intercom = dynamic_cast<oxOrvaneDevice*>(device))
-            m_Connection.AddComponent(intercom->GetComponent());
-    }
-    void SetDeviceStatus(bxObjectWithProperties* device, int status) override
-    {
-        if (auto* intercom = dynamic_cast<oxOrvaneDevice*>(device))
-            intercom->SetStatus(status);
-    }
-    void UpdateDeviceCount() override {}
-    const wxString& GetCurrentPath() override { return m_Path; }
-    bool Save() override { return false; }
-    bool EncodeImage(std::vector<std::uint8_t>&, wxString&) override { return false; }
-    bxAcnRemoteComponentSdt* GetSelectedDeviceComponent() override { return nullptr; }
-    int AskSendTarget(const std::vector<oxSendButton>&) override { return -1; }
-    void StartUpload(bxAcnRemoteComponentSdt*, const std::vector<std::uint8_t>&, bool) override {}
-    void StartDownload(bxAcnRemoteComponentSdt*) override {}
-    bool DecodeImage(const std::uint8_t*, std::size_t, std::uint32_t&, wxString&, wxString&) override { return false; }
-    void RefreshAfterDownload() override {}
-    void SetCurrentFile(const wxString&, const wxString&) override {}
-
-private:
-    oxIntercomConnection& m_Connection;
-    wxString m_Path;
-};
-
-// Hands the connection's events to the device handling as the frame does.
-class FrameStandIn : public wxEvtHandler
-{
-public:
-    explicit FrameStandIn(Host& host) : m_Host(host) { Bind(bxEVT_ACN, &FrameStandIn::OnAcn, this); }
-    void OnAcn(bxAcnEvent& event)
-    {
-        bxAcnRemoteComponentSdt* component = event.GetComponent();
-        auto* intercom = dynamic_cast<oxIntercomComponent*>(component);
-        bxObjectWithProperties* device = intercom ? dynamic_cast<oxOrvaneDevice*>(intercom->GetDevice()) : nullptr;
-        const bxAcnComponentInfo& info =
-            component && event.GetCode() == bxAcnEvent::COMPONENT_LOCATED ? component->GetInfo() : event.m_Info;
-        oxHandleAcnEvent(m_Host, event.GetCode(), info, device);
-    }
-
-private:
-    Host& m_Host;
-};
 
 // Answers every search with the replies of 300 components of the intercom
 // class on addresses where nothing listens, at once, from its own thread.
@@ -255,25 +180,15 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
         Flood flood;
         ASSERT_TRUE(flood.Open());
 
-        std::unique_ptr<Host> host;
-        std::unique_ptr<FrameStandIn> frame;
-        oxIntercomConnection* connection = nullptr;
-        {
-            // The connection posts to the stand-in, which needs the host,
-            // which needs the connection.
-            static wxEvtHandler relay;
-            connection = new oxIntercomConnection(&relay, 6035, nullptr);
-            host = std::make_unique<Host>(*connection);
-            frame = std::make_unique<FrameStandIn>(*host);
-            relay.Bind(bxEVT_ACN, [&](bxAcnEvent& e) { frame->OnAcn(e); });
-        }
+        StandInDeviceHandling handling;
+        oxIntercomConnection* connection = handling.connection;
         ASSERT_TRUE(connection->SetInterface(0x7F000001));
         devices.Start(90);
         flood.Start();
 
         const auto start = std::chrono::steady_clock::now();
         std::size_t mostJoining = 0;
-        const bool both = RunLoopUntil(
+        const bool both = RunStandInLoop(
             [&] {
                 mostJoining = std::max(mostJoining, connection->GetChannel()->GetJoiningCount());
                 return Connected(addresses[0]) + Connected(addresses[1]) == 2;
@@ -289,7 +204,7 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
 
         // Their joins failed three times in a row: their rows go, and they
         // are not made devices again at the next searches.
-        RunLoopUntil([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
+        RunStandInLoop([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
         const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%zu device rows after %.1f s; %d searches answered by the flood\n", g_DevicePool->GetCount(),
                     gone, flood.searches.load());
@@ -298,11 +213,7 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
 
         flood.Stop();
         devices.Stop();
-        connection->SetEnabled(false);
-        g_DevicePool->Clear(false, true);
-        delete connection;
-        frame.reset();
-        host.reset();
+        handling.Close();
     }
     wxSocketBase::Shutdown();
 }
