@@ -6,6 +6,7 @@
 #include "common/orvaneobjects/orvaneintercom.h"
 #include "library/acn/acnevent.h"
 #include "library/acn/acncomponentinfo.h"
+#include "library/object/clock.h"
 #include "library/object/pool.h"
 #include "library/object/propertysource.h"
 #include "library/object/prompt.h"
@@ -13,6 +14,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -115,6 +117,39 @@ wxString oxPlainFileName(const wxString& configName)
     return plain.Strip(wxString::both);
 }
 
+bool oxUnansweredComponents::IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const
+{
+    if (!cid)
+        return false;
+    std::array<std::uint8_t, 16> key;
+    std::copy(cid, cid + key.size(), key.begin());
+    const auto it = m_Held.find(key);
+    return it != m_Held.end() && nowMs < it->second.until;
+}
+
+void oxUnansweredComponents::HoldBack(const std::uint8_t* cid, std::int64_t nowMs)
+{
+    if (!cid)
+        return;
+    std::array<std::uint8_t, 16> key;
+    std::copy(cid, cid + key.size(), key.begin());
+    auto it = m_Held.find(key);
+    if (it == m_Held.end())
+    {
+        if (m_Held.size() >= MAX_ENTRIES)
+        {
+            const auto shortest = std::min_element(m_Held.begin(), m_Held.end(), [](const auto& a, const auto& b) {
+                return a.second.hold < b.second.hold || (a.second.hold == b.second.hold && a.second.until < b.second.until);
+            });
+            m_Held.erase(shortest);
+        }
+        m_Held[key] = {nowMs + FIRST_HOLD_MS, FIRST_HOLD_MS};
+        return;
+    }
+    it->second.hold = std::min(it->second.hold * 2, MAX_HOLD_MS);
+    it->second.until = nowMs + it->second.hold;
+}
+
 namespace
 {
 // Removes and deletes the devices made for the component with this CID.
@@ -147,7 +182,8 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
     {
     case 1: // component located
     {
-        if (host.IsInSession(info.m_Cid) || !oxIsIntercomDeviceClass(info.m_Dcid) || !g_DevicePool)
+        if (host.IsInSession(info.m_Cid) || !oxIsIntercomDeviceClass(info.m_Dcid) || !g_DevicePool ||
+            host.unanswered.IsHeldBack(info.m_Cid, bxGetClock().MonotonicMs()))
             return;
         bxObjectWithProperties* created = host.CreateDevice(info);
         if (!created)
@@ -170,6 +206,21 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
             return;
         host.SetDeviceStatus(device, code == 2 ? oxDEVICE_CONNECTED
                                                : (code == 3 ? oxDEVICE_DISCONNECTED : oxDEVICE_LOST));
+        if (code == 4)
+        {
+            // A component that answered the search but never joined: its
+            // row goes once its joins have kept failing, and it is not made
+            // a device again for a while.
+            const auto* intercom = dynamic_cast<oxOrvaneDevice*>(device);
+            const oxIntercomComponent* component = intercom ? intercom->GetComponent() : nullptr;
+            if (component && !component->HasEverConnected() &&
+                component->GetFailedJoins() >= oxUnansweredComponents::FAILED_JOINS_KEPT)
+            {
+                const bxAcnComponentInfo forgotten = component->GetInfo();
+                host.unanswered.HoldBack(forgotten.m_Cid, bxGetClock().MonotonicMs());
+                RemoveDevicesOf(forgotten.m_Cid);
+            }
+        }
         host.UpdateDeviceCount();
         return;
     case bxAcnEvent::COMPONENT_FORGOTTEN:

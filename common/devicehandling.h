@@ -10,9 +10,11 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class bxAcnRemoteComponentSdt;
@@ -103,10 +105,42 @@ oxSendTarget oxSendTargetFor(int answer, bool deviceSelected);
 // is written.
 wxString oxPlainFileName(const wxString& configName);
 
+// Components that were located and made devices but never had a session:
+// once a device's joins have failed a few times in a row its row goes, and
+// the component is not made a device again for a while, twice as long each
+// time it is dropped again. A locator flood of components that never answer
+// thus leaves no rows for good and few joins.
+class oxUnansweredComponents
+{
+public:
+    // Failed joins in a row after which a never-connected device goes.
+    static constexpr unsigned FAILED_JOINS_KEPT = 3;
+    static constexpr std::int64_t FIRST_HOLD_MS = 60000;
+    static constexpr std::int64_t MAX_HOLD_MS = 15 * 60000;
+    // Bounded, as the located components are; the entry of least
+    // interest (held back the shortest) goes first.
+    static constexpr std::size_t MAX_ENTRIES = 6000;
+
+    bool IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const;
+    void HoldBack(const std::uint8_t* cid, std::int64_t nowMs);
+    std::size_t GetCount() const { return m_Held.size(); }
+
+private:
+    struct Entry
+    {
+        std::int64_t until;
+        std::int64_t hold;
+    };
+    std::map<std::array<std::uint8_t, 16>, Entry> m_Held;
+};
+
 // The frame's side of the sequences below.
 class oxDeviceHandlingHost
 {
 public:
+    // Kept by the host for the located events it hands on.
+    oxUnansweredComponents unanswered;
+
     virtual ~oxDeviceHandlingHost() = default;
 
     // Located components.
@@ -157,7 +191,9 @@ public:
 
 // A bxAcnEvent's code with the located component's information and the
 // device its component belongs to (null when none). A forgotten component's
-// device leaves the pool and is deleted.
+// device leaves the pool and is deleted; so does the device of a component
+// that never had a session once its joins kept failing (see
+// oxUnansweredComponents).
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device);
 

@@ -1019,6 +1019,13 @@ oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, cons
 {
     SetBroadcastComponent(new oxIntercomComponent(nullptr, nullptr));
     AddLocatorUuid(DEVICE_DCID);
+    // Every located component joins, also those that answer the search but
+    // never a JOIN (each costs 400 ms): with joins side by side the real
+    // devices among hundreds of such components still connect within
+    // seconds. Bounded, so that a flood sends a few hundred JOINs a second
+    // at most.
+    if (bxAcnSdtOutboundChannel* channel = GetChannel())
+        channel->SetMaxJoining(JOINS_AT_A_TIME);
 }
 
 oxIntercomConnection::~oxIntercomConnection()

@@ -197,6 +197,8 @@ class oxIntercomConnection : public bxAcnLocalComponentWithLocator
 public:
     static const char* const OWN_DCID;
     static const char* const DEVICE_DCID;
+    // How many located components may be joining the session at a time.
+    static constexpr unsigned JOINS_AT_A_TIME = 32;
 
     // A datagram sink replaces the socket and the timer (tests).
     oxIntercomConnection(wxEvtHandler* sink, int eventId, const char* cid, bxDatagramSink* datagramSink = nullptr);

@@ -8,6 +8,7 @@
 
 #include <wx/socket.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -20,6 +21,20 @@ constexpr unsigned ADD_JOIN_DELAY_MS = 100;
 // Flags and length through the vector and the CID.
 constexpr std::size_t ROOT_PDU_MIN_LENGTH = 22;
 constexpr std::uint32_t SDT_GROUP_ADDRESS = 0xEFFFFFFD; // 239.255.255.253
+// Datagrams come in bursts: every located component answers each search at
+// once, and every member answers a request to acknowledge within the same
+// few milliseconds. The socket holds such a burst of as many components as
+// the program keeps (a locator reply and an ACK from each) while the
+// thread is busy elsewhere; a small datagram costs the system about
+// 1.3 KB of buffer.
+constexpr std::size_t BURST_COMPONENTS = 3000;
+constexpr std::size_t BURST_DATAGRAMS_PER_COMPONENT = 2;
+constexpr std::size_t BUFFER_BYTES_PER_DATAGRAM = 1300;
+constexpr std::size_t RECEIVE_BUFFER_BYTES =
+    BURST_COMPONENTS * BURST_DATAGRAMS_PER_COMPONENT * BUFFER_BYTES_PER_DATAGRAM;
+// What one socket event reads at most: more than a burst, yet bounded so a
+// sender that never stops cannot keep the thread from everything else.
+constexpr unsigned MAX_READS_PER_EVENT = 8192;
 }
 
 const char* const bxAcnLocalComponent::DEFAULT_CID = "8D60532E-3B9B-4D97-B8DE-7D968230C5BB";
@@ -94,6 +109,9 @@ bxAcnLocalComponent::bxAcnLocalComponent(wxEvtHandler* sink, int eventId, const 
         if (!m_Socket->IsOk())
             bxMessageBox("ACN LocalComponent adhoc socket error", "Message");
         m_OwnInfo.LoadInterfaces(m_Socket->GetLocalPort());
+        const std::size_t granted = m_Socket->SetReceiveBufferSize(RECEIVE_BUFFER_BYTES);
+        if (granted < RECEIVE_BUFFER_BYTES)
+            std::printf("ACN receive buffer: %zu bytes of %zu asked\n", granted, RECEIVE_BUFFER_BYTES);
         if (!m_Socket->SetMulticastLoop(true))
             bxMessageBox("ACN multicast failed", "Message");
         m_Socket->SetEventHandler(*this, ID_ACN_SOCKET);
@@ -247,11 +265,17 @@ void bxAcnLocalComponent::OnSocketEvent(wxSocketEvent& event)
 {
     if (event.GetSocketEvent() != wxSOCKET_INPUT || !m_Socket)
         return;
+    // Everything waiting is read now: one datagram per event leaves the
+    // rest to wait for further turns of the event loop, and a burst then
+    // overflows the socket's buffer.
     std::uint8_t buffer[MAX_DATAGRAM];
-    std::uint32_t senderAddress = 0;
-    std::uint16_t senderPort = 0;
-    const std::size_t count = m_Socket->Receive(buffer, sizeof buffer, senderAddress, senderPort);
-    if (count == 0)
-        return;
-    ReceiveDatagram(buffer, count, senderAddress, senderPort);
+    for (unsigned reads = 0; reads < MAX_READS_PER_EVENT && m_Socket; ++reads)
+    {
+        std::uint32_t senderAddress = 0;
+        std::uint16_t senderPort = 0;
+        const std::size_t count = m_Socket->Receive(buffer, sizeof buffer, senderAddress, senderPort);
+        if (count == 0)
+            return;
+        ReceiveDatagram(buffer, count, senderAddress, senderPort);
+    }
 }

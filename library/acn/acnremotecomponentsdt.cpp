@@ -18,13 +18,13 @@ namespace
 constexpr unsigned JOIN_RETRY_MS = 100;
 constexpr unsigned ACCEPT_WAIT_MS = 1000;
 constexpr unsigned FIRST_ACK_WAIT_MS = 2000;
-constexpr int JOIN_TRIES = 3;
 constexpr int FIRST_ACK_TRIES = 5;
 constexpr std::uint8_t LEAVING_REASON = 6;
 }
 
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)
     : m_Status(IDLE), m_Countdown(0), m_CountdownRunning(false), m_Tries(0), m_AwaitingLateJoin(false), m_EverConnected(false),
+      m_FailedJoins(0), m_JoinHold(0),
       m_ConnectedProtocol(0), m_Outbound{nullptr}, m_Mid(0), m_Inbound{0}, m_OwnMid(0), m_LastTotalSeq(0),
       m_LastReliableSeq(0), m_Expiry(0), m_NakFlags(0), m_NakHoldoff(0), m_NakModulus(0), m_NakMaxWait(0),
       m_ExpiryCountdown(0), m_ExpiryRunning(false), m_LastTickAt(-1), m_LastTickMs(0), m_Address(0), m_Port(0),
@@ -228,6 +228,7 @@ void bxAcnRemoteComponentSdt::OnStateTimeout()
         {
             m_ConnectedProtocol = 0;
             m_Status = LOST;
+            ++m_FailedJoins;
             if (channel)
                 channel->JoinNext(this);
         }
@@ -261,6 +262,7 @@ void bxAcnRemoteComponentSdt::OnStateTimeout()
                 m_AwaitingLateJoin = false;
                 m_ConnectedProtocol = 0;
                 m_Status = LOST;
+                ++m_FailedJoins;
             }
         }
         break;
@@ -426,6 +428,7 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
                 {
                     m_Status = CONNECTED;
                     m_EverConnected = true;
+                    m_FailedJoins = 0;
                     m_CountdownRunning = false;
                 }
                 // After the step to CONNECTED: the expiry that runs there is

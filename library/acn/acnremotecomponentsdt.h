@@ -28,6 +28,8 @@ public:
     };
 
     // Outcome of the sequence check of a received wrapper.
+    static constexpr int JOIN_TRIES = 3;
+
     enum SequenceResult
     {
         SEQUENCE_ACCEPTED,
@@ -61,6 +63,11 @@ public:
     bool IsIdle() const { return m_Status == IDLE; }
     // Whether a session with the member was ever up.
     bool HasEverConnected() const { return m_EverConnected; }
+    // Joins in a row that ended without a session (the member never
+    // answered, or never joined us back); 0 once a session is up.
+    unsigned GetFailedJoins() const { return m_FailedJoins; }
+    // Whether its JOIN has gone out in the join now running.
+    bool HasSentJoin() const { return m_Status != JOIN_SEND || m_Tries < JOIN_TRIES; }
 
     // Received base-layer messages, already matched to this member by its
     // CID and sender address; data starts after the vector.
@@ -107,6 +114,10 @@ private:
     // on and the member's own JOIN is still awaited, for a bounded time.
     bool m_AwaitingLateJoin;
     bool m_EverConnected;
+    unsigned m_FailedJoins;
+    // While waiting for its turn to join: how long it must still wait (a
+    // rejoin delay), counted down by the channel.
+    unsigned m_JoinHold;
     std::uint32_t m_ConnectedProtocol;
     struct
     {

@@ -19,7 +19,13 @@ constexpr unsigned MAK_INTERVAL_MS = 2000;
 constexpr unsigned MIN_MAK_INTERVAL_MS = 100;
 constexpr unsigned EXPIRY_MS = 10000;
 constexpr unsigned JOIN_DELAY_MS = 100;
+// The longest a member whose joins keep failing waits before it is tried
+// again.
+constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
 constexpr unsigned RESEND_PAUSE_MS = 10;
+// A pending range that has had no wrapper sent for this many ticks is
+// served before shorter ones.
+constexpr unsigned RESEND_MAX_IDLE_TICKS = 10;
 constexpr std::uint32_t FIRST_TOTAL_SEQ = 1001;
 constexpr std::uint32_t FIRST_RELIABLE_SEQ = 101;
 constexpr std::size_t WRAPPER_FLAGS_AT = bxACN_ROOT_HEADER_SIZE;
@@ -32,8 +38,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
                                                  std::uint16_t destinationPort)
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
-      m_ResendTurn(0), m_ResendSerial(0), m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_JoiningMember(nullptr)
+      m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -41,7 +47,6 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
         std::memset(&entry, 0, sizeof entry);
     m_Send.Current = 0;
     m_Send.Oldest = 0;
-    m_ResentAt.assign(m_Send.BufferCount, 0);
 }
 
 bxAcnSdtOutboundChannel::~bxAcnSdtOutboundChannel()
@@ -83,37 +88,112 @@ std::uint16_t bxAcnSdtOutboundChannel::AllocateMid()
     return 0;
 }
 
+unsigned bxAcnSdtOutboundChannel::RejoinDelay(unsigned delay, unsigned failedJoins)
+{
+    // A member whose joins keep failing is tried again less and less often
+    // (twice the wait after each failure, up to a limit), so that
+    // components that never answer cost little of the joining.
+    unsigned grown = delay;
+    for (unsigned i = 1; i < failedJoins && grown < MAX_REJOIN_DELAY_MS; ++i)
+        grown *= 2;
+    return std::max(delay, std::min(grown, MAX_REJOIN_DELAY_MS));
+}
+
+bool bxAcnSdtOutboundChannel::IsJoining(const bxAcnRemoteComponentSdt* member) const
+{
+    return std::find(m_Joining.begin(), m_Joining.end(), member) != m_Joining.end();
+}
+
+bool bxAcnSdtOutboundChannel::StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay)
+{
+    const std::uint16_t mid = AllocateMid();
+    if (!mid || !member->Join(this, mid, delay))
+        return false;
+    member->m_JoinHold = 0;
+    m_Joining.push_back(member);
+    return true;
+}
+
+void bxAcnSdtOutboundChannel::LeaveJoining(bxAcnRemoteComponentSdt* member)
+{
+    m_Joining.erase(std::remove(m_Joining.begin(), m_Joining.end(), member), m_Joining.end());
+}
+
+void bxAcnSdtOutboundChannel::SetMaxJoining(unsigned count)
+{
+    m_MaxJoining = std::max(count, 1u);
+    FillJoinPlaces();
+}
+
 std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay)
 {
     wxCHECK_MSG(member, 0, "member");
     wxCHECK_MSG(!HasMember(member), member->m_Mid, "member already in the channel");
     m_Members.push_back(member);
     member->m_Outbound.Channel = this;
-    if (!m_JoiningMember && member->IsIdle())
-    {
-        const std::uint16_t mid = AllocateMid();
-        if (mid && member->Join(this, mid, delay))
-            m_JoiningMember = member;
-    }
-    else if (member->IsIdle())
-        member->m_Mid = 0;
-    return member->m_Mid;
+    if (!member->IsIdle())
+        return member->m_Mid;
+    if (m_Joining.size() < m_MaxJoining && StartJoin(member, delay))
+        return member->m_Mid;
+    // Waits for a place; a rejoin delay still runs meanwhile.
+    member->m_Mid = 0;
+    member->m_JoinHold = delay > JOIN_DELAY_MS ? delay : 0;
+    return 0;
 }
 
 void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 {
-    if (member != m_JoiningMember)
+    if (!IsJoining(member))
         return;
-    m_JoiningMember = nullptr;
-    for (bxAcnRemoteComponentSdt* next : m_Members)
+    LeaveJoining(member);
+    FillJoinPlaces();
+}
+
+void bxAcnSdtOutboundChannel::FillJoinPlaces()
+{
+    // Members join in the order they were added, each once its wait is over.
+    for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
     {
-        if (!next->IsIdle())
-            continue;
-        const std::uint16_t mid = AllocateMid();
-        if (mid && next->Join(this, mid, JOIN_DELAY_MS))
-            m_JoiningMember = next;
-        return;
+        bxAcnRemoteComponentSdt* next = m_Members[i];
+        if (next->IsIdle() && next->m_JoinHold == 0 && !IsJoining(next))
+            StartJoin(next, JOIN_DELAY_MS);
     }
+}
+
+void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)
+{
+    bool ready = false;
+    for (bxAcnRemoteComponentSdt* member : m_Members)
+    {
+        if (!member->IsIdle() || member->m_JoinHold == 0)
+            continue;
+        member->m_JoinHold = member->m_JoinHold > ms ? member->m_JoinHold - ms : 0;
+        ready = ready || member->m_JoinHold == 0;
+    }
+    if (!ready)
+        ready = std::any_of(m_Members.begin(), m_Members.end(), [this](const bxAcnRemoteComponentSdt* member) {
+            return member->IsIdle() && member->m_JoinHold == 0 && !IsJoining(member);
+        });
+    if (!ready)
+        return;
+    // A member that took a place only to wait out its rejoin delay there
+    // gives it up to one that can join now, and waits on without it.
+    for (std::size_t i = 0; i < m_Joining.size() && m_Joining.size() >= m_MaxJoining;)
+    {
+        bxAcnRemoteComponentSdt* waiting = m_Joining[i];
+        if (waiting->m_Status != bxAcnRemoteComponentSdt::JOIN_SEND || waiting->HasSentJoin() ||
+            waiting->m_Countdown <= JOIN_DELAY_MS)
+        {
+            ++i;
+            continue;
+        }
+        const unsigned left = waiting->m_Countdown;
+        waiting->Leave(0);
+        waiting->m_Mid = 0;
+        waiting->m_JoinHold = left;
+        m_Joining.erase(m_Joining.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    FillJoinPlaces();
 }
 
 void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason)
@@ -122,7 +202,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (it == m_Members.end())
         return;
     m_Members.erase(it);
-    if (member == m_JoiningMember)
+    if (IsJoining(member))
         JoinNext(member);
     // Leaving tells the member's owner, who may delete it there and then; a
     // deleted member is neither added again nor touched.
@@ -135,7 +215,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (HasMember(member))
         return;
     if (delay != 0)
-        AddToChannel(member, delay);
+        AddToChannel(member, RejoinDelay(delay, member->m_FailedJoins));
     else
         member->m_Outbound.Channel = nullptr;
 }
@@ -144,7 +224,6 @@ void bxAcnSdtOutboundChannel::StartWrapper(WrapperEntry& entry, bool reliable)
 {
     entry.Reliable = reliable ? 1 : 0;
     entry.Length = 0;
-    m_ResentAt[static_cast<std::size_t>(&entry - m_Send.Entries.data())] = 0;
     if (!bxAcnWriteRootLayer(entry.Data, sizeof entry.Data, bxACN_VECTOR_ROOT_SDT,
                              m_LocalComponent->GetOwnInfo().m_Cid))
         return;
@@ -251,13 +330,13 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
     unsigned index = 0;
     if (bxSdtSeqDiff(last, first) < 0 || !FindHeld(first, index) || !FindHeld(last, index))
         return;
-    ++m_ResendSerial;
     const auto widen = [&](ResendRange& range) {
         if (bxSdtSeqDiff(first, range.Next) < 0)
             range.Next = first;
+        if (bxSdtSeqDiff(first, range.First) < 0)
+            range.First = first;
         if (bxSdtSeqDiff(last, range.Last) > 0)
             range.Last = last;
-        range.AskedAt = m_ResendSerial;
     };
     // A member asking again for what it asked for already, or for more
     // next to it, extends its pending range; another member's range is
@@ -284,7 +363,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         }
         return;
     }
-    m_Resends.push_back({requester, first, last, m_ResendSerial});
+    m_Resends.push_back({requester, first, first, last, 0, false});
 }
 
 bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
@@ -303,58 +382,84 @@ bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
     return entry.Reliable && entry.ReliableSeq == seq;
 }
 
-bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range, bool& finished)
+bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range)
 {
-    finished = false;
-    while (true)
+    unsigned index = 0;
+    // Wrappers sent since the NAK may have overwritten the rest of the
+    // range; what is gone is not sent.
+    if (!FindHeld(range.Next, index))
     {
-        unsigned index = 0;
-        // Wrappers sent since the NAK may have overwritten the rest of the
-        // range; what is gone is not sent.
-        if (!FindHeld(range.Next, index))
-        {
-            finished = true;
-            return false;
-        }
-        const bool last = range.Next == range.Last;
-        ++range.Next;
-        finished = last;
-        // Sent again for someone else after this range was asked for: the
-        // group has it already.
-        if (m_ResentAt[index] >= range.AskedAt)
-        {
-            if (last)
-                return false;
-            continue;
-        }
-        WrapperEntry& entry = m_Send.Entries[index];
-        m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
-        m_ResentAt[index] = m_ResendSerial;
-        return true;
+        range.Done = true;
+        return false;
     }
+    const std::uint32_t seq = range.Next;
+    WrapperEntry& entry = m_Send.Entries[index];
+    m_LocalComponent->SendRlp(entry.Data, entry.Length, m_DestinationAddress, m_DestinationPort);
+    // Every range that waits for exactly this wrapper next has it now, in
+    // its order. A range that needs it later gets it again when its turn
+    // comes: members take wrappers only in order, so one that arrived
+    // ahead of the wrappers before it is of no use to them.
+    for (ResendRange& other : m_Resends)
+    {
+        if (other.Done || other.Next != seq)
+            continue;
+        other.IdleTicks = 0;
+        if (other.Next == other.Last)
+            other.Done = true;
+        else
+            ++other.Next;
+    }
+    return true;
+}
+
+std::size_t bxAcnSdtOutboundChannel::PickResend() const
+{
+    // The shortest range asked for goes first, the one asked for first
+    // among equals: a member missing a few wrappers is whole again within a
+    // tick or two while another asks for the whole ring, also when the long
+    // range is near its end. A range passed over for long gets a wrapper
+    // first, so that short ones asked for without pause cannot hold a long
+    // one back for ever.
+    std::size_t pick = m_Resends.size();
+    std::size_t starved = m_Resends.size();
+    std::uint32_t shortest = 0;
+    for (std::size_t i = 0; i < m_Resends.size(); ++i)
+    {
+        const ResendRange& range = m_Resends[i];
+        if (range.Done)
+            continue;
+        if (range.IdleTicks >= RESEND_MAX_IDLE_TICKS &&
+            (starved == m_Resends.size() || range.IdleTicks > m_Resends[starved].IdleTicks))
+            starved = i;
+        const std::uint32_t span = range.Last - range.First;
+        if (pick == m_Resends.size() || span < shortest)
+        {
+            pick = i;
+            shortest = span;
+        }
+    }
+    return starved != m_Resends.size() ? starved : pick;
 }
 
 void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
 {
     // Wrappers go out 10 ms apart, but only for part of a tick: long ranges
     // go on over the following ticks instead of holding up everything else
-    // that runs on this thread. The ranges take turns, one wrapper each, so
-    // that a short repair is never queued behind a long one.
+    // that runs on this thread.
     const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
     const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
+    for (ResendRange& range : m_Resends)
+        ++range.IdleTicks;
     bxClock& clock = bxGetClock();
     const std::int64_t start = clock.MonotonicMs();
     unsigned sent = 0;
     while (!m_Resends.empty() && sent < maxPerTick && clock.MonotonicMs() - start < budgetMs)
     {
-        if (m_ResendTurn >= m_Resends.size())
-            m_ResendTurn = 0;
-        bool finished = false;
-        const bool wasSent = SendNextOfRange(m_Resends[m_ResendTurn], finished);
-        if (finished)
-            m_Resends.erase(m_Resends.begin() + static_cast<std::ptrdiff_t>(m_ResendTurn));
-        else
-            ++m_ResendTurn;
+        const std::size_t pick = PickResend();
+        const bool wasSent = pick < m_Resends.size() && SendNextOfRange(m_Resends[pick]);
+        m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),
+                                       [](const ResendRange& range) { return range.Done; }),
+                        m_Resends.end());
         if (wasSent)
         {
             ++sent;
@@ -404,14 +509,27 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
     if (!m_Members.empty())
         PurgeCurrentBuffer();
 
-    for (bxAcnRemoteComponentSdt* member : m_Members)
+    // Lost members are left and joined again, as many a tick as may be
+    // joining at a time: one a tick let hundreds of components that never
+    // answer take half a minute to be tried again.
+    unsigned removed = 0;
+    for (std::size_t i = 0; i < m_Members.size() && removed < m_MaxJoining;)
     {
-        if (member->m_Status == bxAcnRemoteComponentSdt::LOST)
+        bxAcnRemoteComponentSdt* member = m_Members[i];
+        if (member->m_Status != bxAcnRemoteComponentSdt::LOST)
         {
-            RemoveFromChannel(member, -1);
-            break;
+            ++i;
+            continue;
         }
+        // Removing it may delete it, add it again at the end, or (through
+        // its owner) remove others: start over from the front, which the
+        // count bounds.
+        RemoveFromChannel(member, -1);
+        ++removed;
+        i = 0;
     }
+
+    TickJoinWaits(ms);
 }
 
 void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_t length,

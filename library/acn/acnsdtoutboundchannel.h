@@ -11,8 +11,8 @@
 class bxAcnLocalComponent;
 
 // The channel we lead: its members, the ring of wrappers sent (kept so that
-// members can ask for lost ones again), and the joining of members one at a
-// time.
+// members can ask for lost ones again), and the joining of members, one at a
+// time unless told to let more join at once.
 class bxAcnSdtOutboundChannel
 {
 public:
@@ -34,7 +34,13 @@ public:
     void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
     bxAcnRemoteComponentSdt* FindMember(const std::uint8_t* cid) const;
     bool HasMember(const bxAcnRemoteComponentSdt* member) const;
+    // The member passes its join on: its place among the joining members
+    // goes to the next member waiting.
     void JoinNext(bxAcnRemoteComponentSdt* member);
+    // How many members may be joining at a time (at least 1).
+    void SetMaxJoining(unsigned count);
+    unsigned GetMaxJoining() const { return m_MaxJoining; }
+    std::size_t GetJoiningCount() const { return m_Joining.size(); }
 
     // Appends a client block to the wrapper being filled; MID 0 appends
     // nothing and only makes sure a wrapper is started. False (nothing
@@ -44,8 +50,9 @@ public:
     void PurgeCurrentBuffer();
     // Remembers a NAKed range of wrappers still held in the ring; requester
     // is the MID of the member that asked (0: none known). Ranges of one
-    // member are merged where they overlap; the ranges pending are served
-    // in turn, a few wrappers per tick.
+    // member are merged where they overlap. The ranges pending are served a
+    // few wrappers per tick, the shortest range first, each range in
+    // ascending order.
     void QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester = 0);
     bool IsResendPending() const { return !m_Resends.empty(); }
     void OnTick(unsigned ms);
@@ -68,7 +75,8 @@ public:
     std::uint32_t GetReliableSeq() const { return m_ReliableSeq; }
     unsigned GetBufferCount() const { return m_Send.BufferCount; }
     const bxAcnRemoteComponentSdtList& GetMembers() const { return m_Members; }
-    bxAcnRemoteComponentSdt* GetJoiningMember() const { return m_JoiningMember; }
+    // The first of the members joining now, or null.
+    bxAcnRemoteComponentSdt* GetJoiningMember() const { return m_Joining.empty() ? nullptr : m_Joining.front(); }
     bxAcnLocalComponent* GetLocalComponent() const { return m_LocalComponent; }
     unsigned GetExpiry() const { return m_Expiry; }
 
@@ -79,17 +87,26 @@ private:
     struct ResendRange
     {
         std::uint16_t Requester;
-        std::uint32_t Next; // the next wrapper to send
+        std::uint32_t First; // the first wrapper asked for
+        std::uint32_t Next;  // the next wrapper to send
         std::uint32_t Last;
-        std::uint64_t AskedAt; // m_ResendSerial when it was asked for
+        unsigned IdleTicks; // ticks since it last had a wrapper sent
+        bool Done;
     };
 
     std::uint16_t AllocateMid();
+    static unsigned RejoinDelay(unsigned delay, unsigned failedJoins);
+    bool StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay);
+    bool IsJoining(const bxAcnRemoteComponentSdt* member) const;
+    void LeaveJoining(bxAcnRemoteComponentSdt* member);
+    void FillJoinPlaces();
+    void TickJoinWaits(unsigned ms);
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
     unsigned MakIntervalForMembers() const;
     void ServeResend(unsigned tickMs);
-    bool SendNextOfRange(ResendRange& range, bool& finished);
+    std::size_t PickResend() const;
+    bool SendNextOfRange(ResendRange& range);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
@@ -107,14 +124,8 @@ private:
         unsigned Oldest;
     } m_Send;
     // NAKed ranges waiting to be served; a long one is served over several
-    // ticks, taking turns with the others.
+    // ticks.
     std::vector<ResendRange> m_Resends;
-    std::size_t m_ResendTurn;
-    std::uint64_t m_ResendSerial;
-    // Per ring entry: m_ResendSerial when it was last sent again (0: not
-    // since it was filled). A wrapper sent again after a range was asked
-    // for is not sent again for that range.
-    std::vector<std::uint64_t> m_ResentAt;
     std::uint32_t m_TotalSeq;
     std::uint32_t m_ReliableSeq;
     unsigned m_MakTimer;
@@ -123,7 +134,10 @@ private:
     // that a member that speaks only when asked is never silent for longer.
     unsigned m_MakInterval;
     unsigned m_Expiry;
-    bxAcnRemoteComponentSdt* m_JoiningMember;
+    // The members joining now, at most m_MaxJoining. A member added while
+    // they are all taken waits idle for a place, in the order added.
+    std::vector<bxAcnRemoteComponentSdt*> m_Joining;
+    unsigned m_MaxJoining;
 };
 
 #endif

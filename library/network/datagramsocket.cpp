@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <limits>
 
 bxDatagramSocket::bxDatagramSocket(const wxSockAddress& local, wxSocketFlags flags)
@@ -61,6 +62,29 @@ bool bxDatagramSocket::SetMulticastLoop(bool on)
 {
     const unsigned char loop = on ? 1 : 0;
     return SetOption(IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+}
+
+std::size_t bxDatagramSocket::SetReceiveBufferSize(std::size_t bytes)
+{
+    const int asked = static_cast<int>(std::min<std::size_t>(bytes, std::numeric_limits<int>::max()));
+    SetOption(SOL_SOCKET, SO_RCVBUF, &asked, sizeof asked);
+#ifdef SO_RCVBUFFORCE
+    // The system caps the plain request (net.core.rmem_max); a program
+    // allowed to go beyond the cap gets what it asked for. Refused
+    // otherwise, which leaves the capped size in place.
+    if (GetReceiveBufferSize() < bytes)
+        SetOption(SOL_SOCKET, SO_RCVBUFFORCE, &asked, sizeof asked);
+#endif
+    return GetReceiveBufferSize();
+}
+
+std::size_t bxDatagramSocket::GetReceiveBufferSize()
+{
+    int size = 0;
+    int length = sizeof size;
+    if (!GetOption(SOL_SOCKET, SO_RCVBUF, &size, &length) || size < 0)
+        return 0;
+    return static_cast<std::size_t>(size);
 }
 
 std::uint16_t bxDatagramSocket::GetLocalPort()

@@ -31,6 +31,10 @@ public:
     bool SetMulticastInterface(std::uint32_t address);
     // Whether our own multicast comes back to us.
     bool SetMulticastLoop(bool on);
+    // Asks for a receive buffer of this many bytes; the system may grant
+    // less (or count it differently). Returns what the system reports now.
+    std::size_t SetReceiveBufferSize(std::size_t bytes);
+    std::size_t GetReceiveBufferSize();
     // The port the system chose when bound to port 0.
     std::uint16_t GetLocalPort();
 };

@@ -508,4 +508,48 @@ TEST(PlainFileName, FolderExtensionAndUnsafeCharactersGo)
         EXPECT_EQ(oxPlainFileName(c.in), wxString(c.out)) << c.in;
 }
 
+// Components dropped after their joins kept failing are held back from
+// becoming devices again: a minute at first, twice as long each time they
+// are dropped again, at most 15 minutes; the list stays bounded and keeps
+// the components held back longest.
+TEST(UnansweredComponents, HoldGrowsEndsAndStaysBounded)
+{
+    oxUnansweredComponents held;
+    std::uint8_t a[bxACN_UUID_SIZE] = {0xA1};
+    std::uint8_t b[bxACN_UUID_SIZE] = {0xB2};
+    constexpr std::int64_t MINUTE = 60000;
+    struct Step
+    {
+        std::int64_t droppedAt;
+        std::int64_t heldUntil;
+    };
+    const Step steps[] = {
+        {0, MINUTE},
+        {MINUTE, 3 * MINUTE},
+        {3 * MINUTE, 7 * MINUTE},
+        {7 * MINUTE, 15 * MINUTE},
+        {15 * MINUTE, 30 * MINUTE},
+        {30 * MINUTE, 45 * MINUTE},
+        {45 * MINUTE, 60 * MINUTE},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.droppedAt);
+        held.HoldBack(a, step.droppedAt);
+        EXPECT_TRUE(held.IsHeldBack(a, step.droppedAt));
+        EXPECT_TRUE(held.IsHeldBack(a, step.heldUntil - 1));
+        EXPECT_FALSE(held.IsHeldBack(a, step.heldUntil));
+        EXPECT_FALSE(held.IsHeldBack(b, step.droppedAt)) << "another component is not held back";
+    }
+
+    const std::int64_t now = 45 * MINUTE;
+    for (std::size_t i = 0; i < oxUnansweredComponents::MAX_ENTRIES + 10; ++i)
+    {
+        std::uint8_t cid[bxACN_UUID_SIZE] = {0x0F, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+        held.HoldBack(cid, now);
+    }
+    EXPECT_LE(held.GetCount(), oxUnansweredComponents::MAX_ENTRIES);
+    EXPECT_TRUE(held.IsHeldBack(a, now + 1)) << "the one held back longest is kept";
+}
+
 } // namespace

@@ -10,3 +10,5 @@ find_package(Threads REQUIRED)
 target_link_libraries(bx_test_device PRIVATE Threads::Threads)
 # Runs tshark on a capture file; labelled net like the session's decoder test.
 bx_add_test(acn_tshark_dmp_test LABEL net SOURCES tshark_dmp_test.cpp LIBS bxacn)
+# Bursts of datagrams at the component's socket.
+bx_add_test(acn_receive_net_test LABEL net TIMEOUT 120 SOURCES receive_net_test.cpp LIBS bxacn)

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <random>
 #include <set>
 
 using namespace bxtest;
@@ -1197,7 +1200,7 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
 
 // One member asks for the whole ring, another for three wrappers a tick
 // later: the small repair is not queued behind the large one, the pacing
-// holds, and the large range is still served whole, no wrapper twice.
+// holds, and the large range is still served whole.
 TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
 {
     bxManualClock clock;
@@ -1270,9 +1273,15 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
         ASSERT_GE(bServedAtTick, 1);
         EXPECT_LE(bServedAtTick, 3) << "the small repair went out within a few ticks";
         EXPECT_GT(ticks, 100) << "the whole ring is paced over many ticks";
+        // What the small repair took ahead of the large range's turn goes
+        // again in that range's order (a member takes wrappers only in
+        // order); nothing else goes twice.
         std::vector<std::uint32_t> sorted = resent;
         std::sort(sorted.begin(), sorted.end());
-        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "no wrapper twice";
+        const std::size_t twice = sorted.size() - static_cast<std::size_t>(
+                                                     std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+        sorted.resize(sorted.size() - twice);
+        EXPECT_LE(twice, std::size_t(c.bLast - c.bFirst + 1)) << "only the small repair went twice";
         ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
         EXPECT_EQ(sorted.front(), oldest);
         EXPECT_EQ(sorted.back(), newest);
@@ -1827,4 +1836,309 @@ TEST_F(SdtTest, SessionPdusLongerThan1200BytesAreNotTaken)
         EXPECT_EQ(member.sessionData.size(), pduLength <= 1200 ? 1u : 0u);
     }
     local->RemoveComponent(&member);
+}
+
+namespace
+{
+// A member's side of the repairs as devices and the stack take them: a
+// reliable wrapper is taken only when it is the next one; one ahead of it
+// shows a gap, one already taken is a duplicate.
+struct InOrderReceiver
+{
+    std::uint32_t last = 0;    // the last wrapper taken in order
+    std::uint32_t newest = 0;  // the newest wrapper seen
+    bool Take(std::uint32_t seq)
+    {
+        if (bxSdtSeqDiff(seq, newest) > 0)
+            newest = seq;
+        if (seq != last + 1)
+            return false;
+        last = seq;
+        return true;
+    }
+    bool Whole() const { return last == newest; }
+};
+} // namespace
+
+// One member keeps asking for the whole ring (a range of some 330
+// wrappers, asked again as soon as it has it); another loses one fresh
+// wrapper in twenty of the two it is sent every tick, and asks for what it
+// misses one tick after the gap shows. Over a minute of such traffic every
+// short repair is complete within two ticks of its NAK, within the pacing,
+// while the long range is still served whole, again and again.
+TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
+{
+    bxManualClock clock;
+    bxClock* previousClock = bxSetClock(&clock);
+    ClockSleeper pauses(clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < 400; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, b.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+
+    constexpr std::uint32_t WHOLE_RING_ASKED = 330;
+    InOrderReceiver bSide;
+    bSide.last = bSide.newest = channel->GetReliableSeq();
+    InOrderReceiver aSide; // within its range only
+    std::uint32_t aLast = 0;
+    int aServedWhole = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> aNaks, bNaks;
+    const auto aAsks = [&] {
+        aLast = channel->GetReliableSeq();
+        aSide.last = aLast - WHOLE_RING_ASKED;
+        aSide.newest = aSide.last;
+        aNaks.emplace_back(aSide.last + 1, aLast);
+    };
+    aAsks();
+
+    std::mt19937 random(3905);
+    bool fresh = false;
+    int sentThisTick = 0;
+    sink.onSend = [&](const SentDatagram& d) {
+        if (d.SdtVector() != 1)
+            return;
+        const std::uint32_t seq = d.U32At(47);
+        if (!fresh)
+            ++sentThisTick;
+        // Losses fall on fresh wrappers only: what is measured is how soon
+        // a repair comes, not a lost repair asked for again.
+        if (!(fresh && random() % 20 == 0))
+            bSide.Take(seq);
+        if (bxSdtSeqDiff(seq, aLast) <= 0 && aSide.Take(seq) && seq == aLast)
+            ++aServedWhole;
+    };
+    const auto deliverNaks = [&] {
+        for (const auto& [first, last] : aNaks)
+            Deliver(NakPdu(ownCid, 1, a.GetMid(), first, last));
+        for (const auto& [first, last] : bNaks)
+            Deliver(NakPdu(ownCid, 1, b.GetMid(), first, last), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+        aNaks.clear();
+        bNaks.clear();
+    };
+
+    int gaps = 0;
+    int gapShownAt = -1;
+    int firstNakAt = -1;
+    int slowest = 0;
+    int mostPerTick = 0;
+    for (int tick = 0; tick < 600; ++tick)
+    {
+        fresh = true;
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE(channel->SendWrappedData(2, b.GetMid(), 0, &byte, 1, true));
+            channel->PurgeCurrentBuffer();
+        }
+        fresh = false;
+        if (!bSide.Whole() && gapShownAt < 0)
+            gapShownAt = tick;
+        // The member holds its NAK back for a tick, then asks for all it
+        // misses at every tick until it is whole.
+        if (!bSide.Whole() && tick > gapShownAt)
+        {
+            if (firstNakAt < 0)
+            {
+                firstNakAt = tick;
+                ++gaps;
+            }
+            bNaks.emplace_back(bSide.last + 1, bSide.newest);
+        }
+        deliverNaks();
+        sentThisTick = 0;
+        const std::int64_t before = clock.MonotonicMs();
+        Tick();
+        const std::int64_t took = clock.MonotonicMs() - before;
+        ASSERT_LE(took, 100) << "tick " << tick;
+        mostPerTick = std::max(mostPerTick, sentThisTick);
+        if (bSide.Whole() && firstNakAt >= 0)
+        {
+            slowest = std::max(slowest, tick - firstNakAt + 1);
+            EXPECT_LE(tick - firstNakAt + 1, 2) << "the repair asked for at tick " << firstNakAt;
+        }
+        if (bSide.Whole())
+            gapShownAt = firstNakAt = -1;
+        if (bxSdtSeqDiff(aSide.last, aLast) >= 0)
+            aAsks();
+        clock.Advance(std::max<std::int64_t>(0, 100 - took));
+    }
+    sink.onSend = nullptr;
+    sink.Take();
+    std::printf("%d gaps repaired, the slowest in %d ticks; the whole-ring range served %d times; at most %d "
+                "resent in a tick\n",
+                gaps, slowest, aServedWhole, mostPerTick);
+    EXPECT_GE(gaps, 20) << "the losses made gaps to repair";
+    EXPECT_LE(mostPerTick, 5) << "the pacing holds";
+    EXPECT_GE(aServedWhole, 3) << "the long range is still served whole, again and again";
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
+    bxSetClock(previousClock);
+}
+
+// Ranges of two members that overlap: each member takes the wrappers of its
+// range only in order, and each gets its whole range that way.
+TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
+{
+    bxManualClock clock;
+    bxClock* previousClock = bxSetClock(&clock);
+    ClockSleeper pauses(clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < 100; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, a.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t s = channel->GetReliableSeq() - 60;
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t aFirst, aLast, bFirst, bLast;
+        int bAfterTicks; // B asks this many ticks after A
+    };
+    const Case cases[] = {
+        {"A s..s+10, B s+5..s+10 in the same tick", 0, 10, 5, 10, 0},
+        {"A s..s+10, B s+5..s+10 a tick later", 0, 10, 5, 10, 1},
+        {"B first: B s+5..s+10, A s..s+10", 0, 10, 5, 10, -1},
+        {"the same range", 0, 10, 0, 10, 0},
+        {"B reaching beyond A", 0, 10, 5, 20, 0},
+        {"B short inside a long A", 0, 40, 20, 22, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        InOrderReceiver aSide, bSide;
+        aSide.last = aSide.newest = s + c.aFirst - 1;
+        bSide.last = bSide.newest = s + c.bFirst - 1;
+        int sentThisTick = 0;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (d.SdtVector() != 1)
+                return;
+            ++sentThisTick;
+            const std::uint32_t seq = d.U32At(47);
+            if (bxSdtSeqDiff(seq, s + c.aLast) <= 0)
+                aSide.Take(seq);
+            if (bxSdtSeqDiff(seq, s + c.bLast) <= 0)
+                bSide.Take(seq);
+        };
+        const auto aAsks = [&] { Deliver(NakPdu(ownCid, 1, a.GetMid(), s + c.aFirst, s + c.aLast)); };
+        const auto bAsks = [&] {
+            Deliver(NakPdu(ownCid, 1, b.GetMid(), s + c.bFirst, s + c.bLast), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+        };
+        if (c.bAfterTicks < 0)
+            bAsks();
+        aAsks();
+        int ticks = 0;
+        for (; ticks < 100 && (ticks <= c.bAfterTicks || channel->IsResendPending()); ++ticks)
+        {
+            if (ticks == c.bAfterTicks)
+                bAsks();
+            sentThisTick = 0;
+            const std::int64_t before = clock.MonotonicMs();
+            Tick();
+            EXPECT_LE(sentThisTick, 5) << "tick " << ticks;
+            clock.Advance(std::max<std::int64_t>(0, 100 - (clock.MonotonicMs() - before)));
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        EXPECT_FALSE(channel->IsResendPending());
+        EXPECT_EQ(aSide.last, s + c.aLast) << "A took its range whole and in order";
+        EXPECT_EQ(bSide.last, s + c.bLast) << "B took its range whole and in order";
+    }
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
+    bxSetClock(previousClock);
+}
+
+// Ten components that never answer a JOIN, four allowed to join at a time:
+// never more than four joins run at once, each silent one is tried again
+// after a wait that doubles with every failed join up to a minute, and a
+// device found later is joined at once instead of waiting its turn behind
+// them.
+TEST_F(SdtTest, JoinsRunSeveralAtATimeAndFailingOnesWaitLongerEachTime)
+{
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    channel->SetMaxJoining(4);
+    constexpr int SILENT = 10;
+    std::vector<std::unique_ptr<RecordingMember>> silent;
+    std::map<std::uint32_t, std::vector<int>> joinTicks; // by address
+    for (int i = 0; i < SILENT; ++i)
+    {
+        char cid[40];
+        std::snprintf(cid, sizeof cid, "0E5A0000-0000-4000-8000-0000000000%02X", i);
+        silent.push_back(std::make_unique<RecordingMember>(DeviceInfo(cid, DEVICE_ADDRESS + 10 + i)));
+        local->AddComponent(silent.back().get());
+    }
+    const auto joiningNow = [&] {
+        int n = 0;
+        for (const auto& m : silent)
+            n += m->IsIdle() ? 0 : 1;
+        return n;
+    };
+    EXPECT_EQ(joiningNow(), 4) << "four start joining, the others wait";
+
+    RecordingMember late(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    constexpr int LATE_AT = 300;
+    int lateJoinedAt = -1;
+    int mostInFlight = 0;
+    for (int tick = 1; tick <= 2000; ++tick)
+    {
+        if (tick == LATE_AT)
+            local->AddComponent(&late);
+        Tick();
+        for (const auto& d : OfVector(sink.Take(), 4))
+            joinTicks[d.address].push_back(tick);
+        int inFlight = 0;
+        for (const bxAcnRemoteComponentSdt* m : channel->GetMembers())
+            inFlight += (!m->IsIdle() && m->GetStatus() != Status::LOST && m->HasSentJoin()) ? 1 : 0;
+        mostInFlight = std::max(mostInFlight, inFlight);
+        if (lateJoinedAt < 0 && !joinTicks[DEVICE_ADDRESS + 1].empty())
+            lateJoinedAt = tick;
+    }
+    EXPECT_LE(mostInFlight, 4);
+    ASSERT_GE(lateJoinedAt, LATE_AT);
+    EXPECT_LE(lateJoinedAt - LATE_AT, 5) << "the device found later is not held up by the silent ones";
+
+    for (int i = 0; i < SILENT; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The JOINs of one join go out 100 ms apart; a new join starts later.
+        std::vector<int> starts;
+        int previous = -100;
+        for (int tick : joinTicks[DEVICE_ADDRESS + 10 + i])
+        {
+            if (tick - previous > 3)
+                starts.push_back(tick);
+            previous = tick;
+        }
+        ASSERT_GE(starts.size(), 5u);
+        std::vector<int> waits;
+        for (std::size_t k = 1; k < starts.size(); ++k)
+            waits.push_back(starts[k] - starts[k - 1]);
+        // 5 s after the first failed join, then twice as long after each
+        // further one, up to a minute; a few ticks more for the join's own
+        // tries and for waiting for a place.
+        for (std::size_t k = 0; k < waits.size(); ++k)
+        {
+            const int nominal = std::min(50 << std::min<std::size_t>(k, 6), 600);
+            EXPECT_GE(waits[k], nominal) << "wait " << k;
+            EXPECT_LE(waits[k], nominal + 20) << "wait " << k;
+        }
+    }
+    local->RemoveComponent(&late);
+    for (const auto& m : silent)
+        local->RemoveComponent(m.get());
 }
