@@ -20,6 +20,7 @@
 #include <wx/stopwatch.h>
 
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -231,6 +232,93 @@ TEST_F(SettingsFile, NamesWithCharactersXmlCannotHoldStillGiveAReadableFile)
               static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetUserName());
     ASSERT_EQ(1u, g_GroupPool->GetCount());
     EXPECT_EQ("Pit", static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetGroupName());
+}
+
+// Every name and description, whichever object holds it, set to texts of
+// the characters whose written form is longest: as long as an object keeps,
+// one longer, and as long as the texts that once made the program's own file
+// unreadable (their written form just over 64 KiB). The file must load again
+// and give back what the objects held, and its longest value stays far below
+// what the reader takes.
+TEST_F(SettingsFile, EveryNameAndDescriptionComesBackFromItsOwnFile)
+{
+    struct Character
+    {
+        const char* name;
+        wxString text;
+        std::size_t unreadableAt;
+    };
+    const Character characters[] = {
+        {"quote, written &quot;", "\"", 10923},
+        {"ampersand, written &amp;", "&", 13108},
+        {"CJK, three bytes", wxString::FromUTF8("\xe5\x8f\xb0"), 21846},
+        {"emoji, four bytes", wxString::FromUTF8("\xf0\x9f\x8e\xa4"), 16385},
+        {"ASCII", "a", 65537},
+    };
+    const std::size_t kept = oxMAX_TEXT_LENGTH;
+    for (const Character& c : characters)
+        for (const std::size_t length : {kept, kept + 1, c.unreadableAt})
+        {
+            SCOPED_TRACE(wxString::Format("%zu x %s", length, c.name).utf8_string());
+            for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                                 g_ColorSettingPool, g_UISettingPool})
+                pool->Clear(false, true);
+            delete g_GenericSetting;
+            g_GenericSetting = nullptr;
+            AddTwoPresetsOfEachKind();
+            AddUser(1, wxString());
+            AddGroup(1, wxString());
+            wxString text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += c.text;
+            const std::vector<bxPool*> pools = {g_GroupPool, g_UserPool, g_AudioSettingPool,
+                                                g_SecuritySettingPool, g_ColorSettingPool, g_UISettingPool};
+            auto eachText = [&pools](const std::function<void(bxProperty&)>& visit) {
+                std::vector<bxObjectWithProperties*> objects{g_GenericSetting};
+                for (bxPool* pool : pools)
+                    objects.insert(objects.end(), pool->GetList()->begin(), pool->GetList()->end());
+                for (bxObjectWithProperties* object : objects)
+                    for (const char* name : {"Name", "Description"})
+                    {
+                        bxProperty* property = object->FindPropertyByLabel(name);
+                        ASSERT_NE(nullptr, property) << name;
+                        visit(*property);
+                    }
+            };
+            eachText([&text](bxProperty& property) { property.SetValue(wxVariant(text)); });
+
+            const auto result = SaveAndReload("");
+            EXPECT_TRUE(result.warnings.empty());
+            if (g_UserPool->GetCount() != 1 || g_GroupPool->GetCount() != 1 || !g_GenericSetting)
+            {
+                ADD_FAILURE() << "the file did not load";
+                continue;
+            }
+            const wxString expected = text.Left(kept);
+            int checked = 0;
+            wxArrayString wrong;
+            eachText([&expected, &checked, &wrong](bxProperty& property) {
+                ++checked;
+                if (property.GetValueAsString() != expected)
+                    wrong.Add(wxString::Format("%s of %zu characters", property.GetLabel(),
+                                               property.GetValueAsString().length()));
+            });
+            EXPECT_GE(checked, 2 * 7);
+            EXPECT_TRUE(wrong.empty()) << wxJoin(wrong, ',');
+
+            wxFFile file(Path("show.ovx"), "rb");
+            std::string bytes(static_cast<std::size_t>(file.Length()), '\0');
+            ASSERT_EQ(bytes.size(), file.Read(&bytes[0], bytes.size()));
+            std::size_t longest = 0;
+            for (std::size_t open = bytes.find('"'); open != std::string::npos; open = bytes.find('"', open + 1))
+            {
+                const std::size_t close = bytes.find('"', open + 1);
+                ASSERT_NE(std::string::npos, close);
+                longest = std::max(longest, close - open - 1);
+                open = close;
+            }
+            EXPECT_LT(longest, oxSETTINGS_MAX_ITEM / 10);
+        }
 }
 
 TEST_F(SettingsFile, PresetReferencesHoldWhateverTheElementOrder)
