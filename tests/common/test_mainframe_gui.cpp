@@ -462,6 +462,31 @@ TEST_F(MainFrame, AFileFarOutsideASettingsFileIsRefusedAndNotOfferedAtTheNextSta
     }
 }
 
+// The program's own settings file damaged by hand or by a broken disk: the
+// program starts without the toolkit's assertion, keeps what it can read
+// (here the recent files) and says so once.
+TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnce)
+{
+    const wxString show = MakeShow("show");
+    SetConfigValue("LastShow", "");
+    SetConfigValue("file1", show);
+    {
+        wxFFile store(oxDefaultConfigPath(), "ab");
+        const std::string damage = "=x\n\x9c\xff\x01[Pane\n";
+        store.Write(damage.data(), damage.size());
+    }
+    Start();
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains(oxDefaultConfigPath())) << m_Prompt.shown[0].message;
+    ASSERT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+    EXPECT_EQ(show, m_Frame->GetFileHistory().GetHistoryFile(0));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    m_Prompt.shown.clear();
+    Start();
+    EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
+    EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+}
+
 TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
 {
     const wxString show = MakeShow("show");
