@@ -174,7 +174,9 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
         // with what could be read.
         ASSERT_EQ(c.damaged ? 1u : 0u, prompt.shown.size());
         if (c.damaged)
+        {
             EXPECT_TRUE(prompt.shown[0].message.Contains(path)) << prompt.shown[0].message;
+        }
         std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
         EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
     }
