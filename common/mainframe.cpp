@@ -867,7 +867,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     // The Send tool follows the out-of-date flag at once.
     UpdateWindowUI();
     if (!result.warnings.empty())
-        Ask(wxJoin(result.warnings, '\n', 0), _("Load file"), wxOK | wxICON_WARNING);
+        Ask(oxLoadWarningsText(result.warnings), _("Load file"), wxOK | wxICON_WARNING);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
+#include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/mainframefixture.h"
@@ -30,6 +31,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -485,6 +488,28 @@ TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnc
     Start();
     EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
     EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+}
+
+// A file larger than any settings file is refused with the usual message
+// before any of it is read.
+TEST_F(MainFrame, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
+{
+    const wxString path = m_Home + "/shows/huge.ovx";
+    {
+        wxFFile file(path, "wb");
+        ASSERT_EQ(0, ftruncate(fileno(file.fp()), static_cast<off_t>(oxSETTINGS_MAX_FILE + 1)));
+    }
+    Start();
+    AddUser(5, "Kept");
+    m_Prompt.shown.clear();
+    wxStopWatch watch;
+    EXPECT_FALSE(m_Frame->LoadFile(path));
+    EXPECT_LT(watch.Time(), 1000);
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Load file", m_Prompt.shown[0].caption);
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("huge.ovx")) << m_Prompt.shown[0].message;
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("Nothing was loaded.")) << m_Prompt.shown[0].message;
+    EXPECT_EQ(1u, g_UserPool->GetCount());
 }
 
 TEST_F(MainFrame, HistoryDropsFilesThatAreGone)
