@@ -1,9 +1,24 @@
 #include "common/configstore.h"
 
+#include "library/object/prompt.h"
+
+#include <wx/arrstr.h>
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fileconf.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
 #include <wx/stdpaths.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 const char* const oxCONFIG_VENDOR = "Orvane";
 const char* const oxCONFIG_APPLICATION = "Orvane Contol";
@@ -15,6 +30,218 @@ wxString StoreFileIn(const wxString& folder)
     wxFileName name(folder, wxString(oxCONFIG_APPLICATION) + ".conf");
     name.AppendDir(oxCONFIG_VENDOR);
     return name.GetFullPath();
+}
+
+// What of a store the toolkit's reader takes. It asserts on a line whose
+// name is empty and on a group named a second time, and puts up log windows
+// for a group never closed, a line without '=' and words after a group; a
+// line with a null byte or bytes that are not UTF-8 is nothing the program
+// writes either. Such lines are left out, but of a group with words after it
+// the group is kept, and the entries under a group named again join its
+// first place, so that every entry stays in its group.
+struct CleanStore
+{
+    std::string text;
+    std::size_t damaged = 0;
+};
+
+struct StoreLine
+{
+    enum Use
+    {
+        WHOLE,
+        PART,
+        NONE,
+    } use = WHOLE;
+    // The line as kept (for PART, the group without the words after it).
+    std::string kept;
+    bool group = false;
+    // The group's path as the reader resolves it ("" for the root).
+    wxString path;
+};
+
+bool IsSpace(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// The name as the reader takes it: a backslash takes the next character
+// literally.
+wxString Unescaped(const wxString& raw)
+{
+    wxString name;
+    for (size_t i = 0; i < raw.length(); ++i)
+    {
+        if (raw[i] == '\\' && ++i == raw.length())
+            break;
+        name += raw[i];
+    }
+    return name;
+}
+
+// A group's path: empty parts and "." are passed over, ".." goes up.
+wxString GroupPath(const wxString& name)
+{
+    std::vector<wxString> parts;
+    for (const wxString& part : wxSplit(name, '/', '\0'))
+    {
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else
+            parts.push_back(part);
+    }
+    wxString path;
+    for (const wxString& part : parts)
+        path += "/" + part;
+    return path;
+}
+
+StoreLine ReadLine(const std::string& bytes)
+{
+    StoreLine result;
+    result.kept = bytes;
+    if (bytes.empty())
+        return result;
+    result.use = StoreLine::NONE;
+    if (bytes.find('\0') != std::string::npos)
+        return result;
+    const wxString line = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (line.empty())
+        return result;
+    const size_t length = line.length();
+    size_t at = 0;
+    while (at < length && IsSpace(line[at]))
+        ++at;
+    if (at == length || line[at] == ';' || line[at] == '#')
+    {
+        result.use = StoreLine::WHOLE;
+        return result;
+    }
+    if (line[at] == '[')
+    {
+        // The group ends at the first ']' that no backslash takes.
+        size_t end = at;
+        for (;;)
+        {
+            if (++end >= length || line[end] == ']')
+                break;
+            if (line[end] == '\\' && ++end >= length)
+                break;
+        }
+        if (end >= length)
+            return result;
+        result.use = StoreLine::WHOLE;
+        result.group = true;
+        result.path = GroupPath(Unescaped(line.Mid(at + 1, end - at - 1)));
+        for (size_t rest = end + 1; rest < length && line[rest] != ';' && line[rest] != '#'; ++rest)
+            if (!IsSpace(line[rest]))
+            {
+                result.use = StoreLine::PART;
+                result.kept = line.Mid(0, end + 1).utf8_string();
+                break;
+            }
+        return result;
+    }
+    size_t end = at;
+    while (end < length && line[end] != '=')
+    {
+        if (line[end] == '\\' && ++end >= length)
+            break;
+        ++end;
+    }
+    if (end >= length)
+        return result;
+    wxString name = line.Mid(at, end - at);
+    name.Trim(true);
+    if (!Unescaped(name).empty())
+        result.use = StoreLine::WHOLE;
+    return result;
+}
+
+CleanStore Clean(const std::string& bytes)
+{
+    CleanStore clean;
+    // The lines of each group, in the order the groups first come; the
+    // root's lines come first.
+    std::vector<std::string> sections(1);
+    std::map<wxString, size_t> sectionOf{{wxString(), 0}};
+    size_t section = 0;
+    // A byte order mark is taken as such, and not written back.
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < bytes.size())
+    {
+        // Lines end at "\n", "\r\n" or a lone "\r", as the reader splits them.
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const StoreLine line = ReadLine(bytes.substr(start, end - start));
+        if (line.use != StoreLine::WHOLE)
+            ++clean.damaged;
+        if (line.group)
+        {
+            const auto found = sectionOf.find(line.path);
+            if (found != sectionOf.end())
+            {
+                // Named again (the root may be): its entries join the
+                // group's first place.
+                section = found->second;
+                if (!line.path.empty() && line.use == StoreLine::WHOLE)
+                    ++clean.damaged;
+            }
+            else
+            {
+                section = sections.size();
+                sectionOf[line.path] = section;
+                sections.push_back(line.kept + "\n");
+            }
+        }
+        else if (line.use != StoreLine::NONE)
+            sections[section] += line.kept + "\n";
+        start = end + 1;
+        if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+    }
+    for (const std::string& lines : sections)
+        clean.text += lines;
+    return clean;
+}
+
+bool ReadWhole(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+    if (length < 0)
+        return false;
+    bytes.resize(static_cast<size_t>(length));
+    return length == 0 || file.Read(&bytes[0], bytes.size()) == bytes.size();
+}
+
+// Replaces the file in one step, so a failure leaves it as it was.
+bool WriteWhole(const wxString& path, const std::string& text)
+{
+    const wxString temporary = path + ".new";
+    {
+        wxLogNull quiet;
+        wxFFile file(temporary, "wb");
+        if (!file.IsOpened() || file.Write(text.data(), text.size()) != text.size() || !file.Flush() ||
+            ::fsync(fileno(file.fp())) != 0 || !file.Close())
+        {
+            wxRemoveFile(temporary);
+            return false;
+        }
+    }
+    if (std::rename(temporary.utf8_str(), path.utf8_str()) != 0)
+    {
+        wxRemoveFile(temporary);
+        return false;
+    }
+    return true;
 }
 }
 
@@ -40,7 +267,51 @@ wxFileConfig* oxOpenConfig(const wxString& path)
     const wxString folder = wxFileName(local).GetPath();
     if (!folder.empty() && !wxDirExists(folder))
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    auto* config = new wxFileConfig(oxCONFIG_APPLICATION, oxCONFIG_VENDOR, local, global, style);
+    // A damaged store is read for what it holds that can be read; the
+    // per-user one is written back so, which the toolkit would do at its
+    // next write anyway, and the operator is told once. A damaged
+    // machine-wide one is left out.
+    wxString told;
+    std::string bytes;
+    std::unique_ptr<std::string> unwritable;
+    if (ReadWhole(local, bytes))
+    {
+        const CleanStore clean = Clean(bytes);
+        if (clean.damaged)
+        {
+            told = wxString::Format(_("The program's settings file '%s' is damaged: %zu of its lines could not be "
+                                      "read. What they held starts from its defaults; the rest was kept."),
+                                    local, clean.damaged);
+            if (!WriteWhole(local, clean.text))
+            {
+                unwritable = std::make_unique<std::string>(clean.text);
+                told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
+            }
+        }
+    }
+    if (!global.empty() && ReadWhole(global, bytes) && Clean(bytes).damaged)
+    {
+        told += (told.empty() ? "" : "\n") +
+                wxString::Format(_("The settings file '%s' for all users is damaged and was not read."), global);
+        global.clear();
+        style &= ~wxCONFIG_USE_GLOBAL_FILE;
+    }
+    wxFileConfig* config = nullptr;
+    {
+        // The reader's warnings about what it takes (a name given twice, a
+        // stray quote in a value) would pop up as log windows.
+        wxLogNull quiet;
+        if (unwritable)
+        {
+            // Kept for this run only: the file cannot be replaced.
+            wxStringInputStream stream(wxString::FromUTF8(unwritable->data(), unwritable->size()));
+            config = new wxFileConfig(stream);
+        }
+        else
+            config = new wxFileConfig(oxCONFIG_APPLICATION, oxCONFIG_VENDOR, local, global, style);
+    }
     config->SetExpandEnvVars(false);
+    if (!told.empty())
+        bxGetPrompt().ShowMessage(told, _("Message"), wxOK | wxICON_WARNING);
     return config;
 }

@@ -17,7 +17,10 @@ wxString oxDefaultConfigPath();
 // Opens the store at path (the per-user default when empty), with the
 // machine-wide file as read-only fallback only for the default store.
 // Values are taken literally: no environment variables are expanded, so a
-// stored path with a '$' stays the path it was. The caller owns the result.
+// stored path with a '$' stays the path it was. A damaged store gives what
+// can be read of it, the rest starts from its defaults, and the operator is
+// told once through the prompt (the per-user file is written back with what
+// was read). The caller owns the result.
 wxFileConfig* oxOpenConfig(const wxString& path = wxString());
 
 #endif

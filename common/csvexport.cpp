@@ -21,15 +21,22 @@ constexpr size_t COL_PRIORITY = 5;
 constexpr size_t COL_LISTEN = 7;
 constexpr size_t COL_ENHANCED = 8;
 
+// Every walk of the export over the users or the groups starts here, and is
+// counted: an export walks each pool a fixed number of times, whatever it
+// holds.
+unsigned long s_PoolWalks = 0;
+
 const bxObjectWithPropertiesPool& Users()
 {
     static const bxObjectWithPropertiesPool none;
+    ++s_PoolWalks;
     return g_UserPool ? *g_UserPool->GetList() : none;
 }
 
 const bxObjectWithPropertiesPool& Groups()
 {
     static const bxObjectWithPropertiesPool none;
+    ++s_PoolWalks;
     return g_GroupPool ? *g_GroupPool->GetList() : none;
 }
 
@@ -138,6 +145,11 @@ void WriteUser(wxString& out, oxOrvaneUser& user, const Names& names)
             WriteChannel(out, *channel, names);
     out += "\n\n";
 }
+}
+
+unsigned long oxCsvExportPoolWalks()
+{
+    return s_PoolWalks;
 }
 
 wxString oxCsvField(const wxString& value)

@@ -19,6 +19,13 @@ wxString oxMakeCsvExport(const wxString& currentName);
 // with each quote doubled, so a spreadsheet reads it as one cell.
 wxString oxCsvField(const wxString& value);
 
+// How many times the export has gone to the user or the group pool for its
+// objects (to walk them or to count them) since the program started. One
+// export does so a fixed number of times, however many users and groups
+// there are: finding a channel's target name by walking a pool would make
+// it grow with the channels.
+unsigned long oxCsvExportPoolWalks();
+
 // Writes oxMakeCsvExport(currentName) to the path as UTF-8 without a byte
 // order mark, creating or emptying the file. False when the file cannot be
 // created or written.

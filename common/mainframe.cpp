@@ -805,34 +805,34 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
         m_WritingLists = false;
     }
-    // A configuration received meanwhile replaces this one now, as if it
-    // had come just after the save.
-    if (!m_ReceivedWhileWriting.empty())
-        CallAfter([this, image = std::move(m_ReceivedWhileWriting)] {
-            if (!m_Closing)
-                oxApplyReceivedImage(*m_DeviceHost, image.data(), image.size());
-        });
+    std::vector<std::uint8_t> received = std::move(m_ReceivedWhileWriting);
     m_ReceivedWhileWriting.clear();
     wxString error;
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
     ReturnFreedMemory();
     if (!written)
-    {
         Ask(error + "\n" + _("The configuration was not saved."), _("Save file"), wxOK | wxICON_ERROR);
-        return false;
-    }
-    m_CurrentPath = target;
-    m_CurrentName = oxSettingsFileName(target);
-    m_FileHistory.AddFileToHistory(target);
-    EnableRecentItem(m_RecentMenu);
-    if (m_Config)
+    else
     {
-        m_Config->Write(LAST_SHOW_KEY, target);
-        m_Config->Flush();
+        m_CurrentPath = target;
+        m_CurrentName = oxSettingsFileName(target);
+        m_FileHistory.AddFileToHistory(target);
+        EnableRecentItem(m_RecentMenu);
+        if (m_Config)
+        {
+            m_Config->Write(LAST_SHOW_KEY, target);
+            m_Config->Flush();
+        }
+        UpdateTitle();
     }
-    UpdateTitle();
-    return true;
+    // A configuration received meanwhile replaces this one now, as if it
+    // had come just after the save: before the command that saved goes on,
+    // so what Open Recent or New then opens or creates is not replaced by it
+    // afterwards.
+    if (!received.empty() && !m_Closing)
+        oxApplyReceivedImage(*m_DeviceHost, received.data(), received.size());
+    return written;
 }
 
 bool oxOrvaneControlFrame::LoadFile(const wxString& path)
@@ -873,7 +873,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     // The Send tool follows the out-of-date flag at once.
     UpdateWindowUI();
     if (!result.warnings.empty())
-        Ask(wxJoin(result.warnings, '\n', 0), _("Load file"), wxOK | wxICON_WARNING);
+        Ask(oxLoadWarningsText(result.warnings), _("Load file"), wxOK | wxICON_WARNING);
     return true;
 }
 

@@ -18,14 +18,18 @@
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +73,47 @@ void AddLoaded(bxPool* pool, bxObjectWithPropertiesPool& loaded, const wxString&
     if (dropped)
         warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, what,
                                       pool->GetMaxCount()));
+}
+
+// Reads the presets of one list, at most as many as the pool takes (for the
+// kinds without a limit of their own, as many as a settings file holds).
+// The objects are made before the pool takes them; those beyond the limit
+// are not made at all.
+void LoadPresetList(wxXmlNode* list, const char* elementName, bxPool* pool,
+                    void (*load)(wxXmlNode*, bxObjectWithPropertiesPool&), const wxString& what,
+                    wxArrayString& warnings)
+{
+    const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(pool->GetMaxCount()),
+                                                    oxSETTINGS_MAX_PRESETS);
+    const std::size_t count = static_cast<std::size_t>(pool->GetCount());
+    const std::size_t room = limit > count ? limit - count : 0;
+    std::size_t taken = 0;
+    std::size_t beyond = 0;
+    wxXmlNode* last = nullptr;
+    for (wxXmlNode* child = list->GetChildren(); child; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != elementName)
+            continue;
+        if (taken < room)
+        {
+            ++taken;
+            last = child;
+        }
+        else
+            ++beyond;
+    }
+    bxObjectWithPropertiesPool loaded;
+    if (last)
+    {
+        // The list is read up to its last preset that fits.
+        wxXmlNode* rest = last->GetNext();
+        last->SetNext(nullptr);
+        load(list, loaded);
+        last->SetNext(rest);
+    }
+    AddLoaded(pool, loaded, what, warnings);
+    if (beyond)
+        warnings.Add(wxString::Format("%zu %s beyond the limit of %zu were not loaded.", beyond, what, limit));
 }
 
 // The identifier text an object element carries in its "Generic" part.
@@ -129,6 +174,19 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
                     const wxString& kind, const wxString& kinds, Object* (*create)(bxSelectionContainer*),
                     bxSelectionContainer* grid, wxArrayString& warnings)
 {
+    // A pool that is full takes nothing more; a file of many lists costs
+    // no look at the pool for each of them.
+    if (static_cast<long long>(pool->GetCount()) >= pool->GetMaxCount())
+    {
+        size_t dropped = 0;
+        for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext())
+            if (IsElement(child, elementName))
+                ++dropped;
+        if (dropped)
+            warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, kinds,
+                                          pool->GetMaxCount()));
+        return;
+    }
     std::unordered_set<unsigned int> taken;
     for (bxObjectWithProperties* o : *pool->GetList())
         if (auto* object = dynamic_cast<Object*>(o))
@@ -356,8 +414,71 @@ wxString LinkTarget(const wxString& path)
 }
 }
 
+namespace
+{
+const char* ShapeProblem(oxSettingsShape shape)
+{
+    switch (shape)
+    {
+    case oxSettingsShape::FITS:
+        return nullptr;
+    case oxSettingsShape::TOO_DEEP:
+        return "its elements are nested too deeply.";
+    case oxSettingsShape::TOO_LONG:
+        return "it holds a value or text far longer than any setting.";
+    case oxSettingsShape::TOO_MANY_ATTRIBUTES:
+        return "an element has far more attributes than any setting.";
+    case oxSettingsShape::TOO_MANY_PIECES:
+        return "it holds a text of far more lines than any setting.";
+    case oxSettingsShape::TOO_MANY_NODES:
+        return "it holds far more elements or values than any settings file.";
+    case oxSettingsShape::DECLARATION:
+        return "it has a document type declaration.";
+    case oxSettingsShape::NULL_BYTE:
+        return "it holds null bytes (it is not written in UTF-8).";
+    }
+    return "it is not XML.";
+}
+
+// What keeps a document from being read again, or empty.
+wxString Unreadable(const wxXmlDocument& document, const std::string& text)
+{
+    const wxString tooLarge = "The configuration is larger than a settings file may be";
+    for (wxXmlNode* list = document.GetRoot() ? document.GetRoot()->GetChildren() : nullptr; list;
+         list = list->GetNext())
+    {
+        std::size_t count = 0;
+        for (wxXmlNode* child = list->GetChildren(); child; child = child->GetNext())
+            count += child->GetType() == wxXML_ELEMENT_NODE;
+        if ((IsElement(list, "UISettings") || IsElement(list, "ColorSettings")) && count > oxSETTINGS_MAX_PRESETS)
+            return wxString::Format("%s: it holds %zu %s presets; a settings file holds at most %zu.", tooLarge,
+                                    count, IsElement(list, "UISettings") ? "user-interface" : "colour",
+                                    oxSETTINGS_MAX_PRESETS);
+    }
+    if (text.size() > oxSETTINGS_MAX_FILE)
+        return wxString::Format("%s: it would take %zu bytes; a settings file takes at most %zu.", tooLarge,
+                                text.size(), oxSETTINGS_MAX_FILE);
+    if (const char* reason = ShapeProblem(oxCheckSettingsShape(text.data(), text.size())))
+        return tooLarge + ": " + reason;
+    return wxString();
+}
+}
+
 bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
+    // The whole text first: a file the reader would refuse is not written.
+    std::string text;
+    {
+        TextOutputStream stream(text);
+        if (!document.Save(stream, 2))
+        {
+            error = wxString::Format("Cannot write '%s'.", path);
+            return false;
+        }
+    }
+    error = Unreadable(document, text);
+    if (!error.empty())
+        return false;
     const wxFileName target(LinkTarget(path));
     const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
     if (!wxFileName::DirExists(folder))
@@ -377,26 +498,20 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
         error = wxString::Format("Cannot create a file in '%s'.", folder);
         return false;
     }
-    bool written = false;
+    bool written = true;
     {
-        std::string text;
-        TextOutputStream stream(text);
-        if (document.Save(stream, 2))
+        const char* data = text.data();
+        size_t left = text.size();
+        while (written && left > 0)
         {
-            const char* data = text.data();
-            size_t left = text.size();
-            written = true;
-            while (written && left > 0)
+            const ssize_t n = ::write(fd, data, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            if (written)
             {
-                const ssize_t n = ::write(fd, data, left);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                written = n > 0;
-                if (written)
-                {
-                    data += n;
-                    left -= static_cast<size_t>(n);
-                }
+                data += n;
+                left -= static_cast<size_t>(n);
             }
         }
         written = written && ::fsync(fd) == 0;
@@ -428,27 +543,6 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
 
 namespace
 {
-const char* ShapeProblem(oxSettingsShape shape)
-{
-    switch (shape)
-    {
-    case oxSettingsShape::FITS:
-        return nullptr;
-    case oxSettingsShape::TOO_DEEP:
-        return "its elements are nested too deeply.";
-    case oxSettingsShape::TOO_LONG:
-        return "it holds a value or text far longer than any setting.";
-    case oxSettingsShape::TOO_MANY_ATTRIBUTES:
-        return "an element has far more attributes than any setting.";
-    case oxSettingsShape::TOO_MANY_PIECES:
-        return "it holds a text of far more lines than any setting.";
-    case oxSettingsShape::DECLARATION:
-        return "it has a document type declaration.";
-    case oxSettingsShape::NULL_BYTE:
-        return "it holds null bytes (it is not written in UTF-8).";
-    }
-    return "it is not XML.";
-}
 
 std::unique_ptr<wxXmlDocument> CheckRoot(std::unique_ptr<wxXmlDocument> document, const wxString& what,
                                          wxString& error)
@@ -462,38 +556,93 @@ std::unique_ptr<wxXmlDocument> CheckRoot(std::unique_ptr<wxXmlDocument> document
 }
 }
 
-std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error)
+namespace
 {
-    if (!wxFileName::FileExists(path))
+// A file's bytes in pages of their own, given back to the system as the
+// parser has read them: the bytes and the tree built from them are not both
+// held at their full size.
+class FileBytes
+{
+public:
+    explicit FileBytes(std::size_t size) : m_Size(size)
     {
-        error = wxString::Format("The file '%s' does not exist.", path);
+        if (size == 0)
+            return;
+        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        m_Data = static_cast<char*>(pages);
+    }
+    ~FileBytes()
+    {
+        if (m_Data)
+            ::munmap(m_Data, m_Size);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    char* Data() const { return m_Data; }
+    std::size_t Size() const { return m_Size; }
+    // The whole pages before 'end' are not read again.
+    void Release(std::size_t end)
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        end = end / page * page;
+        if (m_Data && end > m_Released)
+        {
+            ::madvise(m_Data + m_Released, end - m_Released, MADV_DONTNEED);
+            m_Released = end;
+        }
+    }
+
+private:
+    char* m_Data = nullptr;
+    std::size_t m_Size;
+    std::size_t m_Released = 0;
+};
+
+// Hands the bytes to the parser and gives back what it has read, a
+// megabyte at a time.
+class ReleasingInputStream : public wxInputStream
+{
+public:
+    explicit ReleasingInputStream(FileBytes& bytes) : m_Bytes(bytes) {}
+
+private:
+    size_t OnSysRead(void* buffer, size_t size) override
+    {
+        const std::size_t n = std::min(size, m_Bytes.Size() - m_At);
+        if (n == 0)
+        {
+            m_lasterror = wxSTREAM_EOF;
+            return 0;
+        }
+        std::memcpy(buffer, m_Bytes.Data() + m_At, n);
+        m_At += n;
+        if (m_At - m_Released >= (1u << 20))
+        {
+            m_Bytes.Release(m_At);
+            m_Released = m_At;
+        }
+        return n;
+    }
+
+    FileBytes& m_Bytes;
+    std::size_t m_At = 0;
+    std::size_t m_Released = 0;
+};
+
+std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInputStream& stream, const wxString& what,
+                                     wxString& error)
+{
+    if (size > oxSETTINGS_MAX_FILE)
+    {
+        error = wxString::Format("The file '%s' is not a settings file: it is %zu bytes long, far longer than any "
+                                 "settings file.",
+                                 what, size);
         return nullptr;
     }
-    // The whole file is checked before the parser sees any of it.
-    std::string bytes;
-    {
-        wxLogNull quiet;
-        wxFFile file(path, "rb");
-        wxFileOffset length = file.IsOpened() ? file.Length() : -1;
-        if (length >= 0)
-        {
-            bytes.resize(static_cast<std::size_t>(length));
-            if (length > 0 && file.Read(&bytes[0], bytes.size()) != bytes.size())
-                length = -1;
-        }
-        if (length < 0)
-        {
-            error = wxString::Format("The file '%s' cannot be read.", path);
-            return nullptr;
-        }
-    }
-    return oxParseSettingsDocument(bytes.data(), bytes.size(), path, error);
-}
-
-std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
-                                                       wxString& error)
-{
-    if (const char* reason = ShapeProblem(oxCheckSettingsShape(static_cast<const char*>(data), size)))
+    if (const char* reason = ShapeProblem(oxCheckSettingsShape(data, size)))
     {
         error = wxString::Format("The file '%s' is not a settings file: %s", what, reason);
         return nullptr;
@@ -502,7 +651,6 @@ std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::si
     {
         // The parser's own log lines would pop up beside our message.
         wxLogNull quiet;
-        wxMemoryInputStream stream(data, size);
         if (size == 0 || !document->Load(stream, "UTF-8") || !document->GetRoot())
         {
             error = wxString::Format("The file '%s' is not a readable settings file.", what);
@@ -510,6 +658,83 @@ std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::si
         }
     }
     return CheckRoot(std::move(document), what, error);
+}
+
+wxString NoMemory(const wxString& what)
+{
+    return wxString::Format("The file '%s' cannot be read: there is not enough memory.", what);
+}
+}
+
+std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error)
+{
+    if (!wxFileName::FileExists(path))
+    {
+        error = wxString::Format("The file '%s' does not exist.", path);
+        return nullptr;
+    }
+    // The whole file is checked before the parser sees any of it, and a
+    // file larger than any settings file is not read at all. Memory that
+    // runs out while the file is read refuses the file.
+    try
+    {
+        wxLogNull quiet;
+        wxFFile file(path, "rb");
+        const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
+        if (length > static_cast<wxFileOffset>(oxSETTINGS_MAX_FILE))
+        {
+            error = wxString::Format("The file '%s' is not a settings file: it is %lld bytes long, far longer "
+                                     "than any settings file.",
+                                     path, static_cast<long long>(length));
+            return nullptr;
+        }
+        if (length < 0)
+        {
+            error = wxString::Format("The file '%s' cannot be read.", path);
+            return nullptr;
+        }
+        FileBytes bytes(static_cast<std::size_t>(length));
+        if (length > 0 && file.Read(bytes.Data(), bytes.Size()) != bytes.Size())
+        {
+            error = wxString::Format("The file '%s' cannot be read.", path);
+            return nullptr;
+        }
+        file.Close();
+        ReleasingInputStream stream(bytes);
+        return Parse(bytes.Data(), bytes.Size(), stream, path, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = NoMemory(path);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::size_t size, const wxString& what,
+                                                       wxString& error)
+{
+    try
+    {
+        wxMemoryInputStream stream(data, size);
+        return Parse(static_cast<const char*>(data), size, stream, what, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = NoMemory(what);
+        return nullptr;
+    }
+}
+
+wxString oxLoadWarningsText(const wxArrayString& warnings)
+{
+    const std::size_t shown = 20;
+    if (warnings.size() <= shown + 1)
+        return wxJoin(warnings, '\n', 0);
+    wxArrayString first;
+    for (std::size_t i = 0; i < shown; ++i)
+        first.Add(warnings[i]);
+    first.Add(wxString::Format("... and %zu more.", warnings.size() - shown));
+    return wxJoin(first, '\n', 0);
 }
 
 void oxCreateStandardSettings()
@@ -559,28 +784,19 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
     {
         if (child->GetType() != wxXML_ELEMENT_NODE)
             continue;
-        bxObjectWithPropertiesPool loaded;
         const wxString name = child->GetName();
         if (name == "AudioSettings")
-        {
-            oxOrvaneAudioSetting::LoadListXml(child, loaded);
-            AddLoaded(g_AudioSettingPool, loaded, "audio settings", result.warnings);
-        }
+            LoadPresetList(child, "AudioSetting", g_AudioSettingPool, &oxOrvaneAudioSetting::LoadListXml,
+                           "audio settings", result.warnings);
         else if (name == "SecuritySettings")
-        {
-            oxOrvaneSecuritySetting::LoadListXml(child, loaded);
-            AddLoaded(g_SecuritySettingPool, loaded, "security settings", result.warnings);
-        }
+            LoadPresetList(child, "Orvane_Security_Setting", g_SecuritySettingPool,
+                           &oxOrvaneSecuritySetting::LoadListXml, "security settings", result.warnings);
         else if (name == "ColorSettings")
-        {
-            oxOrvaneColorSetting::LoadListXml(child, loaded);
-            AddLoaded(g_ColorSettingPool, loaded, "colour settings", result.warnings);
-        }
+            LoadPresetList(child, "ColorSetting", g_ColorSettingPool, &oxOrvaneColorSetting::LoadListXml,
+                           "colour settings", result.warnings);
         else if (name == "UISettings")
-        {
-            oxOrvaneUISetting::LoadListXml(child, loaded);
-            AddLoaded(g_UISettingPool, loaded, "user-interface settings", result.warnings);
-        }
+            LoadPresetList(child, "UISetting", g_UISettingPool, &oxOrvaneUISetting::LoadListXml,
+                           "user-interface settings", result.warnings);
         else if (name == "GenericSettings")
         {
             oxOrvaneGenericSetting* previous = g_GenericSetting;

@@ -19,6 +19,11 @@ class bxSelectionContainer;
 class wxXmlDocument;
 class wxXmlNode;
 
+// Presets a settings file holds of a kind whose pool has no limit of its
+// own (the user-interface and colour presets): as many as the largest pools
+// hold, far more than a configuration image carries (1000 and 64).
+constexpr std::size_t oxSETTINGS_MAX_PRESETS = 3000;
+
 extern const char* const oxSETTINGS_ROOT;
 extern const char* const oxSETTINGS_EXTENSION;
 
@@ -47,7 +52,9 @@ std::unique_ptr<wxXmlDocument> oxBuildSettingsDocument(const wxString& layout, c
 
 // Writes the document to a temporary file in the target's folder and
 // renames it over the target, so the target is either the old file or the
-// whole new one. On failure the target is untouched and error says why.
+// whole new one. On failure the target is untouched and error says why. A
+// document that the reader would refuse (larger than a settings file may
+// be) is not written.
 bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path, wxString& error);
 
 // Reads and checks a settings file without touching anything else: it must
@@ -75,6 +82,10 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
                                              bxSelectionContainer* userGrid,
                                              const std::function<void(const wxString&)>& onLayout,
                                              const oxSettingsListIo& lists = {});
+
+// The warnings of a load as one message: the first ones, and how many more
+// there were (a file of many lists could give thousands).
+wxString oxLoadWarningsText(const wxArrayString& warnings);
 
 // Reads the "Orvane_Group" or "Orvane_User" children of a "Groups" or
 // "Users" element into the pool, each object with the grid. An identifier

@@ -18,9 +18,9 @@ public:
             if (*m_At != '<')
                 shape = Text();
             else if (StartsWith("<!--"))
-                shape = Skip(4, "-->");
+                shape = Node() == oxSettingsShape::FITS ? Skip(4, "-->") : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<![CDATA["))
-                shape = Skip(9, "]]>");
+                shape = Node() == oxSettingsShape::FITS ? Skip(9, "]]>") : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<?"))
                 shape = Skip(2, "?>");
             else if (StartsWith("<!"))
@@ -53,12 +53,23 @@ private:
                                                                               : oxSettingsShape::FITS;
     }
 
+    // A node the parser keeps: an element, a text that is not only white
+    // space, a comment.
+    oxSettingsShape Node()
+    {
+        return ++m_Nodes > oxSETTINGS_MAX_NODES ? oxSettingsShape::TOO_MANY_NODES : oxSettingsShape::FITS;
+    }
+
     oxSettingsShape Text()
     {
         const char* next = Find(m_At, '<');
         if (static_cast<std::size_t>(next - m_At) > oxSETTINGS_MAX_ITEM)
             return oxSettingsShape::TOO_LONG;
-        const oxSettingsShape shape = Pieces(m_At, next);
+        const bool blank =
+            std::all_of(m_At, next, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+        oxSettingsShape shape = blank ? oxSettingsShape::FITS : Node();
+        if (shape == oxSettingsShape::FITS)
+            shape = Pieces(m_At, next);
         m_At = next;
         return shape;
     }
@@ -96,6 +107,8 @@ private:
                 return oxSettingsShape::TOO_LONG;
             if (++attributes > oxSETTINGS_MAX_ATTRIBUTES)
                 return oxSettingsShape::TOO_MANY_ATTRIBUTES;
+            if (++m_Values > oxSETTINGS_MAX_VALUES)
+                return oxSettingsShape::TOO_MANY_NODES;
             at = close == m_End ? m_End : close + 1;
         }
         if (static_cast<std::size_t>(at - start) > oxSETTINGS_MAX_TAG)
@@ -109,15 +122,18 @@ private:
         {
             if (m_Depth > 0)
                 --m_Depth;
+            return oxSettingsShape::FITS;
         }
-        else if (at[-1] != '/' && ++m_Depth > oxSETTINGS_MAX_DEPTH)
+        if (at[-1] != '/' && ++m_Depth > oxSETTINGS_MAX_DEPTH)
             return oxSettingsShape::TOO_DEEP;
-        return oxSettingsShape::FITS;
+        return Node();
     }
 
     const char* m_At;
     const char* m_End;
     std::size_t m_Depth = 0;
+    std::size_t m_Nodes = 0;
+    std::size_t m_Values = 0;
 };
 }
 

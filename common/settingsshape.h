@@ -11,13 +11,31 @@
 
 #include <cstddef>
 
+// The fullest configuration the program writes (3000 users, 250 groups,
+// 3000 audio and 3000 security presets, the 64 colour and 1000
+// user-interface presets an image carries, every name and description at
+// its longest in quotes, every channel set) is a file of some 52 MB with
+// about 135,000 elements and 1.1 million attribute values. The bounds on
+// the whole file lie well beyond that and keep the parser's time and
+// memory in hand: every file under them is read or refused within seconds
+// and well under a gigabyte.
+// Bytes of the whole file; a larger one is refused before it is read.
+constexpr std::size_t oxSETTINGS_MAX_FILE = 128u * 1024 * 1024;
+// Elements, texts and comments of the whole file.
+constexpr std::size_t oxSETTINGS_MAX_NODES = 400000;
+// Attribute values of the whole file.
+constexpr std::size_t oxSETTINGS_MAX_VALUES = 2200000;
 // Elements open at once, the root included.
 constexpr std::size_t oxSETTINGS_MAX_DEPTH = 100;
 // Bytes of one item as it stands in the file: an attribute value, a text
 // between two tags, a comment, a CDATA section or a processing instruction.
 constexpr std::size_t oxSETTINGS_MAX_ITEM = 64 * 1024;
-// Bytes of one tag with its attributes.
-constexpr std::size_t oxSETTINGS_MAX_TAG = 4 * oxSETTINGS_MAX_ITEM;
+// Bytes of one tag with its attributes: one value as long as an item may
+// be, with room for the element's name and a few short values. The parser
+// is handed the file in pieces of 1 KiB and reads a tag that a piece cuts
+// again from its start with every further piece, so a file of long tags
+// costs time with the square of their length.
+constexpr std::size_t oxSETTINGS_MAX_TAG = oxSETTINGS_MAX_ITEM + 4096;
 // Attributes of one element.
 constexpr std::size_t oxSETTINGS_MAX_ATTRIBUTES = 256;
 // Line breaks and references in one text: the parser hands each piece
@@ -31,6 +49,9 @@ enum class oxSettingsShape
     TOO_LONG,
     TOO_MANY_ATTRIBUTES,
     TOO_MANY_PIECES,
+    // More elements, texts, comments or attribute values in all than the
+    // bounds above.
+    TOO_MANY_NODES,
     // A document type declaration can define entities that expand into
     // elements, which would hide the nesting from this check; settings
     // files have none.

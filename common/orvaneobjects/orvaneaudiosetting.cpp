@@ -1,5 +1,7 @@
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 
+#include "common/orvaneobjects/orvaneglobals.h"
+
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
 
@@ -41,6 +43,8 @@ void oxOrvaneAudioSetting::CreateProperties()
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane Audio Setting");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
 
     m_Audio.InitNameless(this, "Audio");
     AddProperty(&m_Audio);

@@ -1,5 +1,7 @@
 #include "common/orvaneobjects/orvanecolorsetting.h"
 
+#include "common/orvaneobjects/orvaneglobals.h"
+
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
@@ -60,6 +62,8 @@ void oxOrvaneColorSetting::CreateProperties(const wxString& name, unsigned int s
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane Color Setting");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
     m_StatusNr.Init(this, "StatusNr", bxPG_LABEL, bxPROPERTY_HIDDEN, statusNr);
     AddProperty(&m_StatusNr);
 

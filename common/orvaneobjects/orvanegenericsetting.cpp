@@ -21,6 +21,8 @@ oxOrvaneGenericSetting::oxOrvaneGenericSetting(const wxString& name, bxSelection
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane Generic Setting");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
     m_UseCustomMulticast.Init(this, "Use Custom Multicast Address", bxPG_LABEL, 0, false);
     AddProperty(&m_UseCustomMulticast);
     m_CustomMulticastAddress.Init(this, "Custom Multicast Address", bxPG_LABEL, 0, "239.1.1.1");

@@ -21,6 +21,13 @@ constexpr int oxMAX_SECURITY_SETTINGS = 3000;
 constexpr int oxMAX_COLOR_SETTINGS = 2147483647;
 constexpr int oxMAX_UI_SETTINGS = 2147483647;
 
+// Longest name or description an object keeps, in characters. Written as
+// the longest reference a character can take in a settings file ("&quot;",
+// six bytes) such a text stays far below what the file's reader takes for
+// one value, and in UTF-8 (at most four bytes a character) it fits a text
+// of the configuration image.
+constexpr int oxMAX_TEXT_LENGTH = 255;
+
 extern bxPool* g_UserPool;
 extern bxPool* g_GroupPool;
 extern bxPool* g_DevicePool;

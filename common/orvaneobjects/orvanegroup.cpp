@@ -18,6 +18,8 @@ oxOrvaneGroup::oxOrvaneGroup(const wxString& name, bxSelectionContainer* grid)
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_DISABLED, "Orvane Group");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
 }
 
 oxOrvaneGroup::~oxOrvaneGroup() = default;

@@ -1,5 +1,7 @@
 #include "common/orvaneobjects/orvanesecuritysetting.h"
 
+#include "common/orvaneobjects/orvaneglobals.h"
+
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
 
@@ -31,6 +33,8 @@ void oxOrvaneSecuritySetting::CreateProperties(const wxString& name)
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane Security Setting");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
 
     // The category is spelled so in every file written so far.
     m_SecurityCategory.InitNameless(this, "Securtity");

@@ -1,5 +1,6 @@
 #include "common/orvaneobjects/orvaneuisetting.h"
 
+#include "common/orvaneobjects/orvaneglobals.h"
 #include "library/network/byteorder.h"
 
 #include <wx/intl.h>
@@ -91,6 +92,8 @@ oxOrvaneUISetting::oxOrvaneUISetting(const wxString& name, bxSelectionContainer*
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_HIDDEN, "Orvane UI Setting");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
     CreateProperties();
 }
 

@@ -257,6 +257,8 @@ oxOrvaneUser::oxOrvaneUser(bxSelectionContainer* grid)
     AddProperty(&m_Name);
     m_Description.Init(this, "Description", bxPG_LABEL, bxPROPERTY_DISABLED, "Orvane User");
     AddProperty(&m_Description);
+    m_Name.SetMaxLength(oxMAX_TEXT_LENGTH);
+    m_Description.SetMaxLength(oxMAX_TEXT_LENGTH);
     m_Status = bxEnumProperty(this, "Status", StatusChoices(), bxPG_LABEL, bxPROPERTY_DISABLED | bxPROPERTY_HIDDEN | bxPROPERTY_NOT_SAVED,
                               DISCONNECTED);
     AddProperty(&m_Status);

@@ -1,7 +1,9 @@
 #include "library/propertygridbaseclasses/stringproperty.h"
 
+#include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/numbertext.h"
 
+#include <wx/intl.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
@@ -115,13 +117,23 @@ void bxStringProperty::SaveToXml(wxXmlNode* element)
         element->AddAttribute(GetXmlName(), m_Value);
 }
 
-bool bxStringProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty*)
+bool bxStringProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty* previous)
 {
     if (!gridProperty)
         return false;
     m_Value = RowText(gridProperty);
+    const size_t typed = m_Value.length();
     Cut();
-    return false;
+    if (m_Value.length() == typed)
+        return false;
+    // The operator is told once per edit (the first object the edit
+    // reaches), and the row then shows the text that was kept.
+    if (!previous)
+        bxGetPrompt().ShowMessage(wxString::Format(_("This text can be at most %d characters long; the %zu "
+                                                     "characters entered were cut to the first %d."),
+                                                   m_MaxLength, typed, m_MaxLength),
+                                  _("Message"), wxOK | wxICON_INFORMATION);
+    return true;
 }
 
 bxValueCopy* bxStringProperty::CopyValue()

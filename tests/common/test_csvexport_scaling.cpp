@@ -1,10 +1,8 @@
 // Guards against a quadratic path in the spreadsheet export: every channel
 // names its target, and finding each name by walking the whole user pool
-// costs 3000 x 3000 reads for a full configuration. The budget is that
-// exporting 3000 users costs less than 25 times exporting 300: a linear
-// export measures about 10, the walk 50 or more. Each size takes the best
-// of a few runs, and a failing ratio is measured again before the test
-// gives up, so that noise (sanitizers, other tests) does not fail it.
+// costs 3000 x 3000 reads for a full configuration. The export counts its
+// walks over the pools: one export walks each pool a fixed number of times,
+// the same for 300 users as for 3000, and its text names every target.
 
 #include "common/csvexport.h"
 #include "common/orvaneobjects/orvanegroup.h"
@@ -13,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -49,38 +45,34 @@ void Fill(int users)
     }
 }
 
-double BestSecondsPerUser(int users, int runs)
+// The walks one export makes over the pools, and its text.
+unsigned long WalksOfOneExport(int users, wxString& text)
 {
     Fill(users);
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const wxString text = oxMakeCsvExport("Show");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_TRUE(text.Contains(wxString::Format("\n%d,User %d,", users, users)));
-        best = std::min(best, seconds / users);
-    }
-    return best;
+    const unsigned long before = oxCsvExportPoolWalks();
+    text = oxMakeCsvExport("Show");
+    return oxCsvExportPoolWalks() - before;
 }
 
 using CsvExportScaling = bxtest::GlobalPoolsTest;
 
 TEST_F(CsvExportScaling, TenTimesTheUsersDoNotCostAQuadraticPath)
 {
-    const double kLimit = 25.0;
-    double ratio = 0;
-    for (int attempt = 0; attempt < 3; ++attempt)
+    wxString small, large;
+    const unsigned long smallWalks = WalksOfOneExport(300, small);
+    const unsigned long largeWalks = WalksOfOneExport(3000, large);
+    // Each pool is gone to for its size, its names and its rows.
+    EXPECT_LE(smallWalks, 6u);
+    EXPECT_EQ(smallWalks, largeWalks);
+    // The names were found all the same: the last user's row, and user 1's
+    // channel 1 (group 2, showing user 14) and channel 2 (user 9).
+    for (const auto& [users, text] : {std::make_pair(300, small), std::make_pair(3000, large)})
     {
-        const double perSmall = BestSecondsPerUser(300, 3);
-        const double perLarge = BestSecondsPerUser(3000, 2);
-        ratio = 10 * perLarge / perSmall;
-        std::printf("per user: 300: %.1f us, 3000: %.1f us; 3000 cost %.2f times 300\n", perSmall * 1e6,
-                    perLarge * 1e6, ratio);
-        if (ratio < kLimit)
-            break;
+        EXPECT_TRUE(text.Contains(wxString::Format("\n%d,User %d,", users, users))) << users;
+        EXPECT_TRUE(text.Contains("\n1,Group 2,")) << users;
+        EXPECT_TRUE(text.Contains(",User 14,\n")) << users;
+        EXPECT_TRUE(text.Contains("\n2,User 9,")) << users;
     }
-    EXPECT_LT(ratio, kLimit);
 }
 
 } // namespace

@@ -805,6 +805,63 @@ TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
         EXPECT_EQ(UserWithId(id)->GetUserName(), wxString::Format("Own %u", id));
 }
 
+// Open Recent and New save first; an image received while that save writes
+// the lists must not replace what the command goes on to open or create.
+TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatTheyMake)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    AddUser(7, "Floor");
+    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+    ASSERT_FALSE(image.empty());
+    g_UserPool->Clear(true, true, true);
+    AddUser(1, "Other");
+    const wxString other = m_Home + "/shows/Other.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(other));
+
+    struct Case
+    {
+        const char* command;
+        int id;
+        std::vector<wxString> users;
+        wxString path;
+    };
+    const Case cases[] = {
+        {"Open Recent", oxOrvaneControlFrame::ID_RECENT_FIRST, {"Other"}, other},
+        {"New", oxOrvaneControlFrame::ID_NEW, {}, wxString()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        g_UserPool->Clear(true, true, true);
+        for (unsigned int id = 1; id <= 3; ++id)
+            AddUser(id, wxString::Format("Own %u", id));
+        const wxString own = m_Home + "/shows/Own.ovx";
+        ASSERT_TRUE(m_Frame->SaveFile(own));
+        // The file to open is the most recent entry.
+        m_Frame->GetFileHistory().AddFileToHistory(other);
+        m_Prompt.shown.clear();
+        m_Prompt.Answer(wxYES);
+        m_Frame->CallAfter([&] { Deliver(device, image); });
+        Command(c.id);
+        wxTheApp->ProcessPendingEvents();
+        bxtest::RunLoopFor(100);
+
+        std::vector<wxString> users;
+        for (bxObjectWithProperties* user : *g_UserPool->GetList())
+            users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
+        EXPECT_EQ(c.users, users);
+        EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
+        EXPECT_NE("Tour", m_Frame->GetCurrentName());
+        // The file saved first holds the configuration it was saved with.
+        const wxString saved = wxString::Format("Own %u", 3u);
+        ASSERT_TRUE(m_Frame->LoadFile(own));
+        ASSERT_EQ(3u, g_UserPool->GetCount());
+        EXPECT_EQ(saved, UserWithId(3)->GetUserName());
+    }
+}
+
 // A downloaded image replaces every user at once; the lists rebuild once
 // instead of looking up a row for each user that leaves and arrives.
 TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)

@@ -7,6 +7,7 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
+#include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/mainframefixture.h"
@@ -30,6 +31,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -460,6 +463,53 @@ TEST_F(MainFrame, AFileFarOutsideASettingsFileIsRefusedAndNotOfferedAtTheNextSta
             config->DeleteEntry("LastShow");
         }
     }
+}
+
+// The program's own settings file damaged by hand or by a broken disk: the
+// program starts without the toolkit's assertion, keeps what it can read
+// (here the recent files) and says so once.
+TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnce)
+{
+    const wxString show = MakeShow("show");
+    SetConfigValue("LastShow", "");
+    SetConfigValue("file1", show);
+    {
+        wxFFile store(oxDefaultConfigPath(), "ab");
+        const std::string damage = "=x\n\x9c\xff\x01[Pane\n";
+        store.Write(damage.data(), damage.size());
+    }
+    Start();
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains(oxDefaultConfigPath())) << m_Prompt.shown[0].message;
+    ASSERT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+    EXPECT_EQ(show, m_Frame->GetFileHistory().GetHistoryFile(0));
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    m_Prompt.shown.clear();
+    Start();
+    EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
+    EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+}
+
+// A file larger than any settings file is refused with the usual message
+// before any of it is read.
+TEST_F(MainFrame, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
+{
+    const wxString path = m_Home + "/shows/huge.ovx";
+    {
+        wxFFile file(path, "wb");
+        ASSERT_EQ(0, ftruncate(fileno(file.fp()), static_cast<off_t>(oxSETTINGS_MAX_FILE + 1)));
+    }
+    Start();
+    AddUser(5, "Kept");
+    m_Prompt.shown.clear();
+    wxStopWatch watch;
+    EXPECT_FALSE(m_Frame->LoadFile(path));
+    EXPECT_LT(watch.Time(), 1000);
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Load file", m_Prompt.shown[0].caption);
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("huge.ovx")) << m_Prompt.shown[0].message;
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("Nothing was loaded.")) << m_Prompt.shown[0].message;
+    EXPECT_EQ(1u, g_UserPool->GetCount());
 }
 
 TEST_F(MainFrame, HistoryDropsFilesThatAreGone)

@@ -3,8 +3,11 @@
 // alone: another window on the display would take the keys.
 #include "tests/common/mainframefixture.h"
 
+#include "common/filterlist.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "common/userlist.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
+#include "library/widgets/propertygrid.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -112,5 +115,63 @@ TEST_F(MainFrameKeys, KeysPressedWhileAFileIsSavedStartNoCommand)
     EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
     EXPECT_EQ(m_Frame, g_MainFrame);
     EXPECT_EQ(2000u, g_UserPool->GetCount());
+}
+
+// A name typed in the side pane's grid past the longest text a name keeps
+// (here quotes, whose written form is the longest) is cut with a word to the
+// operator, the row shows what was kept, and the file saved with it loads.
+TEST_F(MainFrameKeys, ANameTypedPastItsLimitIsCutWithAWordAndItsFileLoads)
+{
+    bxPropertyGrid* grid = m_Frame->GetUserList()->GetSidePane()->GetGrid();
+    auto* user = new oxOrvaneUser(grid);
+    user->SetID(1);
+    user->SetUserName("Director");
+    g_UserPool->Add(user);
+    user->SetSelected(true);
+    RunLoopFor(300);
+    wxPGProperty* row = grid->GetProperty(user->m_Name.GetName());
+    ASSERT_NE(nullptr, row);
+    grid->EnsureVisible(row);
+    RunLoopFor(100);
+
+    // A click into the value column opens the row's editor.
+    const wxRect rect = grid->GetPropertyRect(row, row);
+    int x = 0, y = 0;
+    grid->CalcScrolledPosition(grid->GetSplitterPosition() + 20, rect.y + rect.height / 2, &x, &y);
+    const wxPoint at = grid->GetPanel()->ClientToScreen(wxPoint(x, y));
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(at);
+    RunLoopFor(50);
+    simulator.MouseClick();
+    RunLoopFor(200);
+    auto* editor = wxDynamicCast(grid->GetEditorControl(), wxTextCtrl);
+    if (!editor || wxWindow::FindFocus() != editor)
+        GTEST_SKIP() << "the display gives the editor no keyboard focus";
+    // The keys take the text past the limit; the editor holds most of it
+    // already, as after a paste (typing all of it takes half a minute).
+    const std::size_t before = oxMAX_TEXT_LENGTH - 5;
+    editor->ChangeValue(wxString(wxUniChar('"'), before));
+    editor->SetInsertionPointEnd();
+    const std::string typed(10, '"');
+    simulator.Text(typed.c_str());
+    RunLoopFor(300);
+    ASSERT_EQ(before + typed.size(), editor->GetValue().length()) << "every key reached the editor";
+    simulator.Char(WXK_RETURN);
+    RunLoopFor(300);
+
+    const wxString kept(wxUniChar('"'), oxMAX_TEXT_LENGTH);
+    EXPECT_EQ(kept, user->GetUserName());
+    EXPECT_EQ(kept, row->GetValueAsString());
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains(wxString::Format("at most %d characters", oxMAX_TEXT_LENGTH)))
+        << m_Prompt.shown[0].message;
+
+    const wxString path = m_Home + "/shows/quotes.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(path));
+    user->SetSelected(false);
+    ASSERT_TRUE(m_Frame->LoadFile(path));
+    ASSERT_EQ(1u, g_UserPool->GetCount());
+    EXPECT_EQ(kept, static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName());
+    EXPECT_EQ(1u, m_Prompt.shown.size()) << m_Prompt.shown.back().message;
 }
 } // namespace

@@ -3,8 +3,10 @@
 #include "common/configstore.h"
 #include "common/frameschedule.h"
 #include "common/networkadapters.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 
@@ -102,6 +104,104 @@ TEST(ConfigStore, ValuesSurviveReopeningAndAreTakenLiterally)
         EXPECT_EQ("$HOME/shows/${USER}.ovx", config->Read("LastShow", ""));
         EXPECT_TRUE(config->ReadBool("ShowInterfaceSelectAtStartup", false));
         EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// A store damaged by hand or by a broken disk opens without the toolkit's
+// assertion or log windows: what can be read is kept, the rest starts from
+// its defaults, and the operator is told once.
+TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
+{
+    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    const wxString path = folder + "/store.conf";
+    const std::string readable = "LastShow=/shows/tour.ovx\n[TunnelAddresses]\nAddress1=10.0.0.9\n";
+    std::string noise;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 4096; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        noise += static_cast<char>(seed >> 24);
+    }
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"sound", readable + "; a comment\n\n[Empty]\n", false},
+        {"a line without a name", "=x\n" + readable, true},
+        {"a name of blanks", readable + "   = x\n", true},
+        {"a name that is only an escape", "\\=x\n" + readable, true},
+        {"a line without '='", readable + "just words\n", true},
+        {"a group never closed", "[Tunnel\n" + readable, true},
+        {"words after a group", readable + "[Look] words\nKey=v\n", true},
+        {"a null byte", readable + std::string("Key=a\0b\n", 8), true},
+        {"bytes that are not UTF-8", readable + "Key=\xff\xfe\n", true},
+        {"random bytes", noise, true},
+        {"random bytes after the entries", readable + noise, true},
+        // Its entries stay in the group, read as if it were named once.
+        {"a group named twice", readable + "[Look]\nA=1\n[TunnelAddresses]\nAddress2=10.0.0.8\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            wxFFile file(path, "wb");
+            file.Write(c.content.data(), c.content.size());
+        }
+        bxtest::ScriptedPrompt prompt;
+        for (int open = 0; open < 2; ++open)
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
+            ASSERT_TRUE(config);
+            if (c.content.find(readable) != std::string::npos)
+            {
+                EXPECT_EQ("/shows/tour.ovx", config->Read("LastShow", ""));
+                EXPECT_EQ("10.0.0.9", config->Read("TunnelAddresses/Address1", ""));
+            }
+            if (c.content.find("Address2") != std::string::npos)
+            {
+                EXPECT_EQ("10.0.0.8", config->Read("TunnelAddresses/Address2", ""));
+                EXPECT_EQ("1", config->Read("Look/A", ""));
+            }
+            config->Write("NetworkInterface", "eth0");
+        }
+        // Told at the first opening, not again: the store was written back
+        // with what could be read.
+        ASSERT_EQ(c.damaged ? 1u : 0u, prompt.shown.size());
+        if (c.damaged)
+        {
+            EXPECT_TRUE(prompt.shown[0].message.Contains(path)) << prompt.shown[0].message;
+        }
+        std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
+        EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
+    }
+
+    // Lines made of the characters the reader treats specially: whatever
+    // they hold, no assertion, and the store is sound once written back.
+    const char alphabet[] = "[]=\\ #;\"/.ab\t\r\n\v\xc3\xa9";
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string content;
+        for (int i = 0; i < 80; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            content += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        {
+            wxFFile file(path, "wb");
+            file.Write(content.data(), content.size());
+        }
+        bxtest::ScriptedPrompt prompt;
+        delete oxOpenConfig(path);
+        const std::size_t told = prompt.shown.size();
+        EXPECT_LE(told, 1u) << content;
+        delete oxOpenConfig(path);
+        EXPECT_EQ(told, prompt.shown.size()) << content;
     }
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }

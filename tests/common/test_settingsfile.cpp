@@ -20,7 +20,11 @@
 #include <wx/stopwatch.h>
 
 #include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <iterator>
@@ -231,6 +235,93 @@ TEST_F(SettingsFile, NamesWithCharactersXmlCannotHoldStillGiveAReadableFile)
               static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(1))->GetUserName());
     ASSERT_EQ(1u, g_GroupPool->GetCount());
     EXPECT_EQ("Pit", static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->at(0))->GetGroupName());
+}
+
+// Every name and description, whichever object holds it, set to texts of
+// the characters whose written form is longest: as long as an object keeps,
+// one longer, and as long as the texts that once made the program's own file
+// unreadable (their written form just over 64 KiB). The file must load again
+// and give back what the objects held, and its longest value stays far below
+// what the reader takes.
+TEST_F(SettingsFile, EveryNameAndDescriptionComesBackFromItsOwnFile)
+{
+    struct Character
+    {
+        const char* name;
+        wxString text;
+        std::size_t unreadableAt;
+    };
+    const Character characters[] = {
+        {"quote, written &quot;", "\"", 10923},
+        {"ampersand, written &amp;", "&", 13108},
+        {"CJK, three bytes", wxString::FromUTF8("\xe5\x8f\xb0"), 21846},
+        {"emoji, four bytes", wxString::FromUTF8("\xf0\x9f\x8e\xa4"), 16385},
+        {"ASCII", "a", 65537},
+    };
+    const std::size_t kept = oxMAX_TEXT_LENGTH;
+    for (const Character& c : characters)
+        for (const std::size_t length : {kept, kept + 1, c.unreadableAt})
+        {
+            SCOPED_TRACE(wxString::Format("%zu x %s", length, c.name).utf8_string());
+            for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                                 g_ColorSettingPool, g_UISettingPool})
+                pool->Clear(false, true);
+            delete g_GenericSetting;
+            g_GenericSetting = nullptr;
+            AddTwoPresetsOfEachKind();
+            AddUser(1, wxString());
+            AddGroup(1, wxString());
+            wxString text;
+            for (std::size_t i = 0; i < length; ++i)
+                text += c.text;
+            const std::vector<bxPool*> pools = {g_GroupPool, g_UserPool, g_AudioSettingPool,
+                                                g_SecuritySettingPool, g_ColorSettingPool, g_UISettingPool};
+            auto eachText = [&pools](const std::function<void(bxProperty&)>& visit) {
+                std::vector<bxObjectWithProperties*> objects{g_GenericSetting};
+                for (bxPool* pool : pools)
+                    objects.insert(objects.end(), pool->GetList()->begin(), pool->GetList()->end());
+                for (bxObjectWithProperties* object : objects)
+                    for (const char* name : {"Name", "Description"})
+                    {
+                        bxProperty* property = object->FindPropertyByLabel(name);
+                        ASSERT_NE(nullptr, property) << name;
+                        visit(*property);
+                    }
+            };
+            eachText([&text](bxProperty& property) { property.SetValue(wxVariant(text)); });
+
+            const auto result = SaveAndReload("");
+            EXPECT_TRUE(result.warnings.empty());
+            if (g_UserPool->GetCount() != 1 || g_GroupPool->GetCount() != 1 || !g_GenericSetting)
+            {
+                ADD_FAILURE() << "the file did not load";
+                continue;
+            }
+            const wxString expected = text.Left(kept);
+            int checked = 0;
+            wxArrayString wrong;
+            eachText([&expected, &checked, &wrong](bxProperty& property) {
+                ++checked;
+                if (property.GetValueAsString() != expected)
+                    wrong.Add(wxString::Format("%s of %zu characters", property.GetLabel(),
+                                               property.GetValueAsString().length()));
+            });
+            EXPECT_GE(checked, 2 * 7);
+            EXPECT_TRUE(wrong.empty()) << wxJoin(wrong, ',');
+
+            wxFFile file(Path("show.ovx"), "rb");
+            std::string bytes(static_cast<std::size_t>(file.Length()), '\0');
+            ASSERT_EQ(bytes.size(), file.Read(&bytes[0], bytes.size()));
+            std::size_t longest = 0;
+            for (std::size_t open = bytes.find('"'); open != std::string::npos; open = bytes.find('"', open + 1))
+            {
+                const std::size_t close = bytes.find('"', open + 1);
+                ASSERT_NE(std::string::npos, close);
+                longest = std::max(longest, close - open - 1);
+                open = close;
+            }
+            EXPECT_LT(longest, oxSETTINGS_MAX_ITEM / 10);
+        }
 }
 
 TEST_F(SettingsFile, PresetReferencesHoldWhateverTheElementOrder)
@@ -592,7 +683,7 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"as many attributes as allowed", Attributes(oxSETTINGS_MAX_ATTRIBUTES), true},
         {"one attribute more", Attributes(oxSETTINGS_MAX_ATTRIBUTES + 1), false},
         {"tag of long attributes",
-         Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit) + "/>"),
+         Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit + 1) + "/>"),
          false},
         {"UTF-16 with nesting between quote bytes",
          Utf16("<OrvaneControl>" + Repeat("<B~>" + Repeat("<A>", 100) + "<B~>", 3) +
@@ -642,4 +733,200 @@ TEST_F(SettingsFile, ASavedFullConfigurationFitsWithRoomToSpare)
     for (std::size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1))
         longestTag = std::max(longestTag, bytes.find('>', at) - at);
     EXPECT_LT(longestTag, oxSETTINGS_MAX_TAG / 10);
+}
+
+namespace
+{
+// A settings document holding 'count' attribute values in all (the root's
+// version among them), in tags of as many as an element may have.
+std::string Values(std::size_t count)
+{
+    std::string inner;
+    for (std::size_t left = count - 1; left > 0;)
+    {
+        const std::size_t here = std::min(left, oxSETTINGS_MAX_ATTRIBUTES);
+        inner += "<A";
+        for (std::size_t i = 0; i < here; ++i)
+            inner += " a" + std::to_string(i) + "=\"\"";
+        inner += "/>";
+        left -= here;
+    }
+    return Settings(inner);
+}
+
+// A file of 'size' bytes that takes no room on the disk.
+void SparseFile(const wxString& path, std::size_t size)
+{
+    wxFFile file(path, "wb");
+    ASSERT_EQ(0, ftruncate(fileno(file.fp()), static_cast<off_t>(size)));
+}
+}
+
+// The whole file is bounded: in bytes (the fullest configuration the program
+// writes is some 52 MB), and in the elements, texts and values the parser
+// would build a tree of. What lies beyond is refused before it is parsed.
+TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::string()> content;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"as many elements as allowed", [] { return Settings(Repeat("<A/>", oxSETTINGS_MAX_NODES - 1)); }, true},
+        {"one element more", [] { return Settings(Repeat("<A/>", oxSETTINGS_MAX_NODES)); }, false},
+        {"texts count as nodes", [] { return Settings(Repeat("<A>t</A>", oxSETTINGS_MAX_NODES / 2)); }, false},
+        {"comments count as nodes", [] { return Settings(Repeat("<!---->", oxSETTINGS_MAX_NODES)); }, false},
+        {"white space between elements does not count",
+         [] { return Settings(Repeat("<A/>\n  ", oxSETTINGS_MAX_NODES - 1)); }, true},
+        {"as many values as allowed", [] { return Values(oxSETTINGS_MAX_VALUES); }, true},
+        {"one value more", [] { return Values(oxSETTINGS_MAX_VALUES + 1); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string content = c.content();
+        EXPECT_EQ(c.fits, oxCheckSettingsShape(content.data(), content.size()) == oxSettingsShape::FITS);
+        if (c.fits)
+            continue;
+        {
+            wxFFile file(Path("odd.ovx"), "wb");
+            file.Write(content.data(), content.size());
+        }
+        wxString error;
+        wxStopWatch watch;
+        EXPECT_FALSE(oxReadSettingsDocument(Path("odd.ovx"), error));
+        EXPECT_TRUE(error.Contains("far more elements or values")) << error;
+        EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
+    }
+
+    // A file larger than any settings file is not read at all.
+    SparseFile(Path("huge.ovx"), oxSETTINGS_MAX_FILE + 1);
+    wxString error;
+    wxStopWatch watch;
+    EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
+    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
+}
+
+// The presets of a list are made before their pool takes them: beyond what
+// the pool takes (for the kinds without a limit, what a file holds) they are
+// not made at all, and they are reported as any object beyond a limit. A
+// file of thousands of lists is reported in a message of bounded length.
+TEST_F(SettingsFile, ObjectsBeyondWhatAFileHoldsAreNotMadeAndAreReportedInShort)
+{
+    const std::string presets = Settings("<UISettings>" + Repeat("<UISetting/>", oxSETTINGS_MAX_PRESETS + 2) +
+                                         "</UISettings><AudioSettings>" +
+                                         Repeat("<AudioSetting/>", oxMAX_AUDIO_SETTINGS + 3) + "</AudioSettings>");
+    wxString error;
+    auto document = oxParseSettingsDocument(presets.data(), presets.size(), "presets", error);
+    ASSERT_TRUE(document) << error;
+    auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    EXPECT_EQ(oxSETTINGS_MAX_PRESETS, static_cast<std::size_t>(g_UISettingPool->GetCount()));
+    EXPECT_EQ(oxMAX_AUDIO_SETTINGS, g_AudioSettingPool->GetCount());
+    EXPECT_EQ((std::vector<wxString>{"2 user-interface settings beyond the limit of 3000 were not loaded.",
+                                     "3 audio settings beyond the limit of 3000 were not loaded."}),
+              std::vector<wxString>(result.warnings.begin(), result.warnings.end()));
+
+    // A full user pool, then many more lists of users.
+    std::string users;
+    for (unsigned int id = 1; id <= oxMAX_USER_ID; ++id)
+        users += "<Orvane_User><Generic ID=\"" + std::to_string(id) + "\"/></Orvane_User>";
+    const std::string lists =
+        Settings("<Users>" + users + "</Users>" + Repeat("<Users><Orvane_User/></Users>", 20000));
+    document = oxParseSettingsDocument(lists.data(), lists.size(), "lists", error);
+    ASSERT_TRUE(document) << error;
+    wxStopWatch watch;
+    result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+    EXPECT_LT(watch.Time(), 15000) << "a full pool is not looked through for every list";
+    EXPECT_EQ(size_t(oxMAX_USER_ID), g_UserPool->GetCount());
+    ASSERT_EQ(20000u, result.warnings.size());
+    const wxString message = oxLoadWarningsText(result.warnings);
+    EXPECT_EQ(21u, wxSplit(message, '\n').size()) << message.Left(500);
+    EXPECT_TRUE(message.EndsWith("... and 19980 more.")) << message.Right(100);
+}
+
+// A configuration that its own file could not give back is not written:
+// the save refuses it, and the file on the disk stays as it was.
+TEST_F(SettingsFile, AConfigurationTheReaderWouldRefuseIsNotWritten)
+{
+    {
+        wxFFile old(Path("show.ovx"), "w");
+        old.Write("old");
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<wxXmlDocument>()> document;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"more user-interface presets than a file holds",
+         [] {
+             auto document = oxBuildSettingsDocument("");
+             wxXmlNode* list = Child(document->GetRoot(), "UISettings");
+             for (std::size_t i = 0; i <= oxSETTINGS_MAX_PRESETS; ++i)
+                 list->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "UISetting"));
+             return document;
+         },
+         "user-interface presets"},
+        {"a layout longer than any value",
+         [] { return oxBuildSettingsDocument(wxString('p', oxSETTINGS_MAX_ITEM + 1)); },
+         "far longer than any setting"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        wxString error;
+        EXPECT_FALSE(oxWriteSettingsDocument(*c.document(), Path("show.ovx"), error));
+        EXPECT_TRUE(error.Contains(c.says)) << error;
+        wxFFile file(Path("show.ovx"), "r");
+        wxString text;
+        file.ReadAll(&text);
+        EXPECT_EQ("old", text);
+    }
+}
+
+// Memory that runs out while a file is read refuses the file. (The
+// sanitizers' allocator ends the program instead of throwing, so this runs
+// in builds without them.)
+TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator does not throw";
+#else
+    // Texts of 64 KiB: 64 MB of file, 256 MB of text in the tree.
+    const std::string content = Settings(Repeat("<A>" + std::string(oxSETTINGS_MAX_ITEM - 100, 't') + "</A>", 1000));
+    {
+        wxFFile file(Path("large.ovx"), "wb");
+        file.Write(content.data(), content.size());
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // Room for the file and a little more, not for its tree; memory
+        // that earlier tests freed does not count as room.
+        malloc_trim(0);
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        std::FILE* status = std::fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        if (!status || std::fscanf(status, "%lu", &pages) != 1)
+            _exit(3);
+        std::fclose(status);
+        limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + content.size() + (16u << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        wxString error;
+        const bool read = oxReadSettingsDocument(Path("large.ovx"), error) != nullptr;
+        if (read || !error.Contains("not enough memory"))
+            std::fprintf(stderr, "read: %d, %s\n", read, static_cast<const char*>(error.utf8_str()));
+        _exit(read ? 1 : error.Contains("not enough memory") ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the reader ended with a signal";
+    EXPECT_EQ(0, WEXITSTATUS(status));
+#endif
 }

@@ -1019,12 +1019,20 @@ TEST_F(ImageTest, HighestGroupAndUserTargetsComeBackAsTheyWere)
 
 // Every text passes a 1024-byte conversion area: one that does not fit
 // stops the encoder, naming its owner and its length, while a text that
-// fits is cut to its field as before.
+// fits is cut to its field as before. The objects keep no name that long
+// (the longest, in four-byte characters, fits the area); the names here are
+// set past that limit.
 TEST_F(ImageTest, TextOfTheConversionAreaOrLongerStopsTheEncoder)
 {
     const wxString long1024('x', 1024);
     // 342 three-byte letters: 1026 bytes in 342 characters.
     const wxString wide(wxUniChar(0x20AC), 342);
+    auto unbounded = [](bxObjectWithProperties* object, const wxString& name) {
+        auto* text = dynamic_cast<bxStringProperty*>(object->FindPropertyByLabel("Name"));
+        ASSERT_NE(nullptr, text);
+        text->SetMaxLength(-1);
+        text->SetValue(name);
+    };
     struct Case
     {
         const char* what;
@@ -1033,22 +1041,30 @@ TEST_F(ImageTest, TextOfTheConversionAreaOrLongerStopsTheEncoder)
         const char* mentions;
     };
     const Case cases[] = {
-        {"user name", [&] { AddUser(7, long1024); }, "x", "user 7 is 1024 bytes"},
-        {"user name in three-byte letters", [&] { AddUser(9, wide); }, "x", "user 9 is 1026 bytes"},
-        {"group name", [&] { AddGroup(4, long1024); }, "x", "group 4 is 1024 bytes"},
+        {"user name", [&] { unbounded(AddUser(7, ""), long1024); }, "x", "user 7 is 1024 bytes"},
+        {"user name in three-byte letters", [&] { unbounded(AddUser(9, ""), wide); }, "x",
+         "user 9 is 1026 bytes"},
+        {"group name", [&] { unbounded(AddGroup(4, ""), long1024); }, "x", "group 4 is 1024 bytes"},
         {"audio preset name",
          [&] {
              auto* audio = new oxOrvaneAudioSetting();
-             audio->m_Name.SetValue(long1024);
+             unbounded(audio, long1024);
              g_AudioSettingPool->Add(audio);
          },
          "x", "audio preset \"xxx"},
-        {"security preset name", [&] { g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(wide, nullptr)); },
+        {"security preset name",
+         [&] {
+             auto* security = new oxOrvaneSecuritySetting("", nullptr);
+             unbounded(security, wide);
+             g_SecuritySettingPool->Add(security);
+         },
          "x", "security preset"},
         {"user-interface preset name",
          [&] {
              g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr));
-             g_UISettingPool->Add(new oxOrvaneUISetting(long1024, nullptr));
+             auto* ui = new oxOrvaneUISetting("", nullptr);
+             unbounded(ui, long1024);
+             g_UISettingPool->Add(ui);
          },
          "x", "user-interface preset 2 is 1024 bytes"},
         {"configuration name", [] {}, "/shows/" + long1024 + ".ovx", "configuration name is 1024 bytes"},
@@ -1064,9 +1080,15 @@ TEST_F(ImageTest, TextOfTheConversionAreaOrLongerStopsTheEncoder)
         EXPECT_NE(encoder.GetError().Find("1023"), wxNOT_FOUND) << c.what << ": " << encoder.GetError();
     }
 
+    // The longest name a user keeps, in four-byte characters, fits the area.
+    ClearPools();
+    AddUser(7, wxString(wxUniChar(0x1F3A4), 1000));
+    oxOrvaneBinary longest("x", 0);
+    EXPECT_NE(longest.Encode(), nullptr) << longest.GetError();
+
     // One byte less fits the area; the name is cut to its field.
     ClearPools();
-    AddUser(7, wxString('x', 1023));
+    unbounded(AddUser(7, ""), wxString('x', 1023));
     const Bytes image = EncodePools("/shows/" + wxString('n', 1023) + ".ovx");
     ASSERT_FALSE(image.empty());
     oxOrvaneBinary decoder;

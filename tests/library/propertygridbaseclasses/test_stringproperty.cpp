@@ -1,6 +1,7 @@
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "library/propertygridbaseclasses/stringproperty.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
 #include <wx/propgrid/property.h>
@@ -263,9 +264,25 @@ TEST(StringProperty, GridRows)
     row->SetValue(wxVariant("secret"));
     s.m_Name.SetMaxLength(4);
     s.m_Name.SetModified(false);
-    EXPECT_FALSE(s.m_Name.SetValueFromGridProperty(row.get(), nullptr));
-    EXPECT_EQ(s.m_Name.GetValue(), "secr"); // cut to the limit
+    bxtest::ScriptedPrompt prompt;
+    // Cut to the limit; the row is to show the text that was kept, and the
+    // operator hears of the cut once per edit, from its first object.
+    EXPECT_TRUE(s.m_Name.SetValueFromGridProperty(row.get(), nullptr));
+    EXPECT_EQ(s.m_Name.GetValue(), "secr");
     EXPECT_FALSE(s.m_Name.IsModified());
+    ASSERT_EQ(1u, prompt.shown.size());
+    EXPECT_TRUE(prompt.shown[0].message.Contains("at most 4 characters")) << prompt.shown[0].message;
+    Setting next;
+    next.m_Name.SetMaxLength(4);
+    EXPECT_TRUE(next.m_Name.SetValueFromGridProperty(row.get(), &s.m_Name));
+    EXPECT_EQ(next.m_Name.GetValue(), "secr");
+    EXPECT_EQ(1u, prompt.shown.size());
+    // A text within the limit stays as typed, without a word.
+    row->SetValue(wxVariant("sec"));
+    EXPECT_FALSE(s.m_Name.SetValueFromGridProperty(row.get(), nullptr));
+    EXPECT_EQ(s.m_Name.GetValue(), "sec");
+    EXPECT_EQ(1u, prompt.shown.size());
+    row->SetValue(wxVariant("secret"));
 
     // Merge: a differing text makes the row unspecified, and it stays so.
     Setting other;
