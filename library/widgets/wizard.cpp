@@ -220,6 +220,12 @@ bxWizardPageCheckListBox::bxWizardPageCheckListBox(bxWizard* wizard, int pageId,
         SetMask(*m_Mask);
 }
 
+wxWindow* bxWizardPageCheckListBox::GetFocusControl() const
+{
+    // Space then ticks the item under the focus instead of pressing Next.
+    return m_CheckListBox;
+}
+
 void bxWizardPageCheckListBox::SetMask(unsigned mask)
 {
     // Only the first 32 items have a bit.
@@ -265,6 +271,12 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
     SetPageSizer(sizer);
     ForwardKeys(m_SpinCtrl);
+}
+
+wxWindow* bxWizardPageSpinCtrl::GetFocusControl() const
+{
+    // Digits typed as the page opens go into the number.
+    return m_SpinCtrl;
 }
 
 void bxWizardPageSpinCtrl::OnSpinCtrl(wxCommandEvent&)

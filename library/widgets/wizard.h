@@ -96,6 +96,7 @@ public:
 
     void SetMask(unsigned mask);
     wxCheckListBox* GetCheckListBox() const { return m_CheckListBox; }
+    wxWindow* GetFocusControl() const override;
 
 protected:
     void OnCheckListBox(wxCommandEvent& event);
@@ -115,6 +116,7 @@ public:
                          int min, int max, const wxString& heading);
 
     wxSpinCtrl* GetSpinCtrl() const { return m_SpinCtrl; }
+    wxWindow* GetFocusControl() const override;
 
 protected:
     void OnSpinCtrl(wxCommandEvent& event);

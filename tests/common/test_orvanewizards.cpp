@@ -470,3 +470,53 @@ TEST_F(UserWizardTest, TheNameFieldTakesTypedKeysAndHeadingsShowEveryLine)
     EXPECT_EQ(typed, "zed");
     EXPECT_EQ(headings, 2);
 }
+
+// The number and tick pages of the user wizard take real keys as soon as
+// they show: an ID and a PIN typed there end up in the new user, Space on a
+// check list ticks instead of skipping the page, and Enter on the PIN page
+// finishes with the typed PIN.
+TEST_F(UserWizardTest, IdTicksAndPinTypedWithRealKeysReachTheNewUser)
+{
+    AddGroup(4, "Talk");
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
+    std::vector<wxString> visited;
+    const bool finished = RunDriven(*wizard, [&] {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        // Runs the loop until 'done' holds, for at most half a second.
+        auto runUntil = [](std::function<bool()> done) {
+            for (int i = 0; i < 50 && !done(); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+        };
+        wxUIActionSimulator keys;
+        // Name, ID, groups, settings, PIN: what each page gets typed.
+        const char* typed[] = {"", "42", " ", "", "1234"};
+        for (const char* text : typed)
+        {
+            bxWizardPage* page = current();
+            if (!page)
+                return;
+            visited.push_back(Kind(page));
+            runUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+            keys.Text(text);
+            wxTheApp->Yield(true);
+            if (current() != page)
+                return; // the keys moved the wizard on
+            // A button pressed from the keyboard clicks a moment later.
+            keys.Char(WXK_RETURN);
+            runUntil([&] { return !wizard->IsModal() || current() != page; });
+            if (!wizard->IsModal() || current() == page)
+                return;
+        }
+    });
+    if (wizard->IsModal())
+        wizard->EndModal(wxID_CANCEL);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(visited, (std::vector<wxString>{"text", "spin", "checks", "checks", "spin"}));
+    std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
+    EXPECT_EQ(user->GetID(), 42u);
+    EXPECT_EQ(user->m_Pincode.GetValue(), 1234);
+    EXPECT_EQ(oxGetChannel(user->GetChannels(), 0)->m_ID, 4) << "the group ticked with Space";
+}

@@ -13,8 +13,11 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -51,6 +54,8 @@ public:
                                                     "Pick");
             if (pageId == COUNT && count == 0)
                 return nullptr; // nothing counted: the wizard ends here
+            if (numberLast)
+                return new bxWizardPageSpinCtrl(this, CLOSING, asking, &level, "Level", 0, 9999, "Last");
             return new bxWizardPageTextAndSpinCtrl(this, CLOSING, asking, "Label", label, &label, &level, "Level",
                                                    1, 250, "Last");
         }
@@ -58,6 +63,7 @@ public:
     }
 
     bool noPages = false;
+    bool numberLast = false; // the closing page asks for a number only
     int spinMin = 0;
     int spinMax = 5;
     int count = 2;
@@ -515,6 +521,125 @@ TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
         std::vector<wxString> expected(static_cast<size_t>(c.count), "checks");
         expected.push_back("text+spin");
         EXPECT_EQ(visited, expected);
+    }
+}
+
+// Pages that ask for a number or for ticks take the keys as soon as they
+// show, as a page with a text field does: digits typed land in the value,
+// Space ticks the item under the focus instead of pressing Next.
+TEST_F(WizardTest, NumberAndCheckListPagesTakeRealKeysAtOnce)
+{
+    auto spin = [&]() -> wxWindow* {
+        auto* page = dynamic_cast<bxWizardPageSpinCtrl*>(wizard->GetCurrentPage());
+        return page ? page->GetSpinCtrl() : nullptr;
+    };
+    auto checks = [&]() -> wxWindow* {
+        auto* page = dynamic_cast<bxWizardPageCheckListBox*>(wizard->GetCurrentPage());
+        return page ? page->GetCheckListBox() : nullptr;
+    };
+    using Input = std::function<void(wxUIActionSimulator&, wxWindow*)>;
+    // Types the text; after Enter, waits for the next page (a button
+    // pressed from the keyboard clicks a moment later).
+    auto type = [&](const char* text) -> Input {
+        return [this, text](wxUIActionSimulator& input, wxWindow*) {
+            for (const char* key = text; *key; ++key)
+            {
+                wxWizardPage* before = wizard->GetCurrentPage();
+                input.Char(*key == '\r' ? int(WXK_RETURN) : int(*key));
+                for (int i = 0; i < 100 && *key == '\r' && wizard->GetCurrentPage() == before; ++i)
+                {
+                    wxTheApp->Yield(true);
+                    wxMilliSleep(10);
+                }
+                wxTheApp->Yield(true);
+            }
+        };
+    };
+    const Input doubleClickFirstItem = [](wxUIActionSimulator& input, wxWindow* list) {
+        input.MouseMove(list->ClientToScreen(wxPoint(list->GetClientSize().x / 2, list->GetCharHeight() / 2 + 3)));
+        wxTheApp->Yield(true);
+        input.MouseDblClick();
+    };
+    int activations = 0; // rows of a list activated, by Enter or a double click
+    struct Case
+    {
+        const char* what;
+        int nexts; // presses of Next from the first page; negative: the last page asks for a number
+        std::function<wxWindow*()> control;
+        Input input;
+        std::function<bool()> landed;
+        bool movesOn; // the input presses Next
+    };
+    const Case cases[] = {
+        {"digits on the number page", 1, spin, type("3"), [&] { return wizard->count == 3; }, false},
+        {"space on a check-list page", 2, checks, type(" "), [&] { return wizard->masks[0] == 1u; }, false},
+        {"enter on the number page", 1, spin, type("\r"), [&] { return checks() != nullptr; }, true},
+        {"enter on a check-list page", 2, checks, type("\r"), [&] { return checks() == nullptr; }, true},
+        {"space then enter on a check-list page, then typing on the last page", 2, checks, type(" \rx"),
+         [&] { return wizard->masks[0] == 1u && wizard->label == "x"; }, true},
+        {"enter on a check-list page, then digits on the last page", -2, checks, type("\r42"),
+         [&] { return wizard->level == 42; }, true},
+        {"a double click on an item of a check list", 2, checks, doubleClickFirstItem,
+         [&] { return activations > 0; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wizard->Destroy();
+        wizard = new ChainWizard;
+        wizard->items.Add("Group 1");
+        wizard->items.Add("Group 2");
+        wizard->count = 1;
+        wizard->numberLast = c.nexts < 0;
+        activations = 0;
+        bool landed = false;
+        bool focused = false;
+        wxWizardPage* pageAfterKeys = nullptr;
+        wxWizardPage* pageBeforeKeys = nullptr;
+        RunDriven([&]() {
+            wizard->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& event) {
+                ++activations;
+                event.Skip();
+            });
+            for (int i = 0; i < std::abs(c.nexts); ++i)
+                if (auto* page = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()))
+                    page->PressNext();
+            wxWindow* control = c.control();
+            if (!control)
+            {
+                wizard->EndModal(wxID_CANCEL);
+                return;
+            }
+            for (int i = 0; i < 50 && wxWindow::FindFocus() != control; ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            focused = wxWindow::FindFocus() == control;
+            pageBeforeKeys = wizard->GetCurrentPage();
+            wxUIActionSimulator input;
+            c.input(input, control);
+            for (int i = 0; i < 60 && (i < 10 || !c.landed()); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            landed = c.landed();
+            pageAfterKeys = wizard->IsModal() ? wizard->GetCurrentPage() : nullptr;
+            if (wizard->IsModal())
+                wizard->EndModal(wxID_CANCEL);
+        });
+        EXPECT_FALSE(watchdogFired);
+        EXPECT_TRUE(focused) << "the page's control does not have the focus";
+        EXPECT_TRUE(landed) << "the input did not reach the value";
+        if (c.movesOn)
+        {
+            EXPECT_NE(pageAfterKeys, pageBeforeKeys) << "the input did not press Next";
+        }
+        else
+        {
+            EXPECT_EQ(pageAfterKeys, pageBeforeKeys) << "the input moved the wizard on";
+        }
     }
 }
 
