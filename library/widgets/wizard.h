@@ -35,6 +35,9 @@ public:
     // as the toolkit does when it shows a page; for a chain rebuilt while
     // the page is on show.
     void UpdateNextButton();
+    // Grows the wizard so that every page of the chain fits whole, for a
+    // chain rebuilt while the wizard runs.
+    void FitPages();
 
 protected:
     void OnPageShown(wxWizardEvent& event);

@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -43,26 +44,29 @@ public:
     {
         asked.push_back(pageId);
         if (pageId == FIRST_PAGE_ID && !asking)
-            return noPages ? nullptr : new bxWizardPageTextCtrl(this, NAME, asking, "Name", name, &name, "Who");
+            return noPages ? nullptr : new bxWizardPageTextCtrl(this, NAME, asking, "Name", name, &name, "Who" + headingSuffix);
         if (pageId == NAME)
-            return new bxWizardPageSpinCtrl(this, COUNT, asking, &count, "Count", spinMin, spinMax, "How many");
+            return new bxWizardPageSpinCtrl(this, COUNT, asking, &count, "Count", spinMin, spinMax,
+                                            "How many" + headingSuffix);
         if (pageId == COUNT || (pageId >= GROUPS && pageId < GROUPS + 5))
         {
             const int next = pageId == COUNT ? 0 : pageId - GROUPS + 1;
             if (next < count)
                 return new bxWizardPageCheckListBox(this, GROUPS + next, asking, &masks[next], "Groups", items,
-                                                    "Pick");
+                                                    "Pick" + headingSuffix);
             if (pageId == COUNT && count == 0)
                 return nullptr; // nothing counted: the wizard ends here
             if (numberLast)
-                return new bxWizardPageSpinCtrl(this, CLOSING, asking, &level, "Level", 0, 9999, "Last");
+                return new bxWizardPageSpinCtrl(this, CLOSING, asking, &level, "Level", 0, 9999,
+                                                "Last" + headingSuffix);
             return new bxWizardPageTextAndSpinCtrl(this, CLOSING, asking, "Label", label, &label, &level, "Level",
-                                                   1, 250, "Last");
+                                                   1, 250, "Last" + headingSuffix);
         }
         return nullptr;
     }
 
     bool noPages = false;
+    wxString headingSuffix; // added to every page's heading
     bool numberLast = false; // the closing page asks for a number only
     int spinMin = 0;
     int spinMax = 5;
@@ -641,6 +645,75 @@ TEST_F(WizardTest, NumberAndCheckListPagesTakeRealKeysAtOnce)
             EXPECT_EQ(pageAfterKeys, pageBeforeKeys) << "the input moved the wizard on";
         }
     }
+}
+
+// Every control of a page lies whole inside it at no less than its own
+// minimum size, every line of the heading shows at its full width, and the
+// page lies inside the wizard.
+void ExpectPageShowsWhole(wxWizard* wizard, bxWizardPage* page)
+{
+    ASSERT_NE(page, nullptr);
+    const wxRect area(wxPoint(0, 0), page->GetClientSize());
+    SCOPED_TRACE(testing::Message() << "page " << page->GetHeading()->GetLabel() << " of " << area.width << "x"
+                                    << area.height);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), wizard->GetClientSize()).Contains(page->GetRect()))
+        << "page at " << page->GetRect().x << "," << page->GetRect().y;
+    ASSERT_NE(page->GetSizer(), nullptr);
+    const wxSize needed = page->GetSizer()->CalcMin();
+    EXPECT_GE(area.width, needed.x);
+    EXPECT_GE(area.height, needed.y);
+    for (wxWindow* child : page->GetChildren())
+    {
+        if (!child->IsShown())
+            continue;
+        const wxRect at = child->GetRect();
+        const wxSize least = child->GetEffectiveMinSize();
+        EXPECT_TRUE(area.Contains(at)) << child->GetClassInfo()->GetClassName() << " at " << at.x << "," << at.y
+                                       << " size " << at.width << "x" << at.height;
+        EXPECT_GE(at.width, least.x) << child->GetClassInfo()->GetClassName();
+        EXPECT_GE(at.height, least.y) << child->GetClassInfo()->GetClassName();
+    }
+    wxStaticText* heading = page->GetHeading();
+    int lines = 0;
+    for (const wxString& line : wxSplit(heading->GetLabel(), '\n', '\0'))
+    {
+        ++lines;
+        EXPECT_GE(heading->GetSize().GetWidth(), heading->GetTextExtent(line).GetWidth()) << line;
+    }
+    EXPECT_GE(heading->GetSize().GetHeight(), lines * heading->GetCharHeight());
+}
+
+// Long headings on every kind of page, at the font size the desktop sets
+// (the test also runs with a larger one): each page shows whole, the
+// pages the wizard starts with and the pages built from a changed answer
+// while it runs.
+TEST_F(WizardTest, EveryPageShowsItsWholeHeadingAndControls)
+{
+    wizard->headingSuffix = ",\nwith a second line of text that is longer than the first";
+    wizard->count = 0; // no check-list page until the count changes
+    int checked = 0;
+    RunDriven([&]() {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        for (int step = 0; step < 8 && wizard->IsModal() && current(); ++step)
+        {
+            bxWizardPage* page = current();
+            wxTheApp->Yield(true);
+            ExpectPageShowsWhole(wizard, page);
+            ++checked;
+            if (auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(page))
+            {
+                countPage->GetSpinCtrl()->SetValue(2);
+                SendText(countPage->GetSpinCtrl());
+            }
+            if (!page->GetNext())
+                break;
+            page->PressNext();
+        }
+        if (wizard->IsModal())
+            wizard->EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(checked, 5) << "name, count, two check lists, closing page";
 }
 
 } // namespace
