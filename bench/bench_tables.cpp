@@ -1,8 +1,10 @@
 // The channel tables under many owners, for 300 and 3000 users: the owners
 // of a user table removed one by one (a mass deselect), and Ctrl+A in the
 // user list with the side pane's table following. Removing an owner must
-// cost what adding one costs, so 3000 may cost at most 12 times 300. Needs
-// a display (Xvfb will do):
+// cost what adding one costs, so 3000 may cost at most 12 times 300. One
+// channel edit with every user selected, until the side pane's grid shows
+// it, must stay within 250 ms at 3000 and 20 times the 300 figure. Needs a
+// display (Xvfb will do):
 //   xvfb-run -a build/rel/bench/bench_tables
 
 #include "common/devicelinks.h"
@@ -21,6 +23,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/sizer.h>
 
 #include <cstdio>
 #include <vector>
@@ -177,9 +180,89 @@ void BM_DeselectAllUsers(benchmark::State& state)
     wxTheApp->ProcessIdle();
 }
 
+bool GridHasWork(bxPropertyGrid* grid)
+{
+    if (grid->IsRebuildRequested())
+        return true;
+    for (bxObject* object : grid->GetObjects())
+    {
+        auto* shown = static_cast<bxObjectWithProperties*>(object);
+        if (shown->IsChanged() && shown->GetChangedBy() != static_cast<void*>(grid))
+            return true;
+    }
+    return false;
+}
+
+// A freshly loaded show with every user selected and the side pane beside
+// the list; one channel cleared from the channel table's tool bar, timed
+// until the side pane's grid has taken the change in (its ticks run here
+// instead of waiting for its timer).
+void BM_EditChannelOfAllSelectedUsers(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Pools pools;
+    oxAuiManager dock;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 800));
+    auto* users = new oxUserList(frame, 6001, &dock);
+    oxListSidePane* pane = users->GetSidePane();
+    oxInstallChannelTable(pane, users, oxSidePaneTable::User, oxUserList::ID_CHANNEL_LIST);
+    users->SetSettingsPanel(pane);
+    auto* layout = new wxBoxSizer(wxHORIZONTAL);
+    layout->Add(users, 1, wxEXPAND);
+    layout->Add(pane, 1, wxEXPAND);
+    frame->SetSizer(layout);
+    bxPropertyGrid* grid = pane->GetGrid();
+    grid->GetRebuildTimer().Stop();
+    AddUsers(count, grid);
+    users->Refill();
+    frame->Show();
+    frame->Layout();
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'A';
+    key.SetControlDown(true);
+    key.SetEventObject(users->GetList());
+    users->GetList()->GetEventHandler()->ProcessEvent(key);
+    for (int tick = 0; tick < 5 && GridHasWork(grid); ++tick)
+        grid->RunTimerTick();
+    wxTheApp->ProcessIdle();
+    oxBaseChannelList* table = pane->GetChannelTable();
+    const int clearChannel = 6006;
+    int ticks = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // As after a load: every property carries its modified flag.
+        for (bxObject* object : grid->GetObjects())
+            for (bxProperty* property : *static_cast<bxObjectWithProperties*>(object)->GetProperties())
+                property->SetModified(true);
+        table->SelectRow(0);
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+        wxCommandEvent clear(wxEVT_TOOL, clearChannel);
+        table->OnTool(clear);
+        ticks = 0;
+        while (ticks < 5 && GridHasWork(grid))
+        {
+            grid->RunTimerTick();
+            ++ticks;
+        }
+        wxTheApp->ProcessIdle();
+    }
+    if (static_cast<int>(grid->GetObjects().size()) != count)
+        state.SkipWithError("the grid does not show every user");
+    else if (GridHasWork(grid))
+        state.SkipWithError("the grid did not finish refreshing");
+    state.counters["users"] = count;
+    state.counters["ticks"] = ticks;
+    g_UserPool->DeselectAll(true);
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+
 BENCHMARK(BM_RemoveOwnersOneByOne)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllUsers)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeselectAllUsers)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditChannelOfAllSelectedUsers)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

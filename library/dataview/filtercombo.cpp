@@ -119,7 +119,6 @@ bxFilterComboCtrl::bxFilterComboCtrl(wxWindow* parent, wxWindowID id, bxObjectWi
       m_CompleteWhileTyping(completeWhileTyping)
 {
     const float scale = static_cast<float>(wxScreenDC().GetPPI().x) / 100.0f;
-    const int height = static_cast<int>(22 * scale);
 
     m_HistoryCombo = new wxComboCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                      0x400, wxDefaultValidator, "comboBox");
@@ -129,9 +128,14 @@ bxFilterComboCtrl::bxFilterComboCtrl(wxWindow* parent, wxWindowID id, bxObjectWi
 
     // A one-line view of a multi-line field: no wrapping and no scroll bar,
     // so the suggestion stays on the typed line.
-    m_Text = new wxTextCtrl(this, ID_TEXT, wxString(), wxDefaultPosition, wxSize(-1, height),
+    m_Text = new wxTextCtrl(this, ID_TEXT, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_MULTILINE | wxTE_RICH | wxTE_DONTWRAP | wxTE_NO_VSCROLL, wxDefaultValidator,
                             "text");
+    // One line of the field's own font with the field's frame. The screen's
+    // pixel density says nothing about the font size the desktop sets, and
+    // a field sized from it cut off the descenders of a larger font.
+    const int height = m_Text->GetSizeFromTextSize(-1, m_Text->GetCharHeight()).GetHeight();
+    m_Text->SetInitialSize(wxSize(-1, height));
     m_HistoryButton = new wxButton(this, ID_HISTORY_BUTTON, "v", wxDefaultPosition, wxDefaultSize,
                                    wxBU_EXACTFIT, wxDefaultValidator, "button");
     // Some themes pad buttons so much that the label would not fit.

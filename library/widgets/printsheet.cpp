@@ -4,22 +4,51 @@
 
 #include <wx/html/htmprint.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/prntbase.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace
 {
-std::vector<wxPreviewFrame*> PreviewFrames()
+// The toolkit's easy printing, except that the preview window is given its
+// size before it is shown. The toolkit shows it at a fixed size first,
+// narrower than its tool bar at larger fonts, and the first layout at that
+// size squeezes the tool bar's buttons below their least size, which the
+// toolkit reports on standard error ("Negative content height" and the
+// like) for every button.
+class SizedPreviewPrinting : public wxHtmlEasyPrinting
 {
-    std::vector<wxPreviewFrame*> found;
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<wxPreviewFrame*>(window))
-            if (!frame->IsBeingDeleted())
-                found.push_back(frame);
-    return found;
-}
+public:
+    SizedPreviewPrinting(const wxString& name, wxWindow* parent) : wxHtmlEasyPrinting(name, parent) {}
+
+protected:
+    bool DoPreview(wxHtmlPrintout* printout1, wxHtmlPrintout* printout2) override
+    {
+        wxPrintDialogData printDialogData(*GetPrintData());
+        auto* preview = new wxPrintPreview(printout1, printout2, &printDialogData);
+        if (!preview->IsOk())
+        {
+            delete preview;
+            wxLogError(_("There was a problem during page setup: you may need to set a default printer."));
+            return false;
+        }
+        // The toolkit's title, position and size, then as wide as the tool
+        // bar needs, centred on the owner and kept on the screen. The
+        // inside is sized, not the outside: the window manager's frame
+        // around it is only known once the window is shown.
+        auto* frame = new wxPreviewFrame(preview, GetParentWindow(), GetName() + _(" Preview"), wxPoint(100, 100),
+                                         wxSize(650, 500));
+        frame->Initialize();
+        const wxSize inside = frame->GetClientSize();
+        const int toolBarWidth = frame->GetSizer() ? frame->GetSizer()->CalcMin().x : 0;
+        frame->SetClientSize(std::max(inside.x, toolBarWidth), inside.y);
+        frame->Centre(wxBOTH);
+        frame->Show(true);
+        return true;
+    }
+};
 }
 
 wxString bxPrintSheet::Escape(const wxString& text)
@@ -136,25 +165,10 @@ bool bxPrintSheet::Print(wxWindow* parent, const wxString& subtitle, const wxStr
         return false;
 
     const wxString sheet = BuildSheet(subtitle, title, objects, columns, bxGetClock().Now().Format("%c"));
-    wxHtmlEasyPrinting printing("Printing", parent);
+    SizedPreviewPrinting printing("Printing", parent);
     const int sizes[7] = {4, 8, 12, 16, 20, 24, 28};
     printing.SetFonts(wxString(), wxString(), sizes);
     if (!preview)
         return printing.PrintText(sheet, wxString());
-    const std::vector<wxPreviewFrame*> before = PreviewFrames();
-    if (!printing.PreviewText(sheet, wxString()))
-        return false;
-    // The toolkit opens the preview at a fixed size, centred on the owner
-    // and kept on the screen at that size; on wider fonts its tool bar
-    // needs more width, and the window grown to it afterwards would reach
-    // past the screen's edge. As wide as the tool bar first, then centred
-    // again.
-    for (wxPreviewFrame* frame : PreviewFrames())
-        if (std::find(before.begin(), before.end(), frame) == before.end())
-        {
-            const wxSize size = frame->GetSize();
-            frame->SetSize(std::max(size.x, frame->GetBestSize().x), size.y);
-            frame->Centre(wxBOTH);
-        }
-    return true;
+    return printing.PreviewText(sheet, wxString());
 }

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -188,6 +189,11 @@ void bxPropertyGrid::ShowObjects()
 
 void bxPropertyGrid::RefreshValues()
 {
+    // One pass over the objects per row works out what the row ends up
+    // showing, and the row is then set and repainted once. With every user
+    // of a show selected, setting and repainting the row for each changed
+    // object would cost thousands of synchronous repaints per row.
+    std::vector<bxProperty*> candidates;
     for (wxPropertyGridIterator it = GetIterator(wxPG_ITERATE_PROPERTIES | wxPG_ITERATE_HIDDEN); !it.AtEnd();
          ++it)
     {
@@ -198,6 +204,10 @@ void bxPropertyGrid::RefreshValues()
         bool differ = false;
         bxProperty* reference = nullptr;
         int referenceFlags = 0;
+        // Changed objects with a new value, in list order, up to the first
+        // object that disagrees with the first one: from there on the row
+        // shows "<..>", whichever of them changed.
+        candidates.clear();
         for (size_t i = 0; i < m_Objects.size(); ++i)
         {
             bxObjectWithProperties* object = ObjectAt(i);
@@ -208,40 +218,47 @@ void bxPropertyGrid::RefreshValues()
                 if (reference)
                     referenceFlags = reference->GetFlags();
             }
-            else if (property && reference &&
+            else if (!differ && property && reference &&
                      (reference->Compare(property) != 0 || property->GetFlags() != referenceFlags))
             {
                 differ = true;
             }
-
-            if (differ)
-            {
-                // Once the objects disagree the row shows "<..>", whichever
-                // of them changed; no single object's value may replace it.
-                if (!row->IsValueUnspecified())
-                {
-                    row->SetValueToUnspecified();
-                    RefreshProperty(row);
-                }
-                if (object->IsChanged() && property)
-                    property->SetModified(false);
+            if (!object->IsChanged() || !property)
                 continue;
-            }
-            if (object->IsChanged() && property && property->IsModified())
-            {
-                const wxVariant value = property->GetValueAsVariant();
-                if (!value.IsNull())
-                {
-                    SetPropertyValue(row, value);
-                    EnableProperty(row, !property->HasFlag(bxPROPERTY_DISABLED));
-                    const bool hidden = property->HasFlag(bxPROPERTY_HIDDEN);
-                    if (row->HasFlag(wxPG_PROP_HIDDEN) != hidden)
-                        HideProperty(row, hidden, wxPG_RECURSE);
-                    RefreshProperty(row);
-                }
-                property->SetModified(false);
-            }
+            if (!differ && property->IsModified())
+                candidates.push_back(property);
+            property->SetModified(false);
         }
+
+        // The last of them with a value is the one the row takes; an
+        // object without a value as a variant leaves the row alone.
+        bxProperty* source = nullptr;
+        wxVariant value;
+        for (auto candidate = candidates.rbegin(); candidate != candidates.rend() && !source; ++candidate)
+        {
+            value = (*candidate)->GetValueAsVariant();
+            if (!value.IsNull())
+                source = *candidate;
+        }
+
+        bool touched = false;
+        if (source)
+        {
+            if (!differ)
+                row->SetValue(value, nullptr, 0);
+            EnableProperty(row, !source->HasFlag(bxPROPERTY_DISABLED));
+            const bool hidden = source->HasFlag(bxPROPERTY_HIDDEN);
+            if (row->HasFlag(wxPG_PROP_HIDDEN) != hidden)
+                HideProperty(row, hidden, wxPG_RECURSE);
+            touched = true;
+        }
+        if (differ && !row->IsValueUnspecified())
+        {
+            row->SetValue(wxVariant(), nullptr, 0);
+            touched = true;
+        }
+        if (touched)
+            RefreshProperty(row);
     }
     for (size_t i = 0; i < m_Objects.size(); ++i)
         ObjectAt(i)->SetChanged(nullptr, false);

@@ -44,7 +44,32 @@ bool bxWizard::Run()
     wxWizardPage* first = GetPage(FIRST_PAGE_ID, nullptr);
     if (!first)
         return false;
+    // The page area is sized to the largest page of the chain, so that no
+    // page (at whatever font size) is cut to the toolkit's default size.
+    GetPageAreaSizer()->Add(first);
     return RunWizard(first);
+}
+
+void bxWizard::FitPages()
+{
+    wxSizer* area = GetPageAreaSizer();
+    if (!area || !GetCurrentPage())
+        return;
+    // What the chain from the first page on needs now, against what the
+    // page area has. (The wizard's own layout cannot be asked: it counts
+    // the page area only while the first page is the one on show.)
+    const wxSize needed = area->CalcMin();
+    const wxSize now = area->GetSize();
+    const wxSize grow(std::max(0, needed.x - now.x), std::max(0, needed.y - now.y));
+    if (grow.x == 0 && grow.y == 0)
+        return;
+    const wxSize least = GetMinSize();
+    if (least.IsFullySpecified())
+        SetMinSize(least + grow);
+    const wxPoint at = area->GetPosition();
+    SetSize(GetSize() + grow);
+    Layout();
+    area->SetDimension(at, now + grow);
 }
 
 bool bxWizard::HasNextPage(wxWizardPage* page)
@@ -188,9 +213,12 @@ wxWizardPage* bxWizardPage::RebuildNextPages()
     wxWizardPage* created = m_Wizard ? m_Wizard->GetPage(m_PageId, this) : nullptr;
     m_Next = created;
     // Pressing Next now moves on or finishes by the new chain; the button
-    // must say which.
+    // must say which, and the new pages must fit.
     if (m_Wizard && m_Wizard->GetCurrentPage() == this)
+    {
         m_Wizard->UpdateNextButton();
+        m_Wizard->FitPages();
+    }
     return created;
 }
 
@@ -218,6 +246,12 @@ bxWizardPageCheckListBox::bxWizardPageCheckListBox(bxWizard* wizard, int pageId,
     ForwardKeys(m_CheckListBox);
     if (m_Mask)
         SetMask(*m_Mask);
+}
+
+wxWindow* bxWizardPageCheckListBox::GetFocusControl() const
+{
+    // Space then ticks the item under the focus instead of pressing Next.
+    return m_CheckListBox;
 }
 
 void bxWizardPageCheckListBox::SetMask(unsigned mask)
@@ -265,6 +299,12 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
     SetPageSizer(sizer);
     ForwardKeys(m_SpinCtrl);
+}
+
+wxWindow* bxWizardPageSpinCtrl::GetFocusControl() const
+{
+    // Digits typed as the page opens go into the number.
+    return m_SpinCtrl;
 }
 
 void bxWizardPageSpinCtrl::OnSpinCtrl(wxCommandEvent&)

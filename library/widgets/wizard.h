@@ -35,6 +35,9 @@ public:
     // as the toolkit does when it shows a page; for a chain rebuilt while
     // the page is on show.
     void UpdateNextButton();
+    // Grows the wizard so that every page of the chain fits whole, for a
+    // chain rebuilt while the wizard runs.
+    void FitPages();
 
 protected:
     void OnPageShown(wxWizardEvent& event);
@@ -96,6 +99,7 @@ public:
 
     void SetMask(unsigned mask);
     wxCheckListBox* GetCheckListBox() const { return m_CheckListBox; }
+    wxWindow* GetFocusControl() const override;
 
 protected:
     void OnCheckListBox(wxCommandEvent& event);
@@ -115,6 +119,7 @@ public:
                          int min, int max, const wxString& heading);
 
     wxSpinCtrl* GetSpinCtrl() const { return m_SpinCtrl; }
+    wxWindow* GetFocusControl() const override;
 
 protected:
     void OnSpinCtrl(wxCommandEvent& event);

@@ -22,3 +22,6 @@ bx_add_test(readable_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_readable_gui.cpp
   LIBS oxcommon)
 set_tests_properties(readable_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
+# Both again at a larger font, as many desktops set.
+bx_add_font_scale_run(cleanstart_test 1.35)
+bx_add_font_scale_run(readable_test 1.35)

@@ -1,69 +1,29 @@
-// A start with a configuration, the first layout of every side pane and the
-// device list's print preview write nothing on standard error: the toolkit
-// reports sizes it cannot honour (warnings, criticals) there, and each such
-// message is a widget laid out wrongly.
+// A start with a configuration, the first layout of every side pane, the
+// user and group wizards and the device list's print preview write nothing
+// on standard error: the toolkit reports sizes it cannot honour (warnings,
+// criticals) there, and each such message is a widget laid out wrongly.
 #include "common/deviceview.h"
 #include "common/filterlist.h"
+#include "common/grouplist.h"
+#include "common/userlist.h"
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "library/acn/acncomponentinfo.h"
 #include "library/dataview/basefilterdataview.h"
 #include "library/object/pool.h"
+#include "library/widgets/wizard.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
+#include "tests/support/stderrcapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/prntbase.h>
 
-#include <cstdio>
 #include <functional>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
-// Everything written to file descriptor 2 between construction and Stop,
-// the toolkit's own log output included.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        m_File = std::tmpfile();
-        m_Saved = dup(2);
-        if (m_File && m_Saved >= 0)
-            dup2(fileno(m_File), 2);
-    }
-    ~StderrCapture() { Stop(); }
-    std::string Stop()
-    {
-        std::string text;
-        if (!m_File)
-            return text;
-        std::fflush(stderr);
-        if (m_Saved >= 0)
-        {
-            dup2(m_Saved, 2);
-            close(m_Saved);
-            m_Saved = -1;
-        }
-        std::rewind(m_File);
-        char buffer[1024];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, m_File)) > 0)
-            text.append(buffer, n);
-        std::fclose(m_File);
-        m_File = nullptr;
-        return text;
-    }
-
-private:
-    std::FILE* m_File = nullptr;
-    int m_Saved = -1;
-};
-
 std::vector<wxPreviewFrame*> PreviewFrames()
 {
     std::vector<wxPreviewFrame*> found;
@@ -72,6 +32,34 @@ std::vector<wxPreviewFrame*> PreviewFrames()
             if (!preview->IsBeingDeleted())
                 found.push_back(preview);
     return found;
+}
+
+// The wizard running modally, if any.
+bxWizard* RunningWizard()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<bxWizard*>(window))
+            if (wizard->IsModal())
+                return wizard;
+    return nullptr;
+}
+
+// Shows every page of the running wizard once, then cancels it.
+void WalkThroughAndCancel()
+{
+    bxWizard* wizard = RunningWizard();
+    if (!wizard)
+        return;
+    bxtest::RunLoopFor(200);
+    for (int step = 0; step < 10; ++step)
+    {
+        auto* page = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage());
+        if (!page || !page->GetNext())
+            break;
+        page->PressNext();
+        bxtest::RunLoopFor(150);
+    }
+    wizard->EndModal(wxID_CANCEL);
 }
 
 class CleanStart : public bxtest::MainFrameTest
@@ -155,6 +143,15 @@ TEST_F(CleanStart, StartFirstLayoutAndPrintPreviewWriteNothingOnStandardError)
              bxtest::RunLoopFor(400);
              g_UserPool->GetList()->at(1)->SetSelected(false);
          }},
+        {"the user and group wizards open, show each of their pages and are cancelled",
+         [&] {
+             m_Frame->GetUserList()->CallAfter([] { WalkThroughAndCancel(); });
+             m_Frame->GetUserList()->AddUsersWithWizard();
+             m_Frame->GetGroupList()->CallAfter([] { WalkThroughAndCancel(); });
+             m_Frame->GetGroupList()->AddGroupsWithWizard();
+             bxtest::RunLoopFor(200);
+             EXPECT_EQ(RunningWizard(), nullptr);
+         }},
         {"the device list's print preview opens and closes",
          [&] {
              wxCommandEvent print(wxEVT_MENU, bxBaseFilterDataView::ID_PRINT);
@@ -170,7 +167,7 @@ TEST_F(CleanStart, StartFirstLayoutAndPrintPreviewWriteNothingOnStandardError)
     for (const Stage& stage : stages)
     {
         SCOPED_TRACE(stage.name);
-        StderrCapture capture;
+        bxtest::StderrCapture capture;
         stage.run();
         EXPECT_EQ(capture.Stop(), "");
     }

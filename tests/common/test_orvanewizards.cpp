@@ -470,3 +470,125 @@ TEST_F(UserWizardTest, TheNameFieldTakesTypedKeysAndHeadingsShowEveryLine)
     EXPECT_EQ(typed, "zed");
     EXPECT_EQ(headings, 2);
 }
+
+// The number and tick pages of the user wizard take real keys as soon as
+// they show: an ID and a PIN typed there end up in the new user, Space on a
+// check list ticks instead of skipping the page, and Enter on the PIN page
+// finishes with the typed PIN.
+TEST_F(UserWizardTest, IdTicksAndPinTypedWithRealKeysReachTheNewUser)
+{
+    AddGroup(4, "Talk");
+    std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
+    std::vector<wxString> visited;
+    const bool finished = RunDriven(*wizard, [&] {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        // Runs the loop until 'done' holds, for at most half a second.
+        auto runUntil = [](std::function<bool()> done) {
+            for (int i = 0; i < 50 && !done(); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+        };
+        wxUIActionSimulator keys;
+        // Name, ID, groups, settings, PIN: what each page gets typed.
+        const char* typed[] = {"", "42", " ", "", "1234"};
+        for (const char* text : typed)
+        {
+            bxWizardPage* page = current();
+            if (!page)
+                return;
+            visited.push_back(Kind(page));
+            runUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+            keys.Text(text);
+            wxTheApp->Yield(true);
+            if (current() != page)
+                return; // the keys moved the wizard on
+            // A button pressed from the keyboard clicks a moment later.
+            keys.Char(WXK_RETURN);
+            runUntil([&] { return !wizard->IsModal() || current() != page; });
+            if (!wizard->IsModal() || current() == page)
+                return;
+        }
+    });
+    if (wizard->IsModal())
+        wizard->EndModal(wxID_CANCEL);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(visited, (std::vector<wxString>{"text", "spin", "checks", "checks", "spin"}));
+    std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
+    EXPECT_EQ(user->GetID(), 42u);
+    EXPECT_EQ(user->m_Pincode.GetValue(), 1234);
+    EXPECT_EQ(oxGetChannel(user->GetChannels(), 0)->m_ID, 4) << "the group ticked with Space";
+}
+
+namespace
+{
+// Every shown control of the page lies inside it at no less than its own
+// minimum size (a spin control squeezed below it loses a button).
+void ExpectWholeControls(bxWizardPage* page)
+{
+    const wxRect inside(wxPoint(0, 0), page->GetClientSize());
+    for (wxWindow* child : page->GetChildren())
+    {
+        if (!child->IsShown())
+            continue;
+        const wxRect at = child->GetRect();
+        const wxSize least = child->GetEffectiveMinSize();
+        EXPECT_TRUE(inside.Contains(at)) << child->GetClassInfo()->GetClassName() << " at " << at.x << "," << at.y
+                                         << " size " << at.width << "x" << at.height << " in a page of "
+                                         << inside.width << "x" << inside.height;
+        EXPECT_GE(at.width, least.x) << child->GetClassInfo()->GetClassName();
+        EXPECT_GE(at.height, least.y) << child->GetClassInfo()->GetClassName();
+    }
+}
+} // namespace
+
+// Every page of both wizards, with groups and users to choose from, shows
+// its whole heading and its controls at the font size the desktop sets (the
+// test runs again with a larger one), also after the number of users or
+// groups has changed the pages that follow.
+TEST_F(UserWizardTest, EveryPageOfBothWizardsShowsWhole)
+{
+    AddGroup(4, "Talk");
+    AddUser(1, "Anna");
+    const struct
+    {
+        const char* what;
+        std::function<bxWizard*()> make;
+        size_t pages;
+    } cases[] = {
+        {"user wizard", [] { return new oxOrvaneUserWizard(nullptr, true); }, 6},
+        {"group wizard", [] { return new oxOrvaneGroupWizard(nullptr, true); }, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<bxWizard, WizardDeleter> wizard(c.make());
+        std::vector<wxString> headings;
+        RunDriven(*wizard, [&] {
+            for (size_t step = 0; step < 10 && wizard->IsModal(); ++step)
+            {
+                auto* page = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage());
+                if (!page)
+                    break;
+                // A changed count rebuilds the pages after the first one.
+                if (auto* first = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(page))
+                {
+                    first->GetSpinCtrl()->SetValue(3);
+                    SendText(first->GetSpinCtrl());
+                }
+                wxTheApp->Yield(true);
+                SCOPED_TRACE(page->GetHeading()->GetLabel().ToStdString());
+                headings.push_back(page->GetHeading()->GetLabel());
+                ExpectWholeHeading(page);
+                ExpectWholeControls(page);
+                if (!page->GetNext())
+                    break;
+                page->PressNext();
+            }
+            if (wizard->IsModal())
+                wizard->EndModal(wxID_CANCEL);
+        });
+        EXPECT_EQ(headings.size(), c.pages);
+    }
+}

@@ -6,3 +6,4 @@ bx_add_test(orvanewizards_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvanewizards.cpp
   LIBS oxcommon)
 set_tests_properties(orvanewizards_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
+bx_add_font_scale_run(orvanewizards_test 1.35)

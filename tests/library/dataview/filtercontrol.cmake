@@ -8,3 +8,4 @@ bx_add_test(filtercombo_gui_test LABEL gui
   LIBS bxdataview)
 # Sends real key presses through the display server: another test taking the focus would steal them.
 set_tests_properties(filtercombo_gui_test PROPERTIES RUN_SERIAL TRUE)
+bx_add_font_scale_run(filtercombo_gui_test 1.35)

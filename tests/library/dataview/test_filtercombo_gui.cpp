@@ -443,3 +443,26 @@ TEST_F(FilterComboTest, WithoutCompletionTheWholeTextIsApplied)
     EXPECT_EQ(text()->GetValue(), "nna");
     EXPECT_EQ(parent->applied.back(), "nna");
 }
+
+// The field is one line of its font high, whatever the font size the
+// desktop sets (the test runs again with a larger one): the text view's
+// line pitch and the field's frame (a pixel above and below) fit, so the
+// descenders of typed text are not cut off.
+TEST_F(FilterComboTest, TheFieldHoldsALineOfItsFont)
+{
+    Make();
+    // Two lines, to measure the pitch from one line to the next.
+    text()->ChangeValue("Hg\nHg");
+    for (int i = 0; i < 10; ++i)
+        wxTheApp->Yield(true);
+    const int pitch = text()->PositionToCoords(3).y - text()->PositionToCoords(0).y;
+    text()->ChangeValue(wxString());
+    ASSERT_GE(pitch, text()->GetCharHeight());
+    EXPECT_GE(text()->GetSize().y, pitch + 2) << "a line of " << pitch << " pixels";
+    // The buttons beside the field are as high as the field.
+    for (wxWindow* child : control->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child))
+        {
+            EXPECT_EQ(button->GetSize().y, text()->GetSize().y) << button->GetLabel();
+        }
+}

@@ -5,3 +5,4 @@ bx_add_test(printsheet_test LABEL unit
 bx_add_test(printsheet_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_printsheet_gui.cpp
   LIBS bxwidgets)
+bx_add_font_scale_run(printsheet_gui_test 1.35)

@@ -2,12 +2,16 @@
 #include "library/widgets/printsheet.h"
 #include "tests/library/dataview/listobjects.h"
 #include "tests/support/assertcapture.h"
+#include "tests/support/stderrcapture.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -80,6 +84,43 @@ TEST(PrintSheetPreview, OpensWideEnoughForItsToolBarAndOnTheScreen)
     EXPECT_TRUE(screen.Contains(preview->GetRect())) << preview->GetRect().x << "," << preview->GetRect().y << " "
                                                      << preview->GetRect().width << "x" << preview->GetRect().height;
     preview->Close(true);
+    frame->Destroy();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+}
+
+// Opening the preview writes nothing on standard error: each warning the
+// toolkit writes there ("Negative content height" and the like) is a
+// control of the preview given less room than it needs.
+TEST(PrintSheetPreview, OpensWithoutToolkitWarnings)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(1000, 700));
+    frame->Show();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    bxtest::Person columnsFrom;
+    const bxPropertyList columns{&columnsFrom.m_Id, &columnsFrom.m_Name};
+    std::vector<std::unique_ptr<bxtest::Person>> people;
+    bxObjectWithPropertiesPool rows;
+    for (int i = 1; i <= 40; ++i)
+    {
+        people.push_back(std::make_unique<bxtest::Person>(wxString::Format("%d", i), wxString::Format("Crew %d", i)));
+        rows.push_back(people.back().get());
+    }
+
+    bxtest::StderrCapture capture;
+    ASSERT_TRUE(bxPrintSheet::Print(frame, "Print List", wxString(), rows, true, &columns));
+    for (int i = 0; i < 30; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    for (wxPreviewFrame* preview : PreviewFrames())
+        preview->Close(true);
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    EXPECT_EQ(capture.Stop(), "");
     frame->Destroy();
     for (int i = 0; i < 5; ++i)
         wxTheApp->Yield(true);

@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -508,6 +509,120 @@ TEST_F(PropertyGridTest, GridGoingFirstLeavesObjectsUnobserved)
     grid = nullptr;
     EXPECT_TRUE(survivor->GetEventHandlers().empty());
     survivor->Notify(bxNotification(bxEVT_PROPERTY_CHANGED)); // reaches no dead grid
+}
+
+// A grid that counts the repaints of its rows: the ones it asks for row by
+// row, and the paint events that reach its window.
+class CountingGrid : public bxPropertyGrid
+{
+public:
+    explicit CountingGrid(wxWindow* parent) : bxPropertyGrid(parent, wxID_ANY)
+    {
+        Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+    }
+    void RefreshProperty(wxPGProperty* row) override
+    {
+        ++rowRefreshes[row->GetName()];
+        bxPropertyGrid::RefreshProperty(row);
+    }
+    int MostRefreshesOfOneRow() const
+    {
+        int most = 0;
+        for (const auto& entry : rowRefreshes)
+            most = std::max(most, entry.second);
+        return most;
+    }
+    void ResetCounts()
+    {
+        rowRefreshes.clear();
+        paints = 0;
+    }
+
+    std::map<wxString, int> rowRefreshes;
+    int paints = 0;
+};
+
+class CountedRefreshTest : public PropertyGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PropertyGridTest::SetUp();
+        grid->Destroy();
+        counting = new CountingGrid(frame);
+        grid = counting;
+        grid->GetRebuildTimer().Stop();
+        grid->m_UndoController = &undo;
+        frame->SendSizeEvent();
+    }
+    CountingGrid* counting = nullptr;
+};
+
+// With every user of a full show selected, an edit made elsewhere (a
+// channel table, an undo) reaches the grid as a change of every shown
+// object, and after a load every property still carries its modified flag.
+// The refresh sets and repaints each row once from the merged value, not
+// once per object, and the rows show what the objects hold.
+TEST_F(CountedRefreshTest, ARefreshRepaintsEachRowOnceHoweverManyObjectsChanged)
+{
+    struct Case
+    {
+        const char* what;
+        int objects;
+        int oddOne; // the object whose level differs from the others; -1: none
+        const char* level;
+    };
+    const Case cases[] = {
+        {"3000 alike", 3000, -1, "7"},
+        {"3000, the last one differs", 3000, 2999, "<..>"},
+        {"3000, the second one differs", 3000, 1, "<..>"},
+        {"300 alike", 300, -1, "7"},
+    };
+    bxUndoController other;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        stations.clear();
+        for (int i = 0; i < c.objects; ++i)
+            Make(wxString::Format("S%d", i), 5)->SetSelected(true);
+        grid->RunTimerTick();
+        ASSERT_EQ(grid->GetObjects().size(), static_cast<size_t>(c.objects));
+        bxtest::FlushPendingEvents();
+
+        for (int i = 0; i < c.objects; ++i)
+        {
+            Station* s = stations[static_cast<size_t>(i)].get();
+            s->m_Level.SetValue(i == c.oddOne ? 3 : 7);
+            for (bxProperty* property : *s->GetProperties())
+                property->SetModified(true); // as after a load
+            s->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, &other, 2, "Level"));
+        }
+        counting->ResetCounts();
+        grid->RunTimerTick();
+        bxtest::FlushPendingEvents();
+
+        EXPECT_LE(counting->MostRefreshesOfOneRow(), 1);
+        // Each row once at most, and the grid as a whole a few times over.
+        int rows = 0;
+        for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it)
+            ++rows;
+        EXPECT_LE(counting->paints, 2 * rows) << "paint events";
+        EXPECT_EQ(Row("Level")->IsValueUnspecified() ? wxString("<..>") : Row("Level")->GetValueAsString(),
+                  wxString(c.level));
+        EXPECT_TRUE(Row("Name")->IsValueUnspecified());
+        EXPECT_EQ(Row("Locked")->GetValue().GetBool(), false);
+        for (const auto& s : stations)
+        {
+            EXPECT_FALSE(s->IsChanged());
+            EXPECT_FALSE(s->m_Level.IsModified());
+        }
+        for (const auto& s : stations)
+            s->SetSelected(false);
+        grid->RunTimerTick();
+    }
 }
 
 TEST(PropertyGridClass, IsCreatableByName)

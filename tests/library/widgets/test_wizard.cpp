@@ -11,10 +11,14 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -40,24 +44,30 @@ public:
     {
         asked.push_back(pageId);
         if (pageId == FIRST_PAGE_ID && !asking)
-            return noPages ? nullptr : new bxWizardPageTextCtrl(this, NAME, asking, "Name", name, &name, "Who");
+            return noPages ? nullptr : new bxWizardPageTextCtrl(this, NAME, asking, "Name", name, &name, "Who" + headingSuffix);
         if (pageId == NAME)
-            return new bxWizardPageSpinCtrl(this, COUNT, asking, &count, "Count", spinMin, spinMax, "How many");
+            return new bxWizardPageSpinCtrl(this, COUNT, asking, &count, "Count", spinMin, spinMax,
+                                            "How many" + headingSuffix);
         if (pageId == COUNT || (pageId >= GROUPS && pageId < GROUPS + 5))
         {
             const int next = pageId == COUNT ? 0 : pageId - GROUPS + 1;
             if (next < count)
                 return new bxWizardPageCheckListBox(this, GROUPS + next, asking, &masks[next], "Groups", items,
-                                                    "Pick");
+                                                    "Pick" + headingSuffix);
             if (pageId == COUNT && count == 0)
                 return nullptr; // nothing counted: the wizard ends here
+            if (numberLast)
+                return new bxWizardPageSpinCtrl(this, CLOSING, asking, &level, "Level", 0, 9999,
+                                                "Last" + headingSuffix);
             return new bxWizardPageTextAndSpinCtrl(this, CLOSING, asking, "Label", label, &label, &level, "Level",
-                                                   1, 250, "Last");
+                                                   1, 250, "Last" + headingSuffix);
         }
         return nullptr;
     }
 
     bool noPages = false;
+    wxString headingSuffix; // added to every page's heading
+    bool numberLast = false; // the closing page asks for a number only
     int spinMin = 0;
     int spinMax = 5;
     int count = 2;
@@ -516,6 +526,194 @@ TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
         expected.push_back("text+spin");
         EXPECT_EQ(visited, expected);
     }
+}
+
+// Pages that ask for a number or for ticks take the keys as soon as they
+// show, as a page with a text field does: digits typed land in the value,
+// Space ticks the item under the focus instead of pressing Next.
+TEST_F(WizardTest, NumberAndCheckListPagesTakeRealKeysAtOnce)
+{
+    auto spin = [&]() -> wxWindow* {
+        auto* page = dynamic_cast<bxWizardPageSpinCtrl*>(wizard->GetCurrentPage());
+        return page ? page->GetSpinCtrl() : nullptr;
+    };
+    auto checks = [&]() -> wxWindow* {
+        auto* page = dynamic_cast<bxWizardPageCheckListBox*>(wizard->GetCurrentPage());
+        return page ? page->GetCheckListBox() : nullptr;
+    };
+    using Input = std::function<void(wxUIActionSimulator&, wxWindow*)>;
+    // Types the text; after Enter, waits for the next page (a button
+    // pressed from the keyboard clicks a moment later).
+    auto type = [&](const char* text) -> Input {
+        return [this, text](wxUIActionSimulator& input, wxWindow*) {
+            for (const char* key = text; *key; ++key)
+            {
+                wxWizardPage* before = wizard->GetCurrentPage();
+                input.Char(*key == '\r' ? int(WXK_RETURN) : int(*key));
+                for (int i = 0; i < 100 && *key == '\r' && wizard->GetCurrentPage() == before; ++i)
+                {
+                    wxTheApp->Yield(true);
+                    wxMilliSleep(10);
+                }
+                wxTheApp->Yield(true);
+            }
+        };
+    };
+    const Input doubleClickFirstItem = [](wxUIActionSimulator& input, wxWindow* list) {
+        input.MouseMove(list->ClientToScreen(wxPoint(list->GetClientSize().x / 2, list->GetCharHeight() / 2 + 3)));
+        wxTheApp->Yield(true);
+        input.MouseDblClick();
+    };
+    int activations = 0; // rows of a list activated, by Enter or a double click
+    struct Case
+    {
+        const char* what;
+        int nexts; // presses of Next from the first page; negative: the last page asks for a number
+        std::function<wxWindow*()> control;
+        Input input;
+        std::function<bool()> landed;
+        bool movesOn; // the input presses Next
+    };
+    const Case cases[] = {
+        {"digits on the number page", 1, spin, type("3"), [&] { return wizard->count == 3; }, false},
+        {"space on a check-list page", 2, checks, type(" "), [&] { return wizard->masks[0] == 1u; }, false},
+        {"enter on the number page", 1, spin, type("\r"), [&] { return checks() != nullptr; }, true},
+        {"enter on a check-list page", 2, checks, type("\r"), [&] { return checks() == nullptr; }, true},
+        {"space then enter on a check-list page, then typing on the last page", 2, checks, type(" \rx"),
+         [&] { return wizard->masks[0] == 1u && wizard->label == "x"; }, true},
+        {"enter on a check-list page, then digits on the last page", -2, checks, type("\r42"),
+         [&] { return wizard->level == 42; }, true},
+        {"a double click on an item of a check list", 2, checks, doubleClickFirstItem,
+         [&] { return activations > 0; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        wizard->Destroy();
+        wizard = new ChainWizard;
+        wizard->items.Add("Group 1");
+        wizard->items.Add("Group 2");
+        wizard->count = 1;
+        wizard->numberLast = c.nexts < 0;
+        activations = 0;
+        bool landed = false;
+        bool focused = false;
+        wxWizardPage* pageAfterKeys = nullptr;
+        wxWizardPage* pageBeforeKeys = nullptr;
+        RunDriven([&]() {
+            wizard->Bind(wxEVT_LISTBOX_DCLICK, [&](wxCommandEvent& event) {
+                ++activations;
+                event.Skip();
+            });
+            for (int i = 0; i < std::abs(c.nexts); ++i)
+                if (auto* page = dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()))
+                    page->PressNext();
+            wxWindow* control = c.control();
+            if (!control)
+            {
+                wizard->EndModal(wxID_CANCEL);
+                return;
+            }
+            for (int i = 0; i < 50 && wxWindow::FindFocus() != control; ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            focused = wxWindow::FindFocus() == control;
+            pageBeforeKeys = wizard->GetCurrentPage();
+            wxUIActionSimulator input;
+            c.input(input, control);
+            for (int i = 0; i < 60 && (i < 10 || !c.landed()); ++i)
+            {
+                wxTheApp->Yield(true);
+                wxMilliSleep(10);
+            }
+            landed = c.landed();
+            pageAfterKeys = wizard->IsModal() ? wizard->GetCurrentPage() : nullptr;
+            if (wizard->IsModal())
+                wizard->EndModal(wxID_CANCEL);
+        });
+        EXPECT_FALSE(watchdogFired);
+        EXPECT_TRUE(focused) << "the page's control does not have the focus";
+        EXPECT_TRUE(landed) << "the input did not reach the value";
+        if (c.movesOn)
+        {
+            EXPECT_NE(pageAfterKeys, pageBeforeKeys) << "the input did not press Next";
+        }
+        else
+        {
+            EXPECT_EQ(pageAfterKeys, pageBeforeKeys) << "the input moved the wizard on";
+        }
+    }
+}
+
+// Every control of a page lies whole inside it at no less than its own
+// minimum size, every line of the heading shows at its full width, and the
+// page lies inside the wizard.
+void ExpectPageShowsWhole(wxWizard* wizard, bxWizardPage* page)
+{
+    ASSERT_NE(page, nullptr);
+    const wxRect area(wxPoint(0, 0), page->GetClientSize());
+    SCOPED_TRACE(testing::Message() << "page " << page->GetHeading()->GetLabel() << " of " << area.width << "x"
+                                    << area.height);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), wizard->GetClientSize()).Contains(page->GetRect()))
+        << "page at " << page->GetRect().x << "," << page->GetRect().y;
+    ASSERT_NE(page->GetSizer(), nullptr);
+    const wxSize needed = page->GetSizer()->CalcMin();
+    EXPECT_GE(area.width, needed.x);
+    EXPECT_GE(area.height, needed.y);
+    for (wxWindow* child : page->GetChildren())
+    {
+        if (!child->IsShown())
+            continue;
+        const wxRect at = child->GetRect();
+        const wxSize least = child->GetEffectiveMinSize();
+        EXPECT_TRUE(area.Contains(at)) << child->GetClassInfo()->GetClassName() << " at " << at.x << "," << at.y
+                                       << " size " << at.width << "x" << at.height;
+        EXPECT_GE(at.width, least.x) << child->GetClassInfo()->GetClassName();
+        EXPECT_GE(at.height, least.y) << child->GetClassInfo()->GetClassName();
+    }
+    wxStaticText* heading = page->GetHeading();
+    int lines = 0;
+    for (const wxString& line : wxSplit(heading->GetLabel(), '\n', '\0'))
+    {
+        ++lines;
+        EXPECT_GE(heading->GetSize().GetWidth(), heading->GetTextExtent(line).GetWidth()) << line;
+    }
+    EXPECT_GE(heading->GetSize().GetHeight(), lines * heading->GetCharHeight());
+}
+
+// Long headings on every kind of page, at the font size the desktop sets
+// (the test also runs with a larger one): each page shows whole, the
+// pages the wizard starts with and the pages built from a changed answer
+// while it runs.
+TEST_F(WizardTest, EveryPageShowsItsWholeHeadingAndControls)
+{
+    wizard->headingSuffix = ",\nwith a second line of text that is longer than the first";
+    wizard->count = 0; // no check-list page until the count changes
+    int checked = 0;
+    RunDriven([&]() {
+        auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+        for (int step = 0; step < 8 && wizard->IsModal() && current(); ++step)
+        {
+            bxWizardPage* page = current();
+            wxTheApp->Yield(true);
+            ExpectPageShowsWhole(wizard, page);
+            ++checked;
+            if (auto* countPage = dynamic_cast<bxWizardPageSpinCtrl*>(page))
+            {
+                countPage->GetSpinCtrl()->SetValue(2);
+                SendText(countPage->GetSpinCtrl());
+            }
+            if (!page->GetNext())
+                break;
+            page->PressNext();
+        }
+        if (wizard->IsModal())
+            wizard->EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(watchdogFired);
+    EXPECT_EQ(checked, 5) << "name, count, two check lists, closing page";
 }
 
 } // namespace
