@@ -722,7 +722,9 @@ std::vector<oxCell> oxDeviceRowCells(const oxOrvaneChannel& channel, const bxPoo
     cells.push_back(SwitchCell(texts[3]));
     cells.push_back(SwitchCell(texts[4]));
     cells.push_back(SwitchCell(texts[7]));
-    cells.push_back({texts[6], -1});
+    // The level is the device's own also on a channel without a target: a
+    // level the operator sets there shows like any other.
+    cells.push_back({oxVolumeText(channel.m_Volume), -1});
     cells.push_back(SwitchCell(texts[8]));
     cells.push_back(DisplayCell(channel, groups, users));
     return cells;
