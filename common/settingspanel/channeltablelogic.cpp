@@ -227,6 +227,13 @@ oxMergeKey oxMergeKeyOf(const oxOrvaneChannel& channel)
     return key;
 }
 
+bool operator==(const oxMergeKey& a, const oxMergeKey& b)
+{
+    return a.target == b.target && a.talk == b.talk && a.callSend == b.callSend && a.callReceive == b.callReceive &&
+           a.listen == b.listen && a.enhanced == b.enhanced && a.display == b.display && a.mic == b.mic &&
+           a.volume == b.volume && a.priority == b.priority;
+}
+
 std::array<long long, oxChannelTally::FIELD_COUNT> oxChannelTally::Values(const oxMergeKey& key)
 {
     return {key.target, key.talk,    key.callSend, key.callReceive, key.listen,
