@@ -4,16 +4,19 @@
 // pictures that stand out from the tool bar.
 #include "common/configurationproperties.h"
 #include "common/devicehandling.h"
+#include "common/deviceview.h"
 #include "common/deviceviewlogic.h"
 #include "common/filterlist.h"
 #include "common/grouplist.h"
 #include "common/mainframe.h"
+#include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/sliderdialog.h"
 #include "common/userlist.h"
+#include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
@@ -22,6 +25,7 @@
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
+#include <wx/dataview.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/listbook.h>
@@ -423,6 +427,31 @@ TEST_F(Readable, VolumeSliderShowsItsValueReadably)
     EXPECT_GE(contrast, READABLE_CONTRAST) << "on " << Describe(background);
     EXPECT_EQ(background, wxColour(150, 150, 150));
     dialog->Destroy();
+}
+
+TEST_F(Readable, DeviceListHeadersStandOut)
+{
+    Start();
+    auto* device = new oxOrvaneDevice();
+    device->m_DeviceName.SetValue("Belt Pack 1");
+    g_DevicePool->Add(device);
+    Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
+    m_Frame->Show();
+    m_Frame->Raise();
+    bxtest::RunLoopFor(400);
+    wxDataViewCtrl* grid = m_Frame->GetDeviceView()->GetGrid();
+    ASSERT_TRUE(grid->IsShownOnScreen());
+    // The headings fill the band above the first row.
+    const wxRect row = grid->GetItemRect(wxDataViewItem(device), grid->GetColumn(0));
+    ASSERT_GT(row.GetTop(), 10);
+    int width = 0;
+    for (unsigned c = 0; c < grid->GetColumnCount(); ++c)
+        width += grid->GetColumn(c)->GetWidth();
+    const wxRect headers(grid->GetScreenPosition(), wxSize(std::min(width, grid->GetSize().GetWidth()), row.GetTop()));
+    wxColour background;
+    const double contrast = TextContrast(headers, &background);
+    EXPECT_GE(contrast, READABLE_CONTRAST) << "on " << Describe(background);
+    EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
 } // namespace
