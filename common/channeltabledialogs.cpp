@@ -35,8 +35,9 @@ bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& d
     if (!dialog->Create(parent, wxGetTranslation("Volume (in dB)"), start, -37, 12))
         return false;
     dialog->Move(where);
-    // The dialog confirms only a value the operator moved the slider to.
-    if (dialog->ShowModal() != wxID_OK || !dialog->WasMoved())
+    // The dialog confirms only a value the operator moved the slider to or
+    // confirmed with Enter.
+    if (dialog->ShowModal() != wxID_OK || !(dialog->WasMoved() || dialog->WasConfirmed()))
         return false;
     db = dialog->GetValue();
     return true;

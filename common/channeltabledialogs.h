@@ -15,7 +15,7 @@ class wxWindow;
 // the caller), or null when cancelled.
 bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user);
 // Asks for a volume in dB with the slider dialog; true only for a value the
-// operator moved the slider to.
+// operator moved the slider to or confirmed with Enter.
 bool oxRunVolumeSlider(wxWindow* parent, int start, const wxPoint& where, int& db);
 
 // Makes the channel tables use these dialogs (oxSetNewObjectMaker,

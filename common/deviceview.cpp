@@ -14,6 +14,7 @@
 #include <wx/dataview.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -107,16 +108,16 @@ wxBitmap ToolPicture(int id)
 
 namespace
 {
-// The toolkit's native data view on GTK draws its selection itself, with
-// the theme's colour, never through the renderer: the view's own style
-// sheet gives it the selection colour instead. The few GTK calls are looked
-// up at run time from the toolkit already loaded, so the build needs no GTK
-// headers; where one is missing the theme's colour stays.
-void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
-{
+// The toolkit's native data view on GTK draws its selection and its column
+// headings itself, with the theme's colours, never through the renderer:
+// style sheets of their own give them the view's colours instead. The few
+// GTK calls are looked up at run time from the toolkit already loaded, so
+// the build needs no GTK headers; where one is missing the theme's colours
+// stay.
 #if defined(__WXGTK3__)
-    if (!grid || !grid->GtkGetTreeView())
-        return;
+// Adds a style sheet to one GTK widget, above the theme's.
+void AddStyleSheet(void* widget, const wxString& css)
+{
     using NewProvider = void* (*)();
     using LoadData = int (*)(void*, const char*, long, void**);
     using StyleContext = void* (*)(void*);
@@ -127,12 +128,8 @@ void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
     auto styleContext = reinterpret_cast<StyleContext>(dlsym(RTLD_DEFAULT, "gtk_widget_get_style_context"));
     auto addProvider = reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider"));
     auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-    if (!newProvider || !loadData || !styleContext || !addProvider || !unref)
+    if (!widget || !newProvider || !loadData || !styleContext || !addProvider || !unref)
         return;
-    const wxString rgb = colour.GetAsString(wxC2S_CSS_SYNTAX);
-    const wxString css = wxString::Format("treeview.view:selected, treeview.view:selected:focus "
-                                          "{ background-color: %s; border-color: %s; }",
-                                          rgb, rgb);
     void* provider = newProvider();
     if (!provider)
         return;
@@ -140,12 +137,45 @@ void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
     if (loadData(provider, text.data(), -1, nullptr))
     {
         constexpr unsigned kApplicationPriority = 600; // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
-        addProvider(styleContext(grid->GtkGetTreeView()), provider, kApplicationPriority);
+        addProvider(styleContext(widget), provider, kApplicationPriority);
     }
     unref(provider);
+}
+#endif
+
+void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
+{
+#if defined(__WXGTK3__)
+    if (!grid || !grid->GtkGetTreeView())
+        return;
+    const wxString rgb = colour.GetAsString(wxC2S_CSS_SYNTAX);
+    AddStyleSheet(grid->GtkGetTreeView(), wxString::Format("treeview.view:selected, treeview.view:selected:focus "
+                                                           "{ background-color: %s; border-color: %s; }",
+                                                           rgb, rgb));
 #else
     (void)grid;
     (void)colour;
+#endif
+}
+
+// The headings sit on the theme's button face; they would otherwise take
+// the view's grey text, which is made for the dark rows and is faint on a
+// light face. They take the theme's own button text instead.
+void PaintHeadings(wxDataViewCtrl* grid)
+{
+#if defined(__WXGTK3__)
+    using ColumnButton = void* (*)(void*);
+    auto columnButton = reinterpret_cast<ColumnButton>(dlsym(RTLD_DEFAULT, "gtk_tree_view_column_get_button"));
+    if (!grid || !columnButton)
+        return;
+    const wxString css = wxString::Format(
+        "button { color: %s; }",
+        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT).GetAsString(wxC2S_CSS_SYNTAX));
+    for (unsigned i = 0; i < grid->GetColumnCount(); ++i)
+        if (wxDataViewColumn* column = grid->GetColumn(i))
+            AddStyleSheet(columnButton(column->GetGtkHandle()), css);
+#else
+    (void)grid;
 #endif
 }
 } // namespace
@@ -174,6 +204,7 @@ oxDeviceDataView::oxDeviceDataView(wxWindow* parent, wxWindowID id, oxAuiManager
         m_RowImages.reset(MakeRowImages());
         if (m_TemplateDevice)
             SetTemplateObject(m_TemplateDevice.get(), m_RowImages.get());
+        PaintHeadings(m_Grid);
     }
 
     auto* pane = new oxListSidePane(parent, ID_SIDE_PANE, nullptr);

@@ -121,11 +121,17 @@ void oxListSidePane::SetSettingsPanel(oxSettingsPanel* panel)
     m_TableSelection.reset();
     if (!panel)
         return;
-    // The first grid leaves the layout: a rebuild of it shows it again,
-    // and it would then take half the pane from the panel. Kept at no size
-    // so a shown grid covers nothing.
+    // The first grid leaves the layout but stays for objects that still
+    // name it: a rebuild of it shows it again, and it would then take half
+    // the pane from the panel. Kept at no size so a shown grid covers
+    // nothing, inside a holder that is never shown: a shown grid without
+    // room makes the toolkit lay out its scroll bars at a negative size at
+    // every layout of the pane, which a hidden holder never asks of it.
     m_Grid->Hide();
     GetSizer()->Detach(m_Grid);
+    auto* holder = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(0, 0), wxBORDER_NONE, "firstGridHolder");
+    holder->Hide();
+    m_Grid->Reparent(holder);
     m_Grid->SetSize(0, 0, 0, 0);
     m_Grid = panel->GetPropertyGrid();
     if (oxBaseChannelList* table = panel->GetChannelList())

@@ -1,5 +1,7 @@
 #include "common/sliderdialog.h"
 
+#include "common/dialoglook.h"
+
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -35,14 +37,28 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(m_Panel, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
                wxALL, 5);
+    // The value is shown by the dialog in its dark text: the theme draws a
+    // slider's own value dimmed, unreadable on the grey panel, whatever
+    // text colour the slider is given.
+    m_ValueLabel = new wxStaticText(m_Panel, wxID_ANY, wxString::Format("%d", start), wxDefaultPosition,
+                                    wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
+    m_ValueLabel->SetForegroundColour(oxDialogTextColour());
+    sizer->Add(m_ValueLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     m_Slider = new wxSlider(m_Panel, SLIDER_ID, start, minimum, maximum, wxDefaultPosition, wxDefaultSize,
-                            wxSL_HORIZONTAL | wxSL_LABELS, wxDefaultValidator, "slider");
+                            wxSL_HORIZONTAL | wxSL_MIN_MAX_LABELS, wxDefaultValidator, "slider");
+    // Wide enough that a drag can land on every step: the theme's own width
+    // gives about one pixel per dB.
+    m_Slider->SetMinSize(wxSize(FromDIP(STEP_WIDTH * (maximum - minimum + 1)), -1));
     sizer->Add(m_Slider, 0, wxEXPAND, 0);
     m_Panel->SetSizer(sizer);
     sizer->Fit(m_Panel);
     FitToContents();
 
+    // The arrow keys move the slider only while it has the focus.
+    m_Slider->SetFocus();
+
     m_Moved = false;
+    m_Confirmed = false;
     m_Timer.SetOwner(this, TIMER_ID);
     m_Timer.Start(ACCEPT_MS);
     return true;
@@ -50,6 +66,7 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
 
 void oxSliderDialog::OnSlider(wxCommandEvent&)
 {
+    m_ValueLabel->SetLabel(wxString::Format("%d", m_Slider->GetValue()));
     m_Moved = true;
     m_Timer.Start(ACCEPT_MS);
 }
@@ -68,16 +85,27 @@ void oxSliderDialog::OnTimer(wxTimerEvent&)
 
 void oxSliderDialog::OnCharHook(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_ESCAPE)
+    int answer;
+    switch (event.GetKeyCode())
     {
+    case WXK_ESCAPE:
+        answer = wxID_CANCEL;
+        break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        // Enter confirms the value shown, moved or not, without the wait.
+        m_Confirmed = true;
+        answer = wxID_OK;
+        break;
+    default:
         event.Skip();
         return;
     }
     m_Timer.Stop();
     if (IsModal())
-        EndModal(wxID_CANCEL);
+        EndModal(answer);
     else
-        SetReturnCode(wxID_CANCEL);
+        SetReturnCode(answer);
 }
 
 int oxSliderDialog::GetValue() const

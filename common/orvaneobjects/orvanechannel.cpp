@@ -45,7 +45,9 @@ wxString PriorityText(int priority)
     }
 }
 
-wxString VolumeText(int code)
+}
+
+wxString oxVolumeText(int code)
 {
     if (code < 159)
         return wxGetTranslation("Mute");
@@ -54,7 +56,6 @@ wxString VolumeText(int code)
     if (code == 255)
         text += wxGetTranslation(" (Max)");
     return text;
-}
 }
 
 oxOrvaneChannel::oxOrvaneChannel(int number, int id, int talkMode, int priority)
@@ -122,7 +123,7 @@ void oxOrvaneChannel::GetColumnStrings(wxArrayString& texts) const
     texts.Add(SwitchText(Call_Send));
     texts.Add(SwitchText(Call_Receive));
     texts.Add(PriorityText(Priority));
-    texts.Add(VolumeText(m_Volume));
+    texts.Add(oxVolumeText(m_Volume));
     texts.Add(SwitchText(Channel_Enabled));
     texts.Add(SwitchText(Channel_Enhanced));
     texts.Add(wxString::Format("%d", Alternative_ID));

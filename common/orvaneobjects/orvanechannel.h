@@ -71,6 +71,9 @@ WX_DECLARE_LIST(oxOrvaneChannel, oxChannelPool);
 // Appends oxCHANNEL_COUNT channels numbered 1 to 32 with no target and the
 // given talk mode and priority.
 void oxCreateChannels(oxChannelPool& pool, int talkMode = 1, int priority = 0);
+// The text of a device channel's volume code: "Mute" at the bottom, else
+// the level in dB with one decimal, " (Max)" at the top.
+wxString oxVolumeText(int code);
 // Deletes every channel and empties the list.
 void oxDeleteChannels(oxChannelPool& pool);
 // The channel at a position of the list; null outside it.

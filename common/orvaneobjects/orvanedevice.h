@@ -219,7 +219,7 @@ public:
     bxCategoryProperty m_Generic;
     oxDeviceUserProperty m_User;
     bxEnumProperty m_Status;
-    bxStringProperty m_DeviceName;
+    oxDeviceTextProperty m_DeviceName;
     bxStringProperty m_ConfigName;
     bxStringProperty m_Type;
     bxStringProperty m_Firmware;

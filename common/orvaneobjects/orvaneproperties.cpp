@@ -4,6 +4,7 @@
 #include "common/orvaneobjects/orvanedeviceactions.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "library/acn/acnremotecomponentdmp.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/numbertext.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
@@ -14,6 +15,32 @@
 #include <wx/xml/xml.h>
 
 #include <cmath>
+
+// ---------------------------------------------------------------------------
+// oxDeviceTextProperty
+
+bool oxDeviceTextProperty::CutToDevice()
+{
+    const std::string held = DmpUtf8Cut(GetValue(), bxAcnRemoteComponentDmp::MAX_READABLE_STRING_BYTES);
+    const wxString text = wxString::FromUTF8(held.data(), held.size());
+    if (text == GetValue())
+        return false;
+    bxStringProperty::SetValue(text);
+    return true;
+}
+
+void oxDeviceTextProperty::SetValue(const wxVariant& value, int item)
+{
+    bxStringProperty::SetValue(value, item);
+    CutToDevice();
+}
+
+bool oxDeviceTextProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty* previous)
+{
+    const bool changed = bxStringProperty::SetValueFromGridProperty(gridProperty, previous);
+    // The row then shows the text set back, not the longer one typed.
+    return CutToDevice() || changed;
+}
 
 wxIMPLEMENT_DYNAMIC_CLASS(oxDBProperty, bxObject);
 wxIMPLEMENT_DYNAMIC_CLASS(oxDeviceUserProperty, bxObject);

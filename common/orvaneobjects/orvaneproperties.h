@@ -7,6 +7,7 @@
 
 #include "library/propertygridbaseclasses/multiproperty.h"
 #include "library/propertygridbaseclasses/property.h"
+#include "library/propertygridbaseclasses/stringproperty.h"
 
 #include <wx/propgrid/props.h>
 
@@ -17,6 +18,21 @@
 // decibel, shown and edited in decibels. The headroom is twice the decibel
 // value at the maximum; raw values at or below the mute threshold read
 // "Mute".
+// A text the device keeps: the device holds the first 58 bytes of what it is
+// sent (cut at a character boundary, as the link sends it), so the mirror
+// keeps the same, and a longer edit shows what the device will hold.
+class oxDeviceTextProperty : public bxStringProperty
+{
+public:
+    using bxStringProperty::SetValue;
+    void SetValue(const wxVariant& value, int item = 0) override;
+    bool SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty* previous) override;
+
+private:
+    // Cuts the text to what the device holds; true when it was longer.
+    bool CutToDevice();
+};
+
 class oxDBProperty : public bxProperty
 {
 public:

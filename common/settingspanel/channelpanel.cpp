@@ -636,6 +636,72 @@ void oxChannelRowList::RemergeRow(int number, bool force)
     ShowMergedRow(number, merged, force);
 }
 
+void oxChannelRowList::OwnerChannelsChanged(bxObjectWithProperties* owner)
+{
+    const int count = std::min(static_cast<int>(m_ChannelPool.GetCount()), GetItemCount());
+    auto it = m_Counted.find(owner);
+    if (!m_MergeKnown || count != static_cast<int>(m_Tallies.size()) || it == m_Counted.end())
+    {
+        // No tallies yet (a single owner's rows) or the owner was never
+        // counted: one merge over the owners builds them.
+        CheckChannels();
+        return;
+    }
+    oxChannelPool* channels = GetOwnerChannels(owner);
+    if (!channels)
+        return;
+    std::vector<Counted>& counted = it->second;
+    std::vector<bool> seen(counted.size(), false);
+    std::vector<int> changed;
+    for (oxOrvaneChannel* channel : *channels)
+    {
+        // Only an owner's first channel of a number counts.
+        const int number = channel->ChannelNr;
+        if (number < 1 || number > count || seen[static_cast<size_t>(number - 1)])
+            continue;
+        seen[static_cast<size_t>(number - 1)] = true;
+        Counted& entry = counted[static_cast<size_t>(number - 1)];
+        const oxMergeKey key = oxMergeKeyOf(*channel);
+        if (entry.counted && key == entry.key)
+            continue;
+        if (!entry.counted)
+        {
+            // A number the owner lacked: which owner leads the row may
+            // change, which only a count over every owner tells.
+            CheckChannels();
+            return;
+        }
+        oxChannelTally& tally = m_Tallies[static_cast<size_t>(number - 1)];
+        tally.Remove(entry.key);
+        tally.Add(key);
+        entry.key = key;
+        changed.push_back(number);
+    }
+    for (size_t i = 0; i < counted.size(); ++i)
+        if (counted[i].counted && !seen[i])
+        {
+            // A number the owner no longer has: as above.
+            CheckChannels();
+            return;
+        }
+    ShowTalliedRows(std::move(changed));
+}
+
+void oxChannelRowList::RefillRows(const std::vector<int>& numbers)
+{
+    for (int number : numbers)
+    {
+        if (!m_MergeKnown)
+        {
+            RemergeRow(number, true);
+            continue;
+        }
+        oxOrvaneChannel merged;
+        if (TalliedRow(number, merged))
+            ShowMergedRow(number, merged, true);
+    }
+}
+
 void oxChannelRowList::InsertChannelRow(oxOrvaneChannel* channel)
 {
     wxListItem item;

@@ -181,6 +181,13 @@ protected:
     // Merges one row and refills it when the merge differs from what it
     // shows (or always, when forced).
     void RemergeRow(int number, bool force);
+    // An owner's channels changed: only that owner is counted again, so a
+    // change costs one owner however many are selected; the rows whose
+    // merge it changed are refilled.
+    void OwnerChannelsChanged(bxObjectWithProperties* owner);
+    // Refills rows from their merge whether or not it changed, for texts
+    // that come from elsewhere (a target's name).
+    void RefillRows(const std::vector<int>& numbers);
     virtual void ColourRow(long row, const oxOrvaneChannel& channel);
     void OnLeftDoubleClick(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -227,6 +227,13 @@ oxMergeKey oxMergeKeyOf(const oxOrvaneChannel& channel)
     return key;
 }
 
+bool operator==(const oxMergeKey& a, const oxMergeKey& b)
+{
+    return a.target == b.target && a.talk == b.talk && a.callSend == b.callSend && a.callReceive == b.callReceive &&
+           a.listen == b.listen && a.enhanced == b.enhanced && a.display == b.display && a.mic == b.mic &&
+           a.volume == b.volume && a.priority == b.priority;
+}
+
 std::array<long long, oxChannelTally::FIELD_COUNT> oxChannelTally::Values(const oxMergeKey& key)
 {
     return {key.target, key.talk,    key.callSend, key.callReceive, key.listen,
@@ -722,7 +729,9 @@ std::vector<oxCell> oxDeviceRowCells(const oxOrvaneChannel& channel, const bxPoo
     cells.push_back(SwitchCell(texts[3]));
     cells.push_back(SwitchCell(texts[4]));
     cells.push_back(SwitchCell(texts[7]));
-    cells.push_back({texts[6], -1});
+    // The level is the device's own also on a channel without a target: a
+    // level the operator sets there shows like any other.
+    cells.push_back({oxVolumeText(channel.m_Volume), -1});
     cells.push_back(SwitchCell(texts[8]));
     cells.push_back(DisplayCell(channel, groups, users));
     return cells;

@@ -143,6 +143,7 @@ struct oxMergeKey
     int priority = 0;
 };
 oxMergeKey oxMergeKeyOf(const oxOrvaneChannel& channel);
+bool operator==(const oxMergeKey& a, const oxMergeKey& b);
 
 // The merge of one channel number over a set of owners that grows and
 // shrinks: how many owners hold each value of each merged field. A field is

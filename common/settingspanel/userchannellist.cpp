@@ -5,12 +5,131 @@
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/object/pool.h"
 
+namespace
+{
+// Marks the time the table writes into its owners.
+class WritingScope
+{
+public:
+    explicit WritingScope(bool& flag) : m_Flag(flag), m_Was(flag) { m_Flag = true; }
+    ~WritingScope() { m_Flag = m_Was; }
+    WritingScope(const WritingScope&) = delete;
+    WritingScope& operator=(const WritingScope&) = delete;
+
+private:
+    bool& m_Flag;
+    bool m_Was;
+};
+} // namespace
+
 oxUserChannelList::oxUserChannelList(wxWindow* parent, wxWindowID id)
     : oxChannelRowList(parent, id, oxChannelKind::User)
 {
     BuildColumns(oxUserColumns());
     BuildToolBar(oxUserTools(), oxUserToolSpacers());
+    Bind(bxEVT_PROPERTY_CHANGED, &oxUserChannelList::OnOwnerChanged, this);
+    Bind(bxEVT_OBJECT_DESTROYED, &oxUserChannelList::OnObjectDestroyed, this);
     WatchPool(g_UserPool);
+}
+
+oxUserChannelList::~oxUserChannelList()
+{
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        owner->RemoveEventHandler(this);
+}
+
+void oxUserChannelList::AddObject(bxObjectWithProperties* user)
+{
+    auto* u = dynamic_cast<oxOrvaneUser*>(user);
+    if (!u)
+        return;
+    u->AddEventHandler(this);
+    m_Labels[u] = {u->GetID(), u->GetUserName()};
+    oxBaseChannelList::AddObject(u);
+}
+
+void oxUserChannelList::RemoveObject(bxObjectWithProperties* user)
+{
+    if (!user)
+        return;
+    user->RemoveEventHandler(this);
+    m_Labels.erase(user);
+    oxBaseChannelList::RemoveObject(user);
+}
+
+void oxUserChannelList::ClearObjects()
+{
+    // The users outlive the table: they must not keep calling it.
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        owner->RemoveEventHandler(this);
+    m_Labels.clear();
+    oxBaseChannelList::ClearObjects();
+}
+
+void oxUserChannelList::ForgetOwner(bxObjectWithProperties* object)
+{
+    // The user may be gone; it is not touched.
+    m_Labels.erase(object);
+    oxBaseChannelList::ForgetOwner(object);
+}
+
+void oxUserChannelList::OnPoolChanged(wxCommandEvent& event)
+{
+    // A user taken out of the pool is still alive while the pool tells of
+    // it; it may outlive the table, so it stops calling the table now.
+    if (g_UserPool && event.GetEventObject() == static_cast<wxObject*>(g_UserPool) &&
+        event.GetInt() == bxPOOL_OBJECT_REMOVED)
+        for (bxObjectWithProperties* owner : m_ObjectPool)
+            if (static_cast<void*>(owner) == event.GetClientData())
+            {
+                owner->RemoveEventHandler(this);
+                break;
+            }
+    oxBaseChannelList::OnPoolChanged(event);
+}
+
+void oxUserChannelList::OnObjectDestroyed(wxCommandEvent& event)
+{
+    // The user is being destroyed: it is found by its address only.
+    for (bxObjectWithProperties* owner : m_ObjectPool)
+        if (static_cast<wxObject*>(owner) == event.GetEventObject())
+        {
+            ForgetOwner(owner);
+            CheckChannels();
+            return;
+        }
+}
+
+void oxUserChannelList::OnOwnerChanged(wxCommandEvent& event)
+{
+    if (m_Writing)
+        return;
+    // Only the owners are observed, and an owner announcing is alive.
+    auto* user = dynamic_cast<oxOrvaneUser*>(event.GetEventObject());
+    auto it = user ? m_Labels.find(user) : m_Labels.end();
+    if (it == m_Labels.end())
+        return;
+    OwnerChannelsChanged(user);
+    Label& label = it->second;
+    if (label.id == user->GetID() && label.name == user->GetUserName())
+        return;
+    // Rows that target the user or show it as their display name, under
+    // its old identifier or its new one.
+    std::vector<int> naming;
+    for (int number = 1; number <= GetItemCount(); ++number)
+    {
+        const oxOrvaneChannel* row = GetRowChannel(number);
+        if (!row)
+            continue;
+        for (unsigned int id : {label.id, user->GetID()})
+            if ((row->Is_User && row->m_ID == static_cast<int>(id)) || row->Alternative_ID == static_cast<int>(id) + 256)
+            {
+                naming.push_back(number);
+                break;
+            }
+    }
+    label = {user->GetID(), user->GetUserName()};
+    RefillRows(naming);
 }
 
 oxChannelPool* oxUserChannelList::GetOwnerChannels(bxObjectWithProperties* owner) const
@@ -70,6 +189,7 @@ void oxUserChannelList::FillChannelRow(long row, oxOrvaneChannel* channel)
 
 void oxUserChannelList::AnnounceAll(const std::vector<OwnerRef>& owners)
 {
+    WritingScope writing(m_Writing);
     for (const OwnerRef& ref : owners)
         if (!ref.Gone())
             ref.object->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
@@ -131,6 +251,7 @@ void oxUserChannelList::OnMenu(wxCommandEvent& event)
         CheckChannels();
         return;
     }
+    WritingScope writing(m_Writing);
     for (const OwnerRef& ref : SnapshotOwners())
     {
         if (ref.Gone())

@@ -11,6 +11,14 @@ class oxUserChannelList : public oxChannelRowList
 public:
     // The parent is the channel panel's scrolled area.
     oxUserChannelList(wxWindow* parent, wxWindowID id);
+    ~oxUserChannelList() override;
+
+    // The table observes its users, so that a change made elsewhere (an
+    // edit in the grid, a device's settings copied into a user) shows at
+    // once; they stop calling it when they leave.
+    void AddObject(bxObjectWithProperties* user) override;
+    void RemoveObject(bxObjectWithProperties* user) override;
+    void ClearObjects() override;
 
     void OnTool(wxCommandEvent& event) override;
     void InsertChannelRow(oxOrvaneChannel* channel) override;
@@ -30,6 +38,25 @@ protected:
     wxString NoOwnerMessage(bool doubleClick) const override;
     void ColourRow(long row, const oxOrvaneChannel& channel) override;
     void AnnounceAll(const std::vector<OwnerRef>& owners);
+    void ForgetOwner(bxObjectWithProperties* object) override;
+    void OnPoolChanged(wxCommandEvent& event) override;
+    void OnObjectDestroyed(wxCommandEvent& event);
+    // A user announced a change: its channels are counted again, and rows
+    // that name it follow a new name or identifier.
+    void OnOwnerChanged(wxCommandEvent& event);
+
+private:
+    // How each owner was named when last seen, to find the rows that show
+    // its name when it changes.
+    struct Label
+    {
+        unsigned int id;
+        wxString name;
+    };
+    std::unordered_map<const bxObjectWithProperties*, Label> m_Labels;
+    // Set while the table writes into its owners: their announcements are
+    // its own, and it merges once when done.
+    bool m_Writing = false;
 };
 
 #endif

@@ -9,9 +9,11 @@
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
+#include "common/orvaneobjects/orvaneuser.h"
 #include "library/acn/acncomponentinfo.h"
 #include "library/dataview/basefilterdataview.h"
 #include "library/object/pool.h"
+#include "library/widgets/propertygrid.h"
 #include "library/widgets/wizard.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/prntbase.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 
@@ -172,6 +175,81 @@ TEST_F(CleanStart, StartFirstLayoutAndPrintPreviewWriteNothingOnStandardError)
         EXPECT_EQ(capture.Stop(), "");
     }
     ASSERT_EQ(g_UserPool->GetCount(), 12u) << "the show was not loaded";
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+// The side pane's grid edited with real input, and the centre pane left
+// almost no room: the toolkit must not complain about either.
+TEST_F(CleanStart, AnInPlaceEditAndASqueezedCentrePaneWriteNothingOnStandardError)
+{
+    const wxString show = MakeFullShow();
+    SetConfigValue("LastShow", show);
+    m_Prompt.Answer(wxYES);
+    Start();
+    m_Frame->SetSize(0, 0, 1280, 1000);
+    m_Frame->Show();
+    m_Frame->Raise();
+    bxtest::RunLoopFor(400);
+    ASSERT_EQ(g_UserPool->GetCount(), 12u) << "the show was not loaded";
+    auto* pane = dynamic_cast<oxListSidePane*>(m_Frame->GetUserSidePane());
+    ASSERT_NE(pane, nullptr);
+    bxPropertyGrid* grid = pane->GetGrid();
+
+    struct Stage
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Stage stages[] = {
+        {"a user's side pane fills",
+         [&] {
+             g_UserPool->GetList()->at(0)->SetSelected(true);
+             for (int i = 0; i < 100 && grid->GetRoot()->GetChildCount() == 0; ++i)
+                 bxtest::RunLoopFor(30);
+             bxtest::RunLoopFor(300);
+         }},
+        {"the first in-place editor takes a name and closes with Enter",
+         [&] {
+             wxPGProperty* row = nullptr;
+             for (wxPropertyGridIterator it = grid->GetIterator(); !it.AtEnd() && !row; ++it)
+                 if ((*it)->GetLabel() == "Name")
+                     row = *it;
+             ASSERT_NE(row, nullptr);
+             grid->EnsureVisible(row);
+             bxtest::RunLoopFor(100);
+             const wxRect rect = grid->GetPropertyRect(row, row);
+             const wxPoint value = grid->ClientToScreen(
+                 wxPoint(grid->GetSplitterPosition() + 20, rect.GetTop() + rect.GetHeight() / 2));
+             wxUIActionSimulator input;
+             input.MouseMove(value);
+             bxtest::RunLoopFor(50);
+             input.MouseClick();
+             bxtest::RunLoopFor(300);
+             ASSERT_NE(grid->GetEditorControl(), nullptr) << "no editor opened";
+             input.Text("Stage Left");
+             bxtest::RunLoopFor(100);
+             input.Char(WXK_RETURN);
+             bxtest::RunLoopFor(400);
+             EXPECT_EQ(static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName(), "Stage Left");
+         }},
+        {"the lists widened until the centre pane is squeezed",
+         [&] {
+             oxAuiManager& dock = m_Frame->GetAuiManager();
+             dock.GetPane(m_Frame->GetUserListPane()).MinSize(wxSize(560, 200));
+             dock.GetPane(m_Frame->GetGroupListPane()).MinSize(wxSize(700, 200));
+             dock.GetPane(m_Frame->GetDeviceViewPane()).MinSize(wxSize(700, 300));
+             dock.Update();
+             bxtest::RunLoopFor(400);
+         }},
+    };
+    for (const Stage& stage : stages)
+    {
+        SCOPED_TRACE(stage.name);
+        bxtest::StderrCapture capture;
+        stage.run();
+        EXPECT_EQ(capture.Stop(), "");
+    }
+    g_UserPool->GetList()->at(0)->SetSelected(false);
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 

@@ -6,6 +6,7 @@
 // share the width.
 #include "common/configurationproperties.h"
 #include "common/devicehandling.h"
+#include "common/deviceview.h"
 #include "common/deviceviewlogic.h"
 #include "common/filterlist.h"
 #include "common/grouplist.h"
@@ -16,8 +17,10 @@
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/settingspanel/settingspanel.h"
+#include "common/sliderdialog.h"
 #include "common/userlist.h"
 #include "library/acn/acncomponentinfo.h"
+#include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
@@ -26,12 +29,15 @@
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
+#include <wx/dataview.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/slider.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 #include <wx/statbox.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
@@ -337,6 +343,123 @@ TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBars)
         }
         EXPECT_EQ(checked, c.tools.empty() ? c.toolBar->GetToolsCount() : c.tools.size());
     }
+}
+
+// What the display shows in a rectangle of the screen.
+wxImage ScreenImage(const wxRect& rect)
+{
+    wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC display;
+        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &display, rect.GetX(), rect.GetY());
+    }
+    return bitmap.ConvertToImage();
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define
+// it: 1 for equal colours, 21 for black on white.
+double ContrastRatio(const wxColour& a, const wxColour& b)
+{
+    auto luminance = [](const wxColour& c) {
+        auto linear = [](int channel) {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.Red()) + 0.7152 * linear(c.Green()) + 0.0722 * linear(c.Blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the text drawn in a rectangle of the screen stands out from the
+// rectangle's most common colour (its background): the contrast of the
+// pixel that differs most on the text's side, darker on a light background
+// and lighter on a dark one, which the stems of the letters reach. Lighter
+// shapes on a light background (a slider's knob) are no text.
+double TextContrast(const wxRect& rect, wxColour* background = nullptr)
+{
+    const wxImage image = ScreenImage(rect);
+    std::map<unsigned long, int> counts;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            ++counts[(unsigned long)image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
+    if (counts.empty())
+        return 1;
+    auto colour = [](unsigned long rgb) { return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const wxColour back = colour(most->first);
+    if (background)
+        *background = back;
+    // Middle grey: as much contrast to black as to white.
+    const bool lightBackground = ContrastRatio(back, *wxBLACK) > ContrastRatio(back, *wxWHITE);
+    const double backLight = ContrastRatio(back, *wxBLACK);
+    double best = 1;
+    for (const auto& entry : counts)
+    {
+        const wxColour pixel = colour(entry.first);
+        const bool darker = ContrastRatio(pixel, *wxBLACK) < backLight;
+        if (darker == lightBackground)
+            best = std::max(best, ContrastRatio(back, pixel));
+    }
+    return best;
+}
+
+constexpr double READABLE_CONTRAST = 4.5;
+
+TEST_F(Readable, VolumeSliderShowsItsValueReadably)
+{
+    Start();
+    m_Frame->Show();
+    auto* dialog = new oxSliderDialog;
+    ASSERT_TRUE(dialog->Create(m_Frame, "Volume (in dB)", 0, -37, 12));
+    dialog->GetTimer().Stop();
+    dialog->Move(100, 100);
+    dialog->Show();
+    dialog->Raise();
+    bxtest::RunLoopFor(400);
+    // The value shows between the dialog's title text and the slider's
+    // trough.
+    const wxWindow* title = nullptr;
+    for (const wxWindow* child : dialog->GetPanel()->GetChildren())
+        if (auto* text = dynamic_cast<const wxStaticText*>(child); text && text->GetLabel() == "Volume (in dB)")
+            title = text;
+    ASSERT_NE(title, nullptr);
+    const wxRect slider(dialog->GetSlider()->GetScreenPosition(), dialog->GetSlider()->GetSize());
+    const int top = title->GetScreenPosition().y + title->GetSize().GetHeight();
+    const wxRect value(slider.GetLeft(), top, slider.GetWidth(), slider.GetTop() + slider.GetHeight() * 2 / 5 - top);
+    wxColour background;
+    const double contrast = TextContrast(value, &background);
+    EXPECT_GE(contrast, READABLE_CONTRAST) << "on " << Describe(background);
+    EXPECT_EQ(background, wxColour(150, 150, 150));
+    dialog->Destroy();
+}
+
+TEST_F(Readable, DeviceListHeadersStandOut)
+{
+    Start();
+    auto* device = new oxOrvaneDevice();
+    device->m_DeviceName.SetValue("Belt Pack 1");
+    g_DevicePool->Add(device);
+    Command(oxOrvaneControlFrame::ID_SHOW_DEVICES);
+    m_Frame->Show();
+    m_Frame->Raise();
+    bxtest::RunLoopFor(400);
+    wxDataViewCtrl* grid = m_Frame->GetDeviceView()->GetGrid();
+    ASSERT_TRUE(grid->IsShownOnScreen());
+    // The headings fill the band above the first row.
+    const wxRect row = grid->GetItemRect(wxDataViewItem(device), grid->GetColumn(0));
+    ASSERT_GT(row.GetTop(), 10);
+    int width = 0;
+    for (unsigned c = 0; c < grid->GetColumnCount(); ++c)
+        width += grid->GetColumn(c)->GetWidth();
+    const wxRect headers(grid->GetScreenPosition(), wxSize(std::min(width, grid->GetSize().GetWidth()), row.GetTop()));
+    wxColour background;
+    const double contrast = TextContrast(headers, &background);
+    EXPECT_GE(contrast, READABLE_CONTRAST) << "on " << Describe(background);
+    EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
 } // namespace

@@ -532,15 +532,17 @@ TEST_F(ChannelMenus, CellTextsAndPictures)
     channel.m_MicState = 255;
     EXPECT_EQ(oxDeviceRowCells(channel, g_GroupPool, g_UserPool)[0].picture, oxRP_BLANK);
 
-    // No target: the settings cells take the mixed look, display "-".
+    // No target: the settings cells take the mixed look, display "-"; the
+    // volume is the device's level all the same.
     oxOrvaneChannel none(7);
+    none.m_Volume = 233;
     cells = oxDeviceRowCells(none, g_GroupPool, g_UserPool);
     EXPECT_EQ(cells[1].text, "None");
     EXPECT_EQ(cells[2].text, "<..>");
     EXPECT_EQ(cells[2].picture, oxRP_MIXED);
     for (int column : {3, 4, 5, 7})
         EXPECT_EQ(cells[column].picture, oxRP_MIXED) << column;
-    EXPECT_EQ(cells[6].text, "<..>");
+    EXPECT_EQ(cells[6].text, "1.0 dB");
     EXPECT_EQ(cells[8].text, "-");
 
     // A mixed row: target and display "<..>", mixed volume reads Mute.

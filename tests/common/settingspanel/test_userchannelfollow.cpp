@@ -1,0 +1,239 @@
+// The user channel table follows its users when they change elsewhere: a
+// device's settings copied into a user, an edit in the side pane's grid, a
+// rename. After every change the rows show what one merge over all the
+// selected users shows, at the operator's 3000 users, and a change costs
+// the same however many users are selected.
+#include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuser.h"
+#include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/settingspanel.h"
+#include "common/settingspanel/userchannellist.h"
+#include "library/object/pool.h"
+#include "tests/common/orvaneobjects/globalpools.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+constexpr int kUsers = 3000;
+
+class UserTableFollows : public bxtest::GlobalPoolsTest
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "follow", wxDefaultPosition, wxSize(1200, 900));
+        auto* pane = new oxSettingsPanel(frame, wxID_ANY);
+        auto* panel = new oxBaseChannelPanel(pane);
+        table = new oxUserChannelList(panel->GetScrolledArea(), wxID_ANY);
+        panel->SetList(table, table->GetToolBar());
+        pane->SetChannelList(table);
+        pane->SplitWith(panel);
+        for (int g = 1; g <= 3; ++g)
+        {
+            auto* group = new oxOrvaneGroup(wxString::Format("G%d", g));
+            group->SetID(10 * g);
+            g_GroupPool->Add(group);
+        }
+        // Every user talks to group 10 on channel 1 and to user 7 on
+        // channel 2, shown as user 8; other channels vary a little.
+        for (int i = 1; i <= kUsers; ++i)
+        {
+            auto* user = new oxOrvaneUser();
+            user->SetID(static_cast<unsigned>(i));
+            user->SetUserName(wxString::Format("Crew %d", i));
+            for (int n = 0; n < 32; ++n)
+                user->FindChannel(n)->m_ID = 10;
+            user->FindChannel(1)->m_ID = 7;
+            user->FindChannel(1)->Is_User = 1;
+            user->FindChannel(1)->Alternative_ID = 8 + 256;
+            user->FindChannel(5)->Priority = i % 2 ? 1 : 2; // mixed from the second user on
+            g_UserPool->Add(user);
+        }
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        frame = nullptr;
+        wxTheApp->ProcessIdle();
+    }
+
+    oxOrvaneUser* User(int id) { return static_cast<oxOrvaneUser*>((*g_UserPool->GetList())[id - 1]); }
+
+    void SelectFirst(int count)
+    {
+        table->ClearObjects();
+        for (int id = 1; id <= count; ++id)
+            table->AddObject(User(id));
+    }
+
+    // What one merge over every selected user shows in a row.
+    std::vector<oxCell> ExpectedCells(int number) const
+    {
+        std::unique_ptr<oxOrvaneChannel> merged;
+        for (bxObjectWithProperties* owner : table->GetObjects())
+        {
+            const oxOrvaneChannel* channel = static_cast<oxOrvaneUser*>(owner)->FindChannel(number - 1);
+            if (!merged)
+            {
+                merged = std::make_unique<oxOrvaneChannel>();
+                oxCopyRowValues(*merged, *channel);
+            }
+            else
+                oxMergeChannel(*merged, *channel, oxChannelKind::User);
+        }
+        return oxUserRowCells(*merged, g_GroupPool, g_UserPool);
+    }
+
+    void ExpectFullMerge(const char* when)
+    {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(table->GetItemCount(), 32);
+        for (int number = 1; number <= 32; ++number)
+        {
+            const std::vector<oxCell> cells = ExpectedCells(number);
+            for (size_t c = 0; c < cells.size(); ++c)
+            {
+                wxListItem item;
+                item.SetId(number - 1);
+                item.SetColumn(static_cast<int>(c));
+                item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+                table->GetItem(item);
+                EXPECT_EQ(item.GetText(), cells[c].text) << "row " << number << " column " << c;
+                if (cells[c].picture >= 0) // none: the row keeps its blank picture
+                {
+                    EXPECT_EQ(item.GetImage(), cells[c].picture) << "row " << number << " column " << c;
+                }
+            }
+        }
+    }
+
+    // What copying a device's settings into a user does to it: channels
+    // rewritten, then one announcement of -1.
+    static void Synced(oxOrvaneUser* user, const std::function<void(oxOrvaneUser*)>& rewrite)
+    {
+        rewrite(user);
+        user->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+    }
+    // What an edit in the grid does: the property's new value, then a
+    // queued announcement of its identifier, handled when the loop is idle.
+    static void EditedInGrid(oxOrvaneUser* user, bxProperty& property, const std::function<void()>& edit)
+    {
+        edit();
+        user->NotifyAsync(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, property.GetId(), wxString()));
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    wxFrame* frame = nullptr;
+    oxUserChannelList* table = nullptr;
+};
+
+} // namespace
+
+TEST_F(UserTableFollows, RowsEqualAFullMergeAfterEveryChangeElsewhere)
+{
+    struct Step
+    {
+        const char* what;
+        int selected; // users 1 to this are selected
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a middle user's talk mode copied from its device", kUsers,
+         [&] { Synced(User(1500), [](oxOrvaneUser* u) { u->FindChannel(2)->Talk_Enable = 2; }); }},
+        {"the same user copied back", kUsers,
+         [&] { Synced(User(1500), [](oxOrvaneUser* u) { u->FindChannel(2)->Talk_Enable = 1; }); }},
+        {"the leading user's target rewritten", kUsers,
+         [&] { Synced(User(1), [](oxOrvaneUser* u) { u->FindChannel(4)->m_ID = 20; }); }},
+        {"every user but the first follows it", kUsers,
+         [&] {
+             for (int id = 2; id <= kUsers; ++id)
+                 Synced(User(id), [](oxOrvaneUser* u) { u->FindChannel(4)->m_ID = 20; });
+         }},
+        {"the target user renamed in the grid", kUsers,
+         [&] { EditedInGrid(User(7), User(7)->m_Name, [&] { User(7)->SetUserName("Stage Manager"); }); }},
+        {"the display user renamed in the grid", kUsers,
+         [&] { EditedInGrid(User(8), User(8)->m_Name, [&] { User(8)->SetUserName("Floor"); }); }},
+        {"the target user given another identifier", kUsers,
+         [&] { EditedInGrid(User(7), User(7)->m_ID, [&] { User(7)->SetID(3001); }); }},
+        {"a single selected user copied from its device", 1,
+         [&] { Synced(User(1), [](oxOrvaneUser* u) { u->FindChannel(9)->Call_Send = 1; }); }},
+        {"a single selected user renamed while it targets itself", 1,
+         [&] {
+             Synced(User(1), [](oxOrvaneUser* u) {
+                 u->FindChannel(10)->m_ID = 1;
+                 u->FindChannel(10)->Is_User = 1;
+             });
+             EditedInGrid(User(1), User(1)->m_Name, [&] { User(1)->SetUserName("Director"); });
+         }},
+    };
+    int selected = 0;
+    for (const Step& step : steps)
+    {
+        if (selected != step.selected)
+        {
+            SelectFirst(step.selected);
+            selected = step.selected;
+        }
+        step.change();
+        ExpectFullMerge(step.what);
+    }
+}
+
+TEST_F(UserTableFollows, UsersThatLeaveTheTableNoLongerReachIt)
+{
+    SelectFirst(3);
+    // A deselected user and one taken out of the pool but kept alive.
+    table->RemoveObject(User(3));
+    EXPECT_FALSE(User(3)->HasEventHandler(table));
+    oxOrvaneUser* kept = User(2);
+    g_UserPool->Remove(kept, true, false, false);
+    std::unique_ptr<oxOrvaneUser> owned(kept);
+    EXPECT_FALSE(kept->HasEventHandler(table));
+    ASSERT_EQ(table->GetObjects().size(), 1u);
+    EXPECT_TRUE(User(1)->HasEventHandler(table));
+    // A selected user deleted outright leaves the table empty.
+    oxOrvaneUser* first = User(1);
+    g_UserPool->Remove(first, true, false, true);
+    EXPECT_TRUE(table->GetObjects().empty());
+    EXPECT_EQ(table->GetItemCount(), 0);
+    kept->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+}
+
+// A user changed elsewhere costs the table that user only: the same
+// changes take about as long with ten times the users selected, where a
+// merge over every selected user per change takes about ten times longer.
+TEST_F(UserTableFollows, AChangeCostsTheSameHoweverManyUsersAreSelected)
+{
+    auto secondsFor300Changes = [&](int selected) {
+        SelectFirst(selected);
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < 2; ++round)
+            for (int id = 1; id <= 150; ++id)
+                Synced(User(id), [round](oxOrvaneUser* u) { u->FindChannel(3)->Talk_Enable = round ? 1 : 3; });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return took.count();
+    };
+    secondsFor300Changes(300); // warm up
+    double small = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        small = std::min(small, secondsFor300Changes(300));
+    const double large = secondsFor300Changes(kUsers);
+    RecordProperty("seconds_300_selected", std::to_string(small));
+    RecordProperty("seconds_3000_selected", std::to_string(large));
+    std::printf("300 changes: %.4f s with 300 users selected, %.4f s with 3000\n", small, large);
+    ExpectFullMerge("after the changes");
+    // Tiny times are all noise.
+    if (large > 0.02)
+    {
+        EXPECT_LT(large / small, 4.0);
+    }
+}
