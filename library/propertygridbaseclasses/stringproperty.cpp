@@ -3,6 +3,7 @@
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/numbertext.h"
 
+#include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -127,12 +128,21 @@ bool bxStringProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxPr
     if (m_Value.length() == typed)
         return false;
     // The operator is told once per edit (the first object the edit
-    // reaches), and the row then shows the text that was kept.
+    // reaches), and the row then shows the text that was kept. The message
+    // waits until the edit has gone through every object: while a message
+    // box is open the event loop runs, and a download or a close may delete
+    // the objects the edit is still walking.
     if (!previous)
-        bxGetPrompt().ShowMessage(wxString::Format(_("This text can be at most %d characters long; the %zu "
-                                                     "characters entered were cut to the first %d."),
-                                                   m_MaxLength, typed, m_MaxLength),
-                                  _("Message"), wxOK | wxICON_INFORMATION);
+    {
+        const wxString message = wxString::Format(_("This text can be at most %d characters long; the %zu "
+                                                    "characters entered were cut to the first %d."),
+                                                  m_MaxLength, typed, m_MaxLength);
+        auto tell = [message] { bxGetPrompt().ShowMessage(message, _("Message"), wxOK | wxICON_INFORMATION); };
+        if (wxTheApp)
+            wxTheApp->CallAfter(tell);
+        else
+            tell();
+    }
     return true;
 }
 

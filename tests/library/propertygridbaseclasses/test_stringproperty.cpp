@@ -4,6 +4,7 @@
 #include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
 
@@ -257,6 +258,16 @@ TEST(IpAddressProperty, OrdersNumerically)
     EXPECT_FALSE(high.IsNumeric());
 }
 
+namespace
+{
+// Runs what the property queued for after the edit.
+void ProcessQueued()
+{
+    if (wxTheApp)
+        wxTheApp->ProcessPendingEvents();
+}
+} // namespace
+
 TEST(StringProperty, GridRows)
 {
     Setting s;
@@ -270,17 +281,21 @@ TEST(StringProperty, GridRows)
     EXPECT_TRUE(s.m_Name.SetValueFromGridProperty(row.get(), nullptr));
     EXPECT_EQ(s.m_Name.GetValue(), "secr");
     EXPECT_FALSE(s.m_Name.IsModified());
+    // The word comes once the edit has gone through (queued).
+    ProcessQueued();
     ASSERT_EQ(1u, prompt.shown.size());
     EXPECT_TRUE(prompt.shown[0].message.Contains("at most 4 characters")) << prompt.shown[0].message;
     Setting next;
     next.m_Name.SetMaxLength(4);
     EXPECT_TRUE(next.m_Name.SetValueFromGridProperty(row.get(), &s.m_Name));
     EXPECT_EQ(next.m_Name.GetValue(), "secr");
+    ProcessQueued();
     EXPECT_EQ(1u, prompt.shown.size());
     // A text within the limit stays as typed, without a word.
     row->SetValue(wxVariant("sec"));
     EXPECT_FALSE(s.m_Name.SetValueFromGridProperty(row.get(), nullptr));
     EXPECT_EQ(s.m_Name.GetValue(), "sec");
+    ProcessQueued();
     EXPECT_EQ(1u, prompt.shown.size());
     row->SetValue(wxVariant("secret"));
 

@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 #include <wx/stopwatch.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -332,6 +333,47 @@ TEST_F(PropertyGridTest, ClampedValueIsStoredAndShown)
         EXPECT_EQ(a->m_Level.GetValue(), c.stored);
         EXPECT_EQ(Row("Level")->GetValue().GetLong(), c.stored);
     }
+}
+
+// A text cut to its limit is told after the edit has reached every object:
+// while the message is open the event loop runs, and a download or a close
+// may delete the objects being edited.
+TEST_F(PropertyGridTest, ATextCutIsToldAfterTheEditSoTheMessageCannotPullObjectsAway)
+{
+    class DeletingPrompt : public bxtest::ScriptedPrompt
+    {
+    public:
+        std::function<void()> whileShown;
+        int ShowMessage(const wxString& message, const wxString& caption, long style) override
+        {
+            if (whileShown)
+                whileShown();
+            return ScriptedPrompt::ShowMessage(message, caption, style);
+        }
+    };
+    std::vector<Station*> three;
+    for (const char* name : {"A", "B", "C"})
+    {
+        three.push_back(Make(name));
+        three.back()->m_Name.SetMaxLength(4);
+        three.back()->SetSelected(true);
+    }
+    grid->RunTimerTick();
+
+    DeletingPrompt prompt;
+    prompt.whileShown = [&] {
+        for (const auto& s : stations)
+            s->SetSelected(false);
+        stations.clear();
+    };
+    Edit("Name", wxVariant("Longer"));
+    for (Station* s : three)
+        EXPECT_EQ(s->m_Name.GetValue(), "Long");
+    EXPECT_TRUE(prompt.shown.empty()) << "told only once the edit is through";
+    bxtest::FlushPendingEvents();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_TRUE(prompt.shown[0].message.Contains("at most 4 characters")) << prompt.shown[0].message;
+    EXPECT_TRUE(stations.empty());
 }
 
 TEST_F(PropertyGridTest, ObjectsLackingTheRowArePassedOverAndOwnersHearFlaggedChanges)
