@@ -37,9 +37,10 @@ wxString StoreFileIn(const wxString& folder)
 // name is empty and on a group named a second time (whatever the case of its
 // letters), and puts up log windows for a group never closed, a line without
 // '=' and words after a group; a line with a null byte is nothing the program
-// writes either. A file that is not UTF-8 it reads as Latin-1, whole; one
-// that says it is UTF-8 by its byte order mark must be, line by line. Such lines are left out, but of a group with words after it
-// the group is kept, and the entries under a group named again join its
+// writes either, nor one that is not UTF-8 in a file whose byte order mark
+// says it is (a file without the mark that is not UTF-8 the reader takes as
+// Latin-1, whole). Such lines are left out, but of a group with words after
+// it the group is kept, and the entries under a group named again join its
 // first place, so that every entry stays in its group.
 struct CleanStore
 {
@@ -305,10 +306,9 @@ wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     // A damaged store is read for what it holds that can be read; the
     // per-user one is written back so, which the toolkit would do at its
-    // next write anyway, and the operator is told once. A damaged
-    // machine-wide one is left out.
-    // The file as it was is kept beside it first, so that nothing the
-    // operator had is lost.
+    // next write anyway, and the operator is told once. The file as it was
+    // is kept beside it first, so that nothing the operator had is lost. A
+    // damaged machine-wide one is left out.
     wxString told;
     std::string bytes;
     std::unique_ptr<std::string> unwritable;
