@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const oxCONFIG_VENDOR = "Orvane";
@@ -33,11 +34,13 @@ wxString StoreFileIn(const wxString& folder)
 }
 
 // What of a store the toolkit's reader takes. It asserts on a line whose
-// name is empty and on a group named a second time, and puts up log windows
-// for a group never closed, a line without '=' and words after a group; a
-// line with a null byte or bytes that are not UTF-8 is nothing the program
-// writes either. Such lines are left out, but of a group with words after it
-// the group is kept, and the entries under a group named again join its
+// name is empty and on a group named a second time (whatever the case of its
+// letters), and puts up log windows for a group never closed, a line without
+// '=' and words after a group; a line with a null byte is nothing the program
+// writes either, nor one that is not UTF-8 in a file whose byte order mark
+// says it is (a file without the mark that is not UTF-8 the reader takes as
+// Latin-1, whole). Such lines are left out, but of a group with words after
+// it the group is kept, and the entries under a group named again join its
 // first place, so that every entry stays in its group.
 struct CleanStore
 {
@@ -163,11 +166,36 @@ StoreLine ReadLine(const std::string& bytes)
     return result;
 }
 
-CleanStore Clean(const std::string& bytes)
+// The file as the reader decodes it, in UTF-8: a file without a byte order
+// mark that is not UTF-8 is taken as Latin-1.
+std::string AsReaderDecodes(const std::string& bytes)
+{
+    if (bytes.empty() || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ||
+        !wxString(bytes.data(), wxConvUTF8, bytes.size()).empty())
+        return bytes;
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += c;
+        else
+        {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
+}
+
+CleanStore Clean(const std::string& file)
 {
     CleanStore clean;
+    const std::string bytes = AsReaderDecodes(file);
     // The lines of each group, in the order the groups first come; the
-    // root's lines come first.
+    // root's lines come first. Groups are told apart as the reader does,
+    // without regard to case.
     std::vector<std::string> sections(1);
     std::map<wxString, size_t> sectionOf{{wxString(), 0}};
     size_t section = 0;
@@ -184,7 +212,8 @@ CleanStore Clean(const std::string& bytes)
             ++clean.damaged;
         if (line.group)
         {
-            const auto found = sectionOf.find(line.path);
+            const wxString key = line.path.Lower();
+            const auto found = sectionOf.find(key);
             if (found != sectionOf.end())
             {
                 // Named again (the root may be): its entries join the
@@ -196,7 +225,7 @@ CleanStore Clean(const std::string& bytes)
             else
             {
                 section = sections.size();
-                sectionOf[line.path] = section;
+                sectionOf[key] = section;
                 sections.push_back(line.kept + "\n");
             }
         }
@@ -211,25 +240,33 @@ CleanStore Clean(const std::string& bytes)
     return clean;
 }
 
-bool ReadWhole(const wxString& path, std::string& bytes)
+bool ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nullptr)
 {
     wxLogNull quiet;
     wxFFile file(path, "rb");
     const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
     if (length < 0)
         return false;
+    struct stat status = {};
+    if (mode && ::fstat(fileno(file.fp()), &status) != 0)
+        return false;
+    if (mode)
+        *mode = status.st_mode & 07777;
     bytes.resize(static_cast<size_t>(length));
     return length == 0 || file.Read(&bytes[0], bytes.size()) == bytes.size();
 }
 
-// Replaces the file in one step, so a failure leaves it as it was.
-bool WriteWhole(const wxString& path, const std::string& text)
+// Replaces the file in one step, so a failure leaves it as it was. The new
+// file has the given permissions before it takes the name: a store only its
+// owner may read stays so.
+bool WriteWhole(const wxString& path, const std::string& text, mode_t mode)
 {
     const wxString temporary = path + ".new";
     {
         wxLogNull quiet;
         wxFFile file(temporary, "wb");
-        if (!file.IsOpened() || file.Write(text.data(), text.size()) != text.size() || !file.Flush() ||
+        if (!file.IsOpened() || ::fchmod(fileno(file.fp()), mode) != 0 ||
+            file.Write(text.data(), text.size()) != text.size() || !file.Flush() ||
             ::fsync(fileno(file.fp())) != 0 || !file.Close())
         {
             wxRemoveFile(temporary);
@@ -252,7 +289,7 @@ wxString oxDefaultConfigPath()
     return StoreFileIn(paths.GetUserConfigDir());
 }
 
-wxFileConfig* oxOpenConfig(const wxString& path)
+wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
 {
     wxString local = path;
     wxString global;
@@ -269,24 +306,29 @@ wxFileConfig* oxOpenConfig(const wxString& path)
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     // A damaged store is read for what it holds that can be read; the
     // per-user one is written back so, which the toolkit would do at its
-    // next write anyway, and the operator is told once. A damaged
-    // machine-wide one is left out.
+    // next write anyway, and the operator is told once. The file as it was
+    // is kept beside it first, so that nothing the operator had is lost. A
+    // damaged machine-wide one is left out.
     wxString told;
     std::string bytes;
     std::unique_ptr<std::string> unwritable;
-    if (ReadWhole(local, bytes))
+    mode_t mode = 0;
+    if (ReadWhole(local, bytes, &mode))
     {
         const CleanStore clean = Clean(bytes);
         if (clean.damaged)
         {
+            const wxString kept = local + ".damaged";
             told = wxString::Format(_("The program's settings file '%s' is damaged: %zu of its lines could not be "
                                       "read. What they held starts from its defaults; the rest was kept."),
                                     local, clean.damaged);
-            if (!WriteWhole(local, clean.text))
+            if (!WriteWhole(kept, bytes, mode) || !WriteWhole(local, clean.text, mode))
             {
                 unwritable = std::make_unique<std::string>(clean.text);
                 told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
             }
+            else
+                told += "\n" + wxString::Format(_("The file as it was is kept as '%s'."), kept);
         }
     }
     if (!global.empty() && ReadWhole(global, bytes) && Clean(bytes).damaged)
@@ -311,7 +353,9 @@ wxFileConfig* oxOpenConfig(const wxString& path)
             config = new wxFileConfig(oxCONFIG_APPLICATION, oxCONFIG_VENDOR, local, global, style);
     }
     config->SetExpandEnvVars(false);
-    if (!told.empty())
+    if (toldOut)
+        *toldOut = told;
+    else if (!told.empty())
         bxGetPrompt().ShowMessage(told, _("Message"), wxOK | wxICON_WARNING);
     return config;
 }

@@ -19,8 +19,10 @@ wxString oxDefaultConfigPath();
 // Values are taken literally: no environment variables are expanded, so a
 // stored path with a '$' stays the path it was. A damaged store gives what
 // can be read of it, the rest starts from its defaults, and the operator is
-// told once through the prompt (the per-user file is written back with what
-// was read). The caller owns the result.
-wxFileConfig* oxOpenConfig(const wxString& path = wxString());
+// told once (the per-user file is written back with what was read, the file
+// as it was kept beside it): through the prompt at once, or, given told, in
+// told for the caller to show when it can (empty when there is nothing to
+// tell). The caller owns the result.
+wxFileConfig* oxOpenConfig(const wxString& path = wxString(), wxString* told = nullptr);
 
 #endif

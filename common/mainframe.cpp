@@ -516,7 +516,10 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     }
     UpdateTitle();
     g_UndoController = new bxUndoController();
-    m_Config = oxOpenConfig();
+    // What is said of a damaged settings file waits until the frame is up:
+    // a modal box here would let a close reach a half-built frame.
+    wxString configTold;
+    m_Config = oxOpenConfig(wxString(), &configTold);
 
     wxStatusBar* status = CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     status->SetBackgroundColour(*wxWHITE);
@@ -620,6 +623,11 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
+    if (!configTold.empty())
+        CallAfter([this, configTold] {
+            if (!m_Closing)
+                bxGetPrompt().ShowMessage(configTold, _("Message"), wxOK | wxICON_WARNING);
+        });
 }
 
 oxOrvaneControlFrame::~oxOrvaneControlFrame()

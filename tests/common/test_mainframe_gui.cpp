@@ -479,6 +479,9 @@ TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnc
         store.Write(damage.data(), damage.size());
     }
     Start();
+    // Told once the frame is up, not while it is being built.
+    EXPECT_TRUE(m_Prompt.shown.empty());
+    wxTheApp->ProcessPendingEvents();
     ASSERT_EQ(1u, m_Prompt.shown.size());
     EXPECT_TRUE(m_Prompt.shown[0].message.Contains(oxDefaultConfigPath())) << m_Prompt.shown[0].message;
     ASSERT_EQ(1u, m_Frame->GetFileHistory().GetCount());
@@ -486,8 +489,41 @@ TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnc
     EXPECT_TRUE(CloseAnswering(wxNO));
     m_Prompt.shown.clear();
     Start();
+    wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(m_Prompt.shown.empty()) << m_Prompt.shown[0].message;
     EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
+}
+
+// The frame forced shut while the message about a damaged settings file is
+// up (the session ending) closes as any built frame does.
+TEST_F(MainFrame, AFrameForcedShutAtTheDamagedSettingsMessageClosesCleanly)
+{
+    SetConfigValue("LastShow", "");
+    {
+        wxFFile store(oxDefaultConfigPath(), "ab");
+        store.Write(wxString("=x\n"));
+    }
+    struct ShuttingPrompt : bxtest::ScriptedPrompt
+    {
+        bool built = false;
+        int ShowMessage(const wxString& message, const wxString& caption, long style) override
+        {
+            const bool first = shown.empty();
+            const int answer = ScriptedPrompt::ShowMessage(message, caption, style);
+            if (first && g_MainFrame)
+            {
+                built = g_MainFrame->GetDeviceView() != nullptr;
+                g_MainFrame->Close(true);
+            }
+            return answer;
+        }
+    } prompt;
+    Start();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_FALSE(prompt.shown.empty());
+    EXPECT_TRUE(prompt.shown[0].message.Contains(oxDefaultConfigPath())) << prompt.shown[0].message;
+    EXPECT_TRUE(prompt.built);
+    EXPECT_TRUE(CloseAnswering(wxNO));
 }
 
 // A file larger than any settings file is refused with the usual message

@@ -12,7 +12,11 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -130,29 +134,55 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
         const char* what;
         std::string content;
         bool damaged;
+        // Values read at every opening, UTF-8.
+        std::vector<std::pair<const char*, const char*>> reads;
     };
     const Case cases[] = {
-        {"sound", readable + "; a comment\n\n[Empty]\n", false},
-        {"a line without a name", "=x\n" + readable, true},
-        {"a name of blanks", readable + "   = x\n", true},
-        {"a name that is only an escape", "\\=x\n" + readable, true},
-        {"a line without '='", readable + "just words\n", true},
-        {"a group never closed", "[Tunnel\n" + readable, true},
-        {"words after a group", readable + "[Look] words\nKey=v\n", true},
-        {"a null byte", readable + std::string("Key=a\0b\n", 8), true},
-        {"bytes that are not UTF-8", readable + "Key=\xff\xfe\n", true},
-        {"random bytes", noise, true},
-        {"random bytes after the entries", readable + noise, true},
+        {"sound", readable + "; a comment\n\n[Empty]\n", false, {}},
+        {"a line without a name", "=x\n" + readable, true, {}},
+        {"a name of blanks", readable + "   = x\n", true, {}},
+        {"a name that is only an escape", "\\=x\n" + readable, true, {}},
+        {"a line without '='", readable + "just words\n", true, {}},
+        {"a group never closed", "[Tunnel\n" + readable, true, {}},
+        {"words after a group", readable + "[Look] words\nKey=v\n", true, {}},
+        {"a null byte", readable + std::string("Key=a\0b\n", 8), true, {}},
+        // A file that is not UTF-8 is read as Latin-1, whole.
+        {"bytes that are not UTF-8", readable + "Key=\xff\xfe\n", false,
+         {{"TunnelAddresses/Key", "\xc3\xbf\xc3\xbe"}}},
+        {"a Latin-1 name among recent files",
+         "[Recent]\nfile1=/home/jos\xE9/show.ovx\nLastShow=/a.ovx", false,
+         {{"Recent/file1", "/home/jos\xc3\xa9/show.ovx"}, {"Recent/LastShow", "/a.ovx"}}},
+        {"a Latin-1 file with a damaged line", "file1=/home/jos\xE9/show.ovx\n=x\n" + readable, true,
+         {{"file1", "/home/jos\xc3\xa9/show.ovx"}}},
+        // One that says it is UTF-8 is held to it, line by line.
+        {"bytes that are not UTF-8 after a byte order mark", "\xEF\xBB\xBF" + readable + "Key=\xff\xfe\n", true,
+         {}},
+        {"random bytes", noise, true, {}},
+        {"random bytes after the entries", readable + noise, true, {}},
         // Its entries stay in the group, read as if it were named once.
-        {"a group named twice", readable + "[Look]\nA=1\n[TunnelAddresses]\nAddress2=10.0.0.8\n", true},
+        {"a group named twice", readable + "[Look]\nA=1\n[TunnelAddresses]\nAddress2=10.0.0.8\n", true, {}},
+        // Groups are the same whatever the case of their names.
+        {"a group named twice in another case", readable + "[Look]\nA=1\n[tunnelADDRESSES]\nAddress2=10.0.0.8\n",
+         true, {}},
+        {"a nested group named twice in another case", readable + "[A/B]\nx=1\n[a/b]\ny=2\n", true,
+         {{"A/B/x", "1"}, {"A/B/y", "2"}}},
+        // A name given twice is the reader's to settle: the later one counts.
+        {"a name given twice in another case", readable + "[Look]\nKey=1\nKEY=2\n", false, {{"Look/Key", "2"}}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // A copy left by an earlier damage gives way to the newer one.
+        if (wxFileName::FileExists(path + ".damaged"))
+            wxRemoveFile(path + ".damaged");
+        if (c.damaged)
+            wxFFile(path + ".damaged", "wb").Write(wxString("older"));
         {
             wxFFile file(path, "wb");
             file.Write(c.content.data(), c.content.size());
         }
+        // A store only its owner may read stays so when written back.
+        ASSERT_EQ(0, ::chmod(path.utf8_str(), 0600));
         bxtest::ScriptedPrompt prompt;
         for (int open = 0; open < 2; ++open)
         {
@@ -168,15 +198,33 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
                 EXPECT_EQ("10.0.0.8", config->Read("TunnelAddresses/Address2", ""));
                 EXPECT_EQ("1", config->Read("Look/A", ""));
             }
+            for (const auto& read : c.reads)
+                EXPECT_EQ(wxString::FromUTF8(read.second), config->Read(read.first, "<none>")) << read.first;
             config->Write("NetworkInterface", "eth0");
         }
+        struct stat status = {};
+        ASSERT_EQ(0, ::stat(path.utf8_str(), &status));
+        EXPECT_EQ(0600u, status.st_mode & 07777u);
         // Told at the first opening, not again: the store was written back
-        // with what could be read.
+        // with what could be read, and the file as it was kept beside it.
         ASSERT_EQ(c.damaged ? 1u : 0u, prompt.shown.size());
         if (c.damaged)
         {
             EXPECT_TRUE(prompt.shown[0].message.Contains(path)) << prompt.shown[0].message;
+            EXPECT_TRUE(prompt.shown[0].message.Contains(path + ".damaged")) << prompt.shown[0].message;
+            std::string kept;
+            {
+                wxFFile file(path + ".damaged", "rb");
+                ASSERT_TRUE(file.IsOpened());
+                kept.resize(static_cast<size_t>(file.Length()));
+                ASSERT_EQ(kept.size(), file.Read(&kept[0], kept.size()));
+            }
+            EXPECT_TRUE(kept == c.content);
+            ASSERT_EQ(0, ::stat((path + ".damaged").utf8_str(), &status));
+            EXPECT_EQ(0600u, status.st_mode & 07777u);
         }
+        else
+            EXPECT_FALSE(wxFileName::FileExists(path + ".damaged"));
         std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
         EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
     }
