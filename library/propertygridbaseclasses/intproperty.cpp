@@ -1,6 +1,7 @@
 #include "library/propertygridbaseclasses/intproperty.h"
 
 #include "library/object/pool.h"
+#include "library/propertygridbaseclasses/numbereditor.h"
 #include "library/propertygridbaseclasses/numbertext.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
@@ -367,8 +368,7 @@ void bxIntProperty::SetValue(int value)
 wxPGProperty* bxIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
 {
     auto* row = new wxIntProperty(GetLabel(), GetName(), m_Value);
-    wxPGRegisterEditorClass(SpinCtrl);
-    row->SetEditor(wxPGEditor_SpinCtrl);
+    row->SetEditor(bxNumberEditor::Get());
     if (grid)
         grid->Append(row);
     return row;
@@ -530,8 +530,7 @@ wxPGProperty* bxUIntProperty::AddPropertyToPropertyGrid(wxPropertyGrid* grid)
     auto* row = new wxUIntProperty(GetLabel(), GetName(), static_cast<unsigned long>(m_Value));
     if (m_Base == 10)
     {
-        wxPGRegisterEditorClass(SpinCtrl);
-        row->SetEditor(wxPGEditor_SpinCtrl);
+        row->SetEditor(bxNumberEditor::Get());
     }
     row->SetAttribute(wxPG_UINT_BASE, m_Base);
     if (grid)

@@ -17,6 +17,7 @@ set_tests_properties(mainframe_keys_test PROPERTIES RUN_SERIAL TRUE)  # real key
 bx_add_test(cleanstart_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_cleanstart_gui.cpp
   LIBS oxcommon)
+set_tests_properties(cleanstart_test PROPERTIES RUN_SERIAL TRUE)  # real clicks and key presses
 # Light text on the dark panes, whole labels and columns at the default size.
 bx_add_test(readable_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_readable_gui.cpp

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/prntbase.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -92,6 +93,48 @@ protected:
         auto* device = new oxOrvaneDevice(nullptr, &info);
         device->m_DeviceName.SetValue(name);
         g_DevicePool->Add(device);
+    }
+
+    // Clicks the value of the row with the given label, once the grid's
+    // place and the row's place have stopped moving (the side pane places
+    // its sash once the grid shows its rows), and waits until the opened
+    // editor has the keyboard focus.
+    static bool OpenEditorWithClick(bxPropertyGrid* grid, const wxString& label)
+    {
+        wxPGProperty* row = nullptr;
+        for (wxPropertyGridIterator it = grid->GetIterator(); !it.AtEnd() && !row; ++it)
+            if ((*it)->GetLabel() == label)
+                row = *it;
+        if (!row)
+            return false;
+        grid->EnsureVisible(row);
+        wxPoint value;
+        wxPoint previous(-1, -1);
+        for (int i = 0; i < 50; ++i)
+        {
+            bxtest::RunLoopFor(60);
+            const wxRect rect = grid->GetPropertyRect(row, row);
+            int x = 0;
+            int y = 0;
+            grid->CalcScrolledPosition(0, rect.GetTop() + rect.GetHeight() / 2, &x, &y);
+            value = grid->ClientToScreen(wxPoint(grid->GetSplitterPosition() + 20, y));
+            if (value == previous && grid->IsShownOnScreen())
+                break;
+            previous = value;
+        }
+        wxUIActionSimulator input;
+        input.MouseMove(value);
+        bxtest::RunLoopFor(50);
+        input.MouseClick();
+        for (int i = 0; i < 50; ++i)
+        {
+            bxtest::RunLoopFor(40);
+            wxWindow* editor = grid->GetEditorControl();
+            if (editor && wxWindow::FindFocus() == editor)
+                break;
+        }
+        bxtest::RunLoopFor(100);
+        return grid->GetEditorControl() != nullptr;
     }
 };
 
@@ -210,27 +253,26 @@ TEST_F(CleanStart, AnInPlaceEditAndASqueezedCentrePaneWriteNothingOnStandardErro
          }},
         {"the first in-place editor takes a name and closes with Enter",
          [&] {
-             wxPGProperty* row = nullptr;
-             for (wxPropertyGridIterator it = grid->GetIterator(); !it.AtEnd() && !row; ++it)
-                 if ((*it)->GetLabel() == "Name")
-                     row = *it;
-             ASSERT_NE(row, nullptr);
-             grid->EnsureVisible(row);
-             bxtest::RunLoopFor(100);
-             const wxRect rect = grid->GetPropertyRect(row, row);
-             const wxPoint value = grid->ClientToScreen(
-                 wxPoint(grid->GetSplitterPosition() + 20, rect.GetTop() + rect.GetHeight() / 2));
+             ASSERT_TRUE(OpenEditorWithClick(grid, "Name")) << "no editor opened";
              wxUIActionSimulator input;
-             input.MouseMove(value);
-             bxtest::RunLoopFor(50);
-             input.MouseClick();
-             bxtest::RunLoopFor(300);
-             ASSERT_NE(grid->GetEditorControl(), nullptr) << "no editor opened";
              input.Text("Stage Left");
-             bxtest::RunLoopFor(100);
+             // Every key reaches the editor before Enter closes it.
+             auto* text = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+             for (int i = 0; i < 50 && text && text->GetValue() != "Stage Left"; ++i)
+                 bxtest::RunLoopFor(40);
              input.Char(WXK_RETURN);
              bxtest::RunLoopFor(400);
              EXPECT_EQ(static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName(), "Stage Left");
+         }},
+        {"a number row's in-place editor with its arrows opens and closes with Escape",
+         [&] {
+             ASSERT_TRUE(OpenEditorWithClick(grid, "ID")) << "no editor opened";
+             wxWindow* arrows = grid->GetEditorControlSecondary();
+             ASSERT_NE(arrows, nullptr) << "the number editor has no arrows";
+             EXPECT_LE(arrows->GetSize().GetHeight(), grid->GetRowHeight());
+             wxUIActionSimulator input;
+             input.Char(WXK_ESCAPE);
+             bxtest::RunLoopFor(300);
          }},
         {"the lists widened until the centre pane is squeezed",
          [&] {

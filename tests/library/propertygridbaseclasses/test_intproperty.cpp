@@ -1,6 +1,7 @@
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/intproperty.h"
+#include "library/propertygridbaseclasses/numbereditor.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "tests/support/assertcapture.h"
 
@@ -311,7 +312,9 @@ TEST(IntProperty, GridEditsAreWrappedAndTheRowCorrected)
     item.m_Id.SetRange(1, 10);
     std::unique_ptr<wxPGProperty> row(item.m_Id.AddPropertyToPropertyGrid(nullptr));
     EXPECT_EQ(RowText(row.get()), "5");
-    EXPECT_EQ(row->GetEditorClass(), wxPGEditor_SpinCtrl);
+    // The number editor keeps its up and down arrows.
+    EXPECT_EQ(row->GetEditorClass(), bxNumberEditor::Get());
+    EXPECT_NE(dynamic_cast<const wxPGSpinCtrlEditor*>(row->GetEditorClass()), nullptr);
 
     item.m_Id.SetModified(false);
     row->SetValue(wxVariant(0L));
@@ -345,12 +348,12 @@ TEST(UIntProperty, GridRowsFollowTheBase)
     Item item(nullptr, 0, 255);
     item.m_UId.SetRange(0, 4294967295u);
     std::unique_ptr<wxPGProperty> decimal(item.m_UId.AddPropertyToPropertyGrid(nullptr));
-    EXPECT_EQ(decimal->GetEditorClass(), wxPGEditor_SpinCtrl);
+    EXPECT_EQ(decimal->GetEditorClass(), bxNumberEditor::Get());
     EXPECT_EQ(RowText(decimal.get()), "255");
 
     item.m_UId.SetBase(16);
     std::unique_ptr<wxPGProperty> hex(item.m_UId.AddPropertyToPropertyGrid(nullptr));
-    EXPECT_NE(hex->GetEditorClass(), wxPGEditor_SpinCtrl);
+    EXPECT_NE(hex->GetEditorClass(), bxNumberEditor::Get());
     EXPECT_EQ(hex->GetAttribute(wxPG_UINT_BASE).GetLong(), 16);
     EXPECT_EQ(RowText(hex.get()).Upper(), "FF");
 
