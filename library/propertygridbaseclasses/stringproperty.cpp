@@ -138,8 +138,8 @@ bool bxStringProperty::SetValueFromGridProperty(wxPGProperty* gridProperty, bxPr
                                                     "characters entered were cut to the first %d."),
                                                   m_MaxLength, typed, m_MaxLength);
         auto tell = [message] { bxGetPrompt().ShowMessage(message, _("Message"), wxOK | wxICON_INFORMATION); };
-        if (wxTheApp)
-            wxTheApp->CallAfter(tell);
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
+            app->CallAfter(tell);
         else
             tell();
     }

@@ -263,8 +263,8 @@ namespace
 // Runs what the property queued for after the edit.
 void ProcessQueued()
 {
-    if (wxTheApp)
-        wxTheApp->ProcessPendingEvents();
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+        app->ProcessPendingEvents();
 }
 } // namespace
 
