@@ -9,6 +9,7 @@
 #include "library/network/byteorder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -220,6 +221,12 @@ bool bxAcnRemoteComponentDmp::AddPdu(std::uint8_t vector, std::uint32_t address,
         return false;
     if (m_Capacity - m_Used < needed || reliable != m_Reliable)
     {
+        if (!m_DmpOpen && m_Used > 0 && m_Held.size() >= MAX_HELD_BUFFERS)
+        {
+            std::printf("DMP message to %08X refused: %zu buffers already wait for the device\n",
+                        static_cast<unsigned>(address), m_Held.size());
+            return false;
+        }
         if (m_DmpOpen)
             Flush();
         else

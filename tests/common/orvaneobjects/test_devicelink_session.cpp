@@ -687,3 +687,78 @@ TEST_F(TransferEndTest, ASendToAllDevicesEndsOnlyOnDevicesThatTookAllOfIt)
     }
 }
 } // namespace
+
+namespace
+{
+// A device that was in session stays away for many minutes while its joins
+// keep failing. Nothing is read for it while it is away, and what the
+// operator writes meanwhile waits, in order, within a bounded number of
+// buffers: past them the newest writes are refused, never the older ones.
+// Everything kept reaches the device once it is back.
+TEST_F(TransferEndTest, ADeviceAwayForLongHoldsABoundedQueueOfItsWritesOnly)
+{
+    struct Case
+    {
+        const char* what;
+        int awayMinutes;
+        int texts; // 500-byte texts written while away, each its own
+    };
+    const Case cases[] = {
+        {"half an hour away, nothing written", 30, 0},
+        {"a few minutes away, more written than may wait", 4, 40},
+    };
+    const std::size_t cap = bxAcnRemoteComponentDmp::MAX_HELD_BUFFERS;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        LoseSession();
+        const std::size_t setsBefore = sim->sets.size();
+        for (int i = 0; i < c.texts; ++i)
+            Link().WriteString(0x2103, wxString::Format("%02d", i) + wxString('t', 498));
+        std::size_t mostHeld = Link().GetHeldBufferCount();
+        std::size_t mostReads = 0;
+        const std::function<void(const oxDmpRequest&)> countReads = [&](const oxDmpRequest& r) {
+            mostReads += r.vector == DMP_GET_PROPERTY;
+        };
+        Link().SetRequestTap(countReads);
+        for (int tick = 0; tick < c.awayMinutes * 600; ++tick)
+        {
+            Step();
+            mostHeld = std::max(mostHeld, Link().GetHeldBufferCount());
+        }
+        EXPECT_GT(Link().GetFailedJoins(), 3u) << "its joins kept failing";
+        EXPECT_EQ(mostReads, 0u) << "reads asked for while the device was away";
+        EXPECT_LE(mostHeld, cap);
+        if (c.texts == 0)
+        {
+            EXPECT_FALSE(Link().HasUnsentMessages());
+        }
+        Link().SetRequestTap(nullptr);
+
+        // Back within the longest rejoin delay.
+        deviceSilent = false;
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 700));
+        StepUntil([] { return false; }, 10);
+        std::vector<int> written;
+        for (std::size_t i = setsBefore; i < sim->sets.size(); ++i)
+        {
+            const TestDevice::Access& a = sim->sets[i];
+            if (a.address == 0x2103 && a.value.size() > 4)
+                written.push_back((a.value[2] - '0') * 10 + (a.value[3] - '0'));
+        }
+        // The oldest texts, in order: as many as the held buffers and the
+        // one being packed take.
+        std::vector<int> oldest(written.size());
+        for (std::size_t i = 0; i < oldest.size(); ++i)
+            oldest[i] = static_cast<int>(i);
+        EXPECT_EQ(written, oldest);
+        if (c.texts > 0)
+        {
+            EXPECT_GE(written.size(), cap);
+            EXPECT_LT(written.size(), static_cast<std::size_t>(c.texts)) << "the newest were refused";
+        }
+        EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
+    }
+}
+} // namespace
