@@ -115,7 +115,8 @@ public:
 
 protected:
     // The DMP part of the tick, after the session's: a DMP connection that
-    // closed while the session stays up is reported once (the member is no
+    // closed while the session stays up, or that the device has not opened
+    // DMP_RECONNECT_DELAY_MS after the session came up, is reported once (the member is no
     // longer connected for the program, and OnDmpClosedInSession runs) and
     // asked for again every DMP_RECONNECT_DELAY_MS; then, while DMP is
     // open, the buffer is sent.
@@ -151,6 +152,9 @@ private:
     bool m_DmpClosedInSession = false;
     bool m_DmpClosedReported = false;
     unsigned m_DmpReconnectMs = 0;
+    // The session came up and its CONNECT is not answered yet: how long it
+    // may still go unanswered (0: no CONNECT awaited).
+    unsigned m_DmpConnectWaitMs = 0;
 };
 
 // The UTF-8 bytes of the text, cut at a character boundary to at most max

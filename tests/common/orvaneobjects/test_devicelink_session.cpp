@@ -559,6 +559,42 @@ TEST_F(TransferEndTest, ADmpCloseInALiveSessionFailsTheTransferAndTheDeviceIsNot
     }
 }
 
+// The device's session comes up but its CONNECT for DMP is never answered:
+// once the reconnect delay has passed it is told like a close, once (the
+// device is not connected, a transfer waiting for it fails), DMP is asked
+// for again every few seconds, and the device is connected when it answers.
+TEST_F(TransferEndTest, ADmpConnectNeverAnsweredIsToldLikeAClose)
+{
+    sim->storedImage = IntercomTestDevice::MakeImage(0x4E6B2006, "Unanswered", Bytes(3000, 0x67));
+    sim->ignoreConnect = true;
+    FlushPendingEvents();
+    heard = Heard();
+    connection->AddComponent(&Link());
+    ASSERT_TRUE(StepUntil([&] { return Link().GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 200));
+    Link().StartDownload();
+    const int askedFirst = sim->connectsIgnored;
+    EXPECT_GE(askedFirst, 1);
+    // Past the reconnect delay, and on for as long again twice.
+    StepUntil([] { return false; }, 55);
+    FlushPendingEvents();
+    EXPECT_EQ(heard.acnCodes, (std::vector<int>{bxAcnEvent::SESSION_CONNECTED, bxAcnEvent::SESSION_DISCONNECTED}));
+    EXPECT_EQ(heard.downloadFailures, 1);
+    EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+    StepUntil([] { return false; }, 100);
+    FlushPendingEvents();
+    EXPECT_GE(sim->connectsIgnored, askedFirst + 2) << "asked for again";
+    EXPECT_LE(sim->connectsIgnored, askedFirst + 3) << "not at every tick";
+    EXPECT_EQ(heard.acnCodes.size(), 2u) << "told once";
+    EXPECT_EQ(heard.downloadFailures, 1);
+
+    sim->ignoreConnect = false;
+    EXPECT_TRUE(StepUntil([&] { return Link().IsDmpOpen(); }, 70));
+    FlushPendingEvents();
+    EXPECT_EQ(heard.acnCodes, (std::vector<int>{bxAcnEvent::SESSION_CONNECTED, bxAcnEvent::SESSION_DISCONNECTED,
+                                                bxAcnEvent::SESSION_CONNECTED}));
+    EXPECT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::CONNECTED) << "the session stayed up throughout";
+}
+
 // Writes asked for before the device's session is up, more than one buffer
 // holds, and a property edit queued beside a transfer message when the
 // session ends: all reach the device once it is in session, in order, and
