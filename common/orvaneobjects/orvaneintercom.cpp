@@ -425,6 +425,13 @@ void oxIntercomComponent::StartDownload()
     ResetTransfer();
     m_Mode = TRANSFER_DOWNLOAD;
     m_Result = RESULT_NONE;
+    // As for an upload: a device that cannot take DMP messages now fails
+    // the download at once rather than leave it waiting for a session.
+    if (!IsDmpOpen())
+    {
+        FailTransfer("not connected");
+        return;
+    }
     // The device answers reads in order: the answers still due for reads of
     // an earlier transfer (such as the read after its last chunk) come
     // first and are not this one's.

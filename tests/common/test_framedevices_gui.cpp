@@ -510,11 +510,26 @@ TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
     ASSERT_EQ(m_Prompt.shown.size(), 1u);
     EXPECT_EQ(m_Prompt.shown[0].message, "No device selected");
 
-    device->SetSelected(true, false);
-    m_Prompt.Answer(wxNO);
-    Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
-    EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_DOWNLOAD);
-    EXPECT_FALSE(device->IsSelected());
+    // A device that cannot take DMP messages fails the download at once,
+    // and the operator is told; in session it runs.
+    for (const bool inSession : {false, true})
+    {
+        SCOPED_TRACE(inSession ? "in session" : "not in session");
+        device->GetComponent()->SetDmpOpen(inSession);
+        device->SetSelected(true, false);
+        m_Prompt.shown.clear();
+        m_Prompt.Answer(wxNO);
+        Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(device->GetComponent()->GetTransferMode(),
+                  inSession ? oxIntercomComponent::TRANSFER_DOWNLOAD : oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_FALSE(device->IsSelected());
+        ASSERT_EQ(m_Prompt.shown.size(), inSession ? 1u : 2u) << "the question, then the failure";
+        if (!inSession)
+        {
+            EXPECT_EQ(m_Prompt.shown[1].caption, "Loading configuration from device");
+        }
+    }
 }
 
 TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)

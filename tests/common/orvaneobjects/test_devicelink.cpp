@@ -744,6 +744,7 @@ protected:
             EXPECT_EQ(e.integer, -1);
         };
         d.device->AddEventHandler(&events);
+        d.Link().SetDmpOpen(true); // as in a session
     }
     void TearDown() override { d.device->RemoveEventHandler(&events); }
     void Chunks(const Bytes& image, std::size_t size)

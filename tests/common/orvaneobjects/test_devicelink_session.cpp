@@ -310,10 +310,10 @@ TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
 namespace
 {
 // A download is asked for while the device is away and its session is being
-// joined again. Its messages wait for the session unless other writes fill
-// the buffer first: then they go out before there is anyone to answer them.
-// Either way, once the session is up a download runs to its end, and an
-// answer that can no longer come is not awaited by the next one.
+// joined again: it fails at once and is told, as an upload does, instead of
+// waiting unseen for the session, with or without other writes filling the
+// buffer meanwhile. Once the session is up a download runs to its end, and
+// an answer that can no longer come is not awaited by it.
 TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWhole)
 {
     struct Case
@@ -323,13 +323,17 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
         int downloadsToAskFor; // once the session is back
     };
     const Case cases[] = {
-        {"its messages wait for the session", false, 0},
-        {"its messages went out into no session", true, 1},
+        {"nothing else waits for the session", false, 1},
+        {"other writes fill the buffer", true, 1},
     };
     sim->storedImage = IntercomTestDevice::MakeImage(0x4E6B1236, "Away", Bytes(3000, 0x55));
     int received = 0;
+    int failed = 0;
     EventRecorder events;
-    events.onEvent = [&](const RecordedEvent& e) { received += e.type == oxEVT_CONFIG_RECEIVED; };
+    events.onEvent = [&](const RecordedEvent& e) {
+        received += e.type == oxEVT_CONFIG_RECEIVED;
+        failed += e.type == oxEVT_CONFIG_FAILED;
+    };
     device->AddEventHandler(&events);
     connection->AddComponent(&Link());
     for (const Case& c : cases)
@@ -342,7 +346,11 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
         ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
         Step();
         received = 0;
+        failed = 0;
         Link().StartDownload();
+        EXPECT_EQ(failed, 1) << "told at once";
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
         if (c.bufferOverflows)
             for (int i = 0; i < 3; ++i)
                 Link().WriteString(0x2103, wxString('a', 500));
@@ -353,6 +361,7 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
             Link().StartDownload();
         EXPECT_TRUE(StepUntil([&] { return received > 0; }, 60));
         EXPECT_EQ(received, 1);
+        EXPECT_EQ(failed, 1) << "the one asked for while away, told once";
         EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
     }
     device->RemoveEventHandler(&events);
