@@ -320,9 +320,22 @@ void oxDeviceHandlingHost::ReportDownloadFailure(const wxString& message)
 
 void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason)
 {
-    host.ReportUploadFailure(wxString::Format(_("The configuration could not be sent to the device \"%s\":"),
-                                              deviceName) +
-                             "\n" + reason);
+    host.ReportUploadFailure(oxUploadFailuresText({{deviceName, reason}}));
+}
+
+wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures)
+{
+    if (failures.size() == 1)
+        return wxString::Format(_("The configuration could not be sent to the device \"%s\":"),
+                                failures[0].deviceName) +
+               "\n" + failures[0].reason;
+    wxString text = wxString::Format(_("The configuration could not be sent to %zu devices:"), failures.size());
+    const std::size_t listed = std::min(failures.size(), UPLOAD_FAILURES_LISTED);
+    for (std::size_t i = 0; i < listed; ++i)
+        text += "\n\"" + failures[i].deviceName + "\": " + failures[i].reason;
+    if (failures.size() > listed)
+        text += "\n" + wxString::Format(_("and %zu more"), failures.size() - listed);
+    return text;
 }
 
 void oxDeviceHandlingHost::ReportUploadFailure(const wxString& message)

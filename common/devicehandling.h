@@ -216,4 +216,16 @@ void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason);
 // An upload that did not reach the named device, with the link's reason.
 void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
 
+// A device a send did not reach, and the link's reason.
+struct oxUploadFailure
+{
+    wxString deviceName;
+    wxString reason;
+};
+// One message for the devices a send did not reach: one device as
+// oxReportFailedUpload tells it; more as a list of the first
+// UPLOAD_FAILURES_LISTED, then how many more there are.
+constexpr std::size_t UPLOAD_FAILURES_LISTED = 20;
+wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures);
+
 #endif

@@ -1368,9 +1368,41 @@ void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnUploadFailed(wxCommandEvent& event)
 {
+    // A send to every device can lose hundreds at once (a switch that
+    // restarts): they are told in one message once the receive path has
+    // returned, never one message each, nested in the one before.
     const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
-    oxReportFailedUpload(*m_DeviceHost, device ? device->m_DeviceName.GetValueAsString() : wxString(),
-                         event.GetString());
+    m_UploadFailures.push_back({device ? device->m_DeviceName.GetValueAsString() : wxString(), event.GetString()});
+    if (!m_UploadFailuresDue)
+    {
+        m_UploadFailuresDue = true;
+        CallAfter(&oxOrvaneControlFrame::ShowUploadFailures);
+    }
+}
+
+void oxOrvaneControlFrame::ShowUploadFailures()
+{
+    m_UploadFailuresDue = false;
+    // While a message is open its own event loop runs this: what came
+    // meanwhile waits until the operator has closed it.
+    if (m_ShowingUploadFailures || m_UploadFailures.empty())
+        return;
+    if (IsClosing())
+    {
+        m_UploadFailures.clear();
+        return;
+    }
+    std::vector<oxUploadFailure> failures;
+    failures.swap(m_UploadFailures);
+    m_ShowingUploadFailures = true;
+    bxGetPrompt().ShowMessage(oxUploadFailuresText(failures), _("Sending configuration to devices"),
+                              wxOK | wxICON_ERROR | wxCENTRE);
+    m_ShowingUploadFailures = false;
+    if (!m_UploadFailures.empty() && !m_UploadFailuresDue)
+    {
+        m_UploadFailuresDue = true;
+        CallAfter(&oxOrvaneControlFrame::ShowUploadFailures);
+    }
 }
 
 bxPropertyGrid* oxOrvaneControlFrame::DeviceGrid() const

@@ -2,6 +2,7 @@
 #define OX_COMMON_MAINFRAME_H
 
 #include "common/orvaneobjects/orvanemainframelink.h"
+#include "common/devicehandling.h"
 #include "common/frameschedule.h"
 
 #include <wx/aboutdlg.h>
@@ -253,6 +254,12 @@ private:
     // the last configuration received meanwhile waits for them.
     bool m_WritingLists = false;
     std::vector<std::uint8_t> m_ReceivedWhileWriting;
+    // Failed sends not told yet: those that come before the message shows
+    // are told in it together; those that come while it is open, after it.
+    std::vector<oxUploadFailure> m_UploadFailures;
+    bool m_UploadFailuresDue = false;
+    bool m_ShowingUploadFailures = false;
+    void ShowUploadFailures();
     std::uint32_t m_InterfaceAddress = 0;
     int m_RefreshCount = 0;
     std::unique_ptr<oxIntercomConnection> m_Connection;

@@ -122,7 +122,9 @@ void oxAcnOrvaneDevice::OnConfigTimeStampChanged() {}
 
 void oxAcnOrvaneDevice::RequestProperties(int status)
 {
-    if (status == 0)
+    // Only a session that is up is read: reads asked for while the device
+    // is away would wait for it, more at every failed rejoin.
+    if (status != 1)
         return;
     for (bxProperty* property : *GetProperties())
         if (property->GetId() != -1)

@@ -158,18 +158,20 @@ void oxIntercomComponent::WriteData(uint32_t address, const uint8_t* data, uint1
     Queue({DMP_SET_PROPERTY, address, std::vector<uint8_t>(data, data + length), lengthPrefix});
 }
 
-void oxIntercomComponent::DropQueuedTransferMessages()
+void oxIntercomComponent::DropQueuedTransferMessages(bool reads)
 {
     std::vector<oxDmpRequest> waiting;
     waiting.swap(QueuedNow());
-    const bool any = std::any_of(waiting.begin(), waiting.end(),
-                                 [](const oxDmpRequest& r) { return IsTransferAddress(r.address); });
+    const auto dropped = [reads](const oxDmpRequest& r) {
+        return IsTransferAddress(r.address) || (reads && r.vector == DMP_GET_PROPERTY);
+    };
+    const bool any = std::any_of(waiting.begin(), waiting.end(), dropped);
     if (any)
     {
         DiscardBuffer();
         for (const oxDmpRequest& r : waiting)
         {
-            if (IsTransferAddress(r.address))
+            if (dropped(r))
                 continue;
             if (Pack(r))
                 QueuedNow().push_back(r);
@@ -260,7 +262,7 @@ wxString TransferFailureText(const char* why)
 // ---------------------------------------------------------------------------
 // Session
 
-bool oxIntercomComponent::EndTransfersOnClose(const char* why)
+bool oxIntercomComponent::EndTransfersOnClose(const char* why, bool sessionEnded)
 {
     oxOrvaneDevice* device = Device();
     const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
@@ -285,19 +287,19 @@ bool oxIntercomComponent::EndTransfersOnClose(const char* why)
         if (alive.expired())
             return false;
     }
-    DropQueuedTransferMessages();
+    DropQueuedTransferMessages(sessionEnded);
     return true;
 }
 
 void oxIntercomComponent::OnDmpClosedInSession()
 {
-    EndTransfersOnClose("DMP closed");
+    EndTransfersOnClose("DMP closed", false);
 }
 
 unsigned oxIntercomComponent::OnSessionStatus(int status)
 {
     const unsigned result = bxAcnRemoteComponentDmp::OnSessionStatus(status);
-    if (status != 1 && !EndTransfersOnClose("session ended"))
+    if (status != 1 && !EndTransfersOnClose("session ended", true))
         return result;
     if (status == 1)
     {
@@ -423,6 +425,13 @@ void oxIntercomComponent::StartDownload()
     ResetTransfer();
     m_Mode = TRANSFER_DOWNLOAD;
     m_Result = RESULT_NONE;
+    // As for an upload: a device that cannot take DMP messages now fails
+    // the download at once rather than leave it waiting for a session.
+    if (!IsDmpOpen())
+    {
+        FailTransfer("not connected");
+        return;
+    }
     // The device answers reads in order: the answers still due for reads of
     // an earlier transfer (such as the read after its last chunk) come
     // first and are not this one's.

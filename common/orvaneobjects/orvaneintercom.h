@@ -131,8 +131,10 @@ private:
     // The session ended: transfer messages still waiting in the buffer
     // would reach the device only after it rejoins, where they belong to
     // nothing; they are dropped, everything else stays queued. No reply to
-    // an earlier read will come.
-    void DropQueuedTransferMessages();
+    // an earlier read will come. With reads, the reads waiting are dropped
+    // too: a session that comes up again reads everything afresh, and
+    // reads kept for a device that stays away would only pile up.
+    void DropQueuedTransferMessages(bool reads);
     // The session is up: the reads of the image data that went out while
     // it was not are answered by no one and no longer counted.
     void RecountDataReadsOnConnect();
@@ -144,7 +146,8 @@ private:
     // The session or DMP ended: the transfer fails, a send to every device
     // fails for this one, and nothing of either is left to go out.
     // False when an observer deleted the device (and this member).
-    bool EndTransfersOnClose(const char* why);
+    // sessionEnded: the session itself ended, not only DMP in it.
+    bool EndTransfersOnClose(const char* why, bool sessionEnded);
     // The member that addresses every device, when this is one of the
     // session's members; null otherwise.
     oxIntercomComponent* BroadcastMember() const;

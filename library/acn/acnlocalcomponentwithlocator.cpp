@@ -1,7 +1,9 @@
 #include "library/acn/acnlocalcomponentwithlocator.h"
 
 #include "library/acn/acnpdu.h"
+#include "library/acn/acnremotecomponentsdt.h"
 #include "library/acn/acnsdtdefs.h"
+#include "library/acn/acnsdtoutboundchannel.h"
 #include "library/acn/acntext.h"
 #include "library/network/byteorder.h"
 
@@ -128,7 +130,7 @@ void bxAcnLocalComponentWithLocator::ForgetLocated(const std::uint8_t* cid)
 }
 
 void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* senderCid, const std::uint8_t* data,
-                                                      std::size_t length, std::uint32_t)
+                                                      std::size_t length, std::uint32_t senderAddress)
 {
     if (!senderCid)
         return;
@@ -181,6 +183,14 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     // A reply is taken whole or not at all.
     if (walker.Malformed() || !walker.AtEnd() || info.m_AddressCount == 0)
         return;
+    // A member of the session waiting out a rejoin delay that answers from
+    // its own address is back: it is joined at once, not a minute later.
+    if (bxAcnSdtOutboundChannel* channel = GetChannel())
+    {
+        bxAcnRemoteComponentSdt* member = channel->FindMember(senderCid);
+        if (member && member->IsKnownAddress(senderAddress))
+            channel->MemberLocated(member);
+    }
     const bool known = IsLocated(senderCid);
     while (!known && m_Located.size() >= m_LocatedLimit)
     {

@@ -9,6 +9,7 @@
 #include "library/network/byteorder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -129,10 +130,14 @@ unsigned bxAcnRemoteComponentDmp::OnSessionStatus(int status)
     // A new or ended session starts DMP afresh.
     m_DmpClosedInSession = false;
     m_DmpClosedReported = false;
+    m_DmpConnectWaitMs = 0;
     switch (status)
     {
     case 1:
         Connect(bxACN_PROTOCOL_DMP);
+        // A CONNECT that is never answered counts as refused once the
+        // reconnect delay has passed.
+        m_DmpConnectWaitMs = DMP_RECONNECT_DELAY_MS;
         PostEvent(bxAcnEvent::SESSION_CONNECTED);
         return 0;
     case 0:
@@ -153,6 +158,7 @@ void bxAcnRemoteComponentDmp::OnProtocolStatus(std::uint32_t protocol, int statu
     if (protocol != bxACN_PROTOCOL_DMP)
         return;
     m_DmpOpen = status == 1;
+    m_DmpConnectWaitMs = 0;
     if (m_DmpOpen)
     {
         // Open again after it was reported closed: connected once more.
@@ -172,6 +178,16 @@ void bxAcnRemoteComponentDmp::OnProtocolStatus(std::uint32_t protocol, int statu
 
 void bxAcnRemoteComponentDmp::DmpTick(unsigned ms)
 {
+    if (m_DmpConnectWaitMs > 0 && !m_DmpOpen && GetStatus() == CONNECTED)
+    {
+        if (m_DmpConnectWaitMs <= ms)
+        {
+            m_DmpConnectWaitMs = 0;
+            m_DmpClosedInSession = true;
+        }
+        else
+            m_DmpConnectWaitMs -= ms;
+    }
     if (m_DmpClosedInSession && GetStatus() == CONNECTED)
     {
         if (!m_DmpClosedReported)
@@ -220,6 +236,12 @@ bool bxAcnRemoteComponentDmp::AddPdu(std::uint8_t vector, std::uint32_t address,
         return false;
     if (m_Capacity - m_Used < needed || reliable != m_Reliable)
     {
+        if (!m_DmpOpen && m_Used > 0 && m_Held.size() >= MAX_HELD_BUFFERS)
+        {
+            std::printf("DMP message to %08X refused: %zu buffers already wait for the device\n",
+                        static_cast<unsigned>(address), m_Held.size());
+            return false;
+        }
         if (m_DmpOpen)
             Flush();
         else

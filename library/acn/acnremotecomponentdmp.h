@@ -61,6 +61,11 @@ public:
     // How long a member whose DMP connection was closed or refused, while
     // its session stays up, waits before asking for DMP again.
     static constexpr unsigned DMP_RECONNECT_DELAY_MS = 5000;
+    // The most full buffers held for a device that cannot take DMP messages
+    // now. Past them a message is refused (with a trace), never one already
+    // held: what the device finally takes keeps its order, and a device
+    // away for long does not gather a burst it cannot take back at once.
+    static constexpr std::size_t MAX_HELD_BUFFERS = 8;
 
     bxAcnRemoteComponentDmp(const bxAcnComponentInfo* info, std::size_t bufferSize);
 
@@ -86,7 +91,8 @@ public:
     // Packs one message; false (nothing queued) when it would not fit even
     // an empty buffer. A full buffer goes at once while DMP is open; before
     // that it is held, in order, until DMP opens: nothing leaves for a
-    // device that cannot take DMP messages.
+    // device that cannot take DMP messages. With MAX_HELD_BUFFERS held, a
+    // message that needs another one is refused (false) and traced.
     bool AddPdu(std::uint8_t vector, std::uint32_t address, const std::uint8_t* data, std::uint16_t length,
                 bool withLengthPrefix, bool reliable);
     // Sends the held buffers and then the buffered messages, each as one
@@ -109,7 +115,8 @@ public:
 
 protected:
     // The DMP part of the tick, after the session's: a DMP connection that
-    // closed while the session stays up is reported once (the member is no
+    // closed while the session stays up, or that the device has not opened
+    // DMP_RECONNECT_DELAY_MS after the session came up, is reported once (the member is no
     // longer connected for the program, and OnDmpClosedInSession runs) and
     // asked for again every DMP_RECONNECT_DELAY_MS; then, while DMP is
     // open, the buffer is sent.
@@ -145,6 +152,9 @@ private:
     bool m_DmpClosedInSession = false;
     bool m_DmpClosedReported = false;
     unsigned m_DmpReconnectMs = 0;
+    // The session came up and its CONNECT is not answered yet: how long it
+    // may still go unanswered (0: no CONNECT awaited).
+    unsigned m_DmpConnectWaitMs = 0;
 };
 
 // The UTF-8 bytes of the text, cut at a character boundary to at most max

@@ -80,6 +80,7 @@ bool bxAcnRemoteComponentSdt::Join(bxAcnSdtOutboundChannel* channel, std::uint16
     m_Mid = mid;
     m_Tries = JOIN_TRIES;
     m_AwaitingLateJoin = false;
+    m_SessionUp = false;
     StartCountdown(delay);
     m_Status = JOIN_SEND;
     return true;
@@ -108,13 +109,16 @@ unsigned bxAcnRemoteComponentSdt::Leave(int reason)
     m_AwaitingLateJoin = false;
     m_ExpiryCountdown = 0;
     m_ExpiryRunning = false;
-    if (m_Status != CONNECTED && m_Status != LOST)
+    if (m_Status != CONNECTED && !(m_Status == LOST && m_SessionUp))
     {
         // Not in a session: nothing to tell the member, but the member must
-        // be idle again so that it can be added anew.
+        // be idle again so that it can be added anew. One whose join failed
+        // is told of that alone, and is joined again when it asks.
+        const bool failedJoin = m_Status == LOST;
         m_Status = IDLE;
+        m_ConnectedProtocol = 0;
         m_Inbound.ChannelNumber = 0;
-        return 0;
+        return failedJoin ? OnSessionStatus(reason) : 0;
     }
     bxAcnSdtOutboundChannel* channel = m_Outbound.Channel;
     if (channel)
@@ -427,6 +431,7 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
                 if (first)
                 {
                     m_Status = CONNECTED;
+                    m_SessionUp = true;
                     m_EverConnected = true;
                     m_FailedJoins = 0;
                     m_CountdownRunning = false;

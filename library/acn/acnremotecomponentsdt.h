@@ -114,6 +114,9 @@ private:
     // on and the member's own JOIN is still awaited, for a bounded time.
     bool m_AwaitingLateJoin;
     bool m_EverConnected;
+    // The session of the join now running came up (a member lost before
+    // that was never in it, and is sent no LEAVE).
+    bool m_SessionUp = false;
     unsigned m_FailedJoins;
     // While waiting for its turn to join: how long it must still wait (a
     // rejoin delay), counted down by the channel.

@@ -141,6 +141,23 @@ std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* mem
     return 0;
 }
 
+void bxAcnSdtOutboundChannel::MemberLocated(bxAcnRemoteComponentSdt* member)
+{
+    // Only joins that failed are forgiven: the plain delay after a lost
+    // session stays as it is.
+    if (!member || !HasMember(member) || member->m_FailedJoins == 0)
+        return;
+    member->m_FailedJoins = 0;
+    if (member->IsIdle() && member->m_JoinHold > 0)
+    {
+        member->m_JoinHold = 0;
+        FillJoinPlaces();
+    }
+    else if (member->m_Status == bxAcnRemoteComponentSdt::JOIN_SEND && !member->HasSentJoin() &&
+             member->m_Countdown > JOIN_DELAY_MS)
+        member->m_Countdown = JOIN_DELAY_MS; // it waited out its delay in a place
+}
+
 void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 {
     if (!IsJoining(member))

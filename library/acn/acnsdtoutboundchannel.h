@@ -32,6 +32,10 @@ public:
 
     std::uint16_t AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay);
     void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
+    // The member answered a search again: it is there now, so the rejoin
+    // delay it waits out after failed joins is over, and they no longer
+    // count.
+    void MemberLocated(bxAcnRemoteComponentSdt* member);
     bxAcnRemoteComponentSdt* FindMember(const std::uint8_t* cid) const;
     bool HasMember(const bxAcnRemoteComponentSdt* member) const;
     // The member passes its join on: its place among the joining members

@@ -19,6 +19,8 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -500,6 +502,104 @@ TEST_F(FrameLink, SendGoesToAllOrToTheSelectedDevice)
     EXPECT_EQ(m_Prompt.shown.size(), 1u);
 }
 
+// A prompt that, like a modal message, runs the event loop while it is
+// open; once, something happens while the first message is open.
+class ModalPrompt : public bxPrompt
+{
+public:
+    ModalPrompt() : m_Previous(bxSetPrompt(this)) {}
+    ~ModalPrompt() override { bxSetPrompt(m_Previous); }
+    int ShowMessage(const wxString& message, const wxString& caption, long) override
+    {
+        shown.push_back({message, caption, 0});
+        ++m_Open;
+        deepest = std::max(deepest, m_Open);
+        if (whileOpen)
+        {
+            const std::function<void()> once = std::move(whileOpen);
+            whileOpen = nullptr;
+            once();
+        }
+        wxTheApp->ProcessPendingEvents();
+        --m_Open;
+        return wxOK;
+    }
+    std::vector<bxtest::ScriptedPrompt::Shown> shown;
+    std::function<void()> whileOpen;
+    int deepest = 0;
+
+private:
+    int m_Open = 0;
+    bxPrompt* m_Previous;
+};
+
+// A send to every device loses 300 of them at once (their switch restarts):
+// those lost before a message shows are told in one message, the first few
+// named and the rest counted; those lost while it is open are told after
+// it, never in a message nested in it. Each device is told once.
+TEST_F(FrameLink, ASendToAllThatLosesManyDevicesIsToldInOneMessageAtATime)
+{
+    constexpr int DEVICES = 300;
+    constexpr int BEFORE = 250; // lost before the message shows; the rest while it is open
+    StartLinked();
+    AddUser(1, "Director");
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Many.ovx"));
+    for (int i = 0; i < DEVICES; ++i)
+    {
+        const std::string cid = wxString::Format("%08X-2222-3333-4444-555555555555", 0x31000000 + i).ToStdString();
+        Locate(cid.c_str(), oxDEVICE_CLASS_UUID, 0x7F000100 + static_cast<std::uint32_t>(i));
+    }
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(DEVICES));
+    for (int i = 0; i < DEVICES; ++i)
+    {
+        Device(i)->m_DeviceName.SetValue(wxString::Format("Pack %03d", i));
+        Device(i)->GetComponent()->SetDmpOpen(true);
+    }
+    m_SendAnswer = oxSEND_TO_ALL;
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_EQ(m_Frame->GetConnection()->GetBroadcast()->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
+
+    ModalPrompt prompt;
+    const auto lose = [this](int from, int to) {
+        for (int i = from; i < to; ++i)
+            Device(i)->GetComponent()->OnSessionStatus(-1);
+    };
+    prompt.whileOpen = [&] { lose(BEFORE, DEVICES); };
+    lose(0, BEFORE);
+    EXPECT_TRUE(prompt.shown.empty()) << "no message inside the receive path";
+    for (int turn = 0; turn < 5; ++turn)
+        wxTheApp->ProcessPendingEvents();
+    // Lost again: that send was told for it already.
+    lose(0, 1);
+    for (int turn = 0; turn < 5; ++turn)
+        wxTheApp->ProcessPendingEvents();
+
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    EXPECT_EQ(prompt.deepest, 1) << "a message opened inside another";
+    const struct
+    {
+        int lost;
+        int first;
+    } batches[] = {{BEFORE, 0}, {DEVICES - BEFORE, BEFORE}};
+    std::map<wxString, int> mentions;
+    for (std::size_t b = 0; b < 2; ++b)
+    {
+        const wxString& text = prompt.shown[b].message;
+        SCOPED_TRACE(text.ToStdString());
+        EXPECT_EQ(prompt.shown[b].caption, "Sending configuration to devices");
+        EXPECT_TRUE(text.StartsWith(wxString::Format("The configuration could not be sent to %d devices:",
+                                                     batches[b].lost)));
+        EXPECT_TRUE(text.EndsWith(wxString::Format("\nand %d more", batches[b].lost - 20)));
+        EXPECT_NE(text.Find(wxString::Format("\"Pack %03d\"", batches[b].first)), wxNOT_FOUND);
+        for (int i = 0; i < DEVICES; ++i)
+            if (text.Find(wxString::Format("\"Pack %03d\"", i)) != wxNOT_FOUND)
+                ++mentions[wxString::Format("%d", i)];
+    }
+    EXPECT_EQ(mentions.size(), 40u) << "twenty named in each";
+    for (const auto& m : mentions)
+        EXPECT_EQ(m.second, 1) << "Pack " << m.first;
+}
+
 TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
 {
     StartLinked();
@@ -510,11 +610,26 @@ TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
     ASSERT_EQ(m_Prompt.shown.size(), 1u);
     EXPECT_EQ(m_Prompt.shown[0].message, "No device selected");
 
-    device->SetSelected(true, false);
-    m_Prompt.Answer(wxNO);
-    Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
-    EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_DOWNLOAD);
-    EXPECT_FALSE(device->IsSelected());
+    // A device that cannot take DMP messages fails the download at once,
+    // and the operator is told; in session it runs.
+    for (const bool inSession : {false, true})
+    {
+        SCOPED_TRACE(inSession ? "in session" : "not in session");
+        device->GetComponent()->SetDmpOpen(inSession);
+        device->SetSelected(true, false);
+        m_Prompt.shown.clear();
+        m_Prompt.Answer(wxNO);
+        Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_EQ(device->GetComponent()->GetTransferMode(),
+                  inSession ? oxIntercomComponent::TRANSFER_DOWNLOAD : oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_FALSE(device->IsSelected());
+        ASSERT_EQ(m_Prompt.shown.size(), inSession ? 1u : 2u) << "the question, then the failure";
+        if (!inSession)
+        {
+            EXPECT_EQ(m_Prompt.shown[1].caption, "Loading configuration from device");
+        }
+    }
 }
 
 TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)

@@ -52,14 +52,17 @@ TEST_F(DeviceLinkTest, ConnectAsksForIdentityThenEveryAddressedPropertyInListOrd
     EXPECT_EQ(d.Addresses(1), expected);
     EXPECT_TRUE(d.Sets().empty());
 
-    // A lost session asks for the properties again, without the identity;
-    // a closed one asks for nothing.
+    // A lost or closed session asks for nothing: the device is read whole
+    // when its session is up again.
+    for (int status : {-1, 0})
+    {
+        d.sent.clear();
+        d.Link().OnSessionStatus(status);
+        EXPECT_TRUE(d.sent.empty()) << "status " << status;
+    }
     d.sent.clear();
-    d.Link().OnSessionStatus(-1);
-    EXPECT_EQ(d.Addresses(1), std::vector<std::uint32_t>(expected.begin() + 6, expected.end()));
-    d.sent.clear();
-    d.Link().OnSessionStatus(0);
-    EXPECT_TRUE(d.sent.empty());
+    d.Link().OnSessionStatus(1);
+    EXPECT_EQ(d.Addresses(1), expected);
 }
 
 TEST_F(DeviceLinkTest, SlotCountReplyReadsTheSlotAndRebuildsTheUserProperty)
@@ -741,6 +744,7 @@ protected:
             EXPECT_EQ(e.integer, -1);
         };
         d.device->AddEventHandler(&events);
+        d.Link().SetDmpOpen(true); // as in a session
     }
     void TearDown() override { d.device->RemoveEventHandler(&events); }
     void Chunks(const Bytes& image, std::size_t size)

@@ -310,10 +310,10 @@ TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
 namespace
 {
 // A download is asked for while the device is away and its session is being
-// joined again. Its messages wait for the session unless other writes fill
-// the buffer first: then they go out before there is anyone to answer them.
-// Either way, once the session is up a download runs to its end, and an
-// answer that can no longer come is not awaited by the next one.
+// joined again: it fails at once and is told, as an upload does, instead of
+// waiting unseen for the session, with or without other writes filling the
+// buffer meanwhile. Once the session is up a download runs to its end, and
+// an answer that can no longer come is not awaited by it.
 TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWhole)
 {
     struct Case
@@ -323,13 +323,17 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
         int downloadsToAskFor; // once the session is back
     };
     const Case cases[] = {
-        {"its messages wait for the session", false, 0},
-        {"its messages went out into no session", true, 1},
+        {"nothing else waits for the session", false, 1},
+        {"other writes fill the buffer", true, 1},
     };
     sim->storedImage = IntercomTestDevice::MakeImage(0x4E6B1236, "Away", Bytes(3000, 0x55));
     int received = 0;
+    int failed = 0;
     EventRecorder events;
-    events.onEvent = [&](const RecordedEvent& e) { received += e.type == oxEVT_CONFIG_RECEIVED; };
+    events.onEvent = [&](const RecordedEvent& e) {
+        received += e.type == oxEVT_CONFIG_RECEIVED;
+        failed += e.type == oxEVT_CONFIG_FAILED;
+    };
     device->AddEventHandler(&events);
     connection->AddComponent(&Link());
     for (const Case& c : cases)
@@ -342,7 +346,11 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
         ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
         Step();
         received = 0;
+        failed = 0;
         Link().StartDownload();
+        EXPECT_EQ(failed, 1) << "told at once";
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
         if (c.bufferOverflows)
             for (int i = 0; i < 3; ++i)
                 Link().WriteString(0x2103, wxString('a', 500));
@@ -353,6 +361,7 @@ TEST_F(SessionLinkTest, ADownloadAskedForWhileTheDeviceIsAwayLeavesTheNextOneWho
             Link().StartDownload();
         EXPECT_TRUE(StepUntil([&] { return received > 0; }, 60));
         EXPECT_EQ(received, 1);
+        EXPECT_EQ(failed, 1) << "the one asked for while away, told once";
         EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
     }
     device->RemoveEventHandler(&events);
@@ -559,6 +568,42 @@ TEST_F(TransferEndTest, ADmpCloseInALiveSessionFailsTheTransferAndTheDeviceIsNot
     }
 }
 
+// The device's session comes up but its CONNECT for DMP is never answered:
+// once the reconnect delay has passed it is told like a close, once (the
+// device is not connected, a transfer waiting for it fails), DMP is asked
+// for again every few seconds, and the device is connected when it answers.
+TEST_F(TransferEndTest, ADmpConnectNeverAnsweredIsToldLikeAClose)
+{
+    sim->storedImage = IntercomTestDevice::MakeImage(0x4E6B2006, "Unanswered", Bytes(3000, 0x67));
+    sim->ignoreConnect = true;
+    FlushPendingEvents();
+    heard = Heard();
+    connection->AddComponent(&Link());
+    ASSERT_TRUE(StepUntil([&] { return Link().GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 200));
+    Link().StartDownload();
+    const int askedFirst = sim->connectsIgnored;
+    EXPECT_GE(askedFirst, 1);
+    // Past the reconnect delay, and on for as long again twice.
+    StepUntil([] { return false; }, 55);
+    FlushPendingEvents();
+    EXPECT_EQ(heard.acnCodes, (std::vector<int>{bxAcnEvent::SESSION_CONNECTED, bxAcnEvent::SESSION_DISCONNECTED}));
+    EXPECT_EQ(heard.downloadFailures, 1);
+    EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+    StepUntil([] { return false; }, 100);
+    FlushPendingEvents();
+    EXPECT_GE(sim->connectsIgnored, askedFirst + 2) << "asked for again";
+    EXPECT_LE(sim->connectsIgnored, askedFirst + 3) << "not at every tick";
+    EXPECT_EQ(heard.acnCodes.size(), 2u) << "told once";
+    EXPECT_EQ(heard.downloadFailures, 1);
+
+    sim->ignoreConnect = false;
+    EXPECT_TRUE(StepUntil([&] { return Link().IsDmpOpen(); }, 70));
+    FlushPendingEvents();
+    EXPECT_EQ(heard.acnCodes, (std::vector<int>{bxAcnEvent::SESSION_CONNECTED, bxAcnEvent::SESSION_DISCONNECTED,
+                                                bxAcnEvent::SESSION_CONNECTED}));
+    EXPECT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::CONNECTED) << "the session stayed up throughout";
+}
+
 // Writes asked for before the device's session is up, more than one buffer
 // holds, and a property edit queued beside a transfer message when the
 // session ends: all reach the device once it is in session, in order, and
@@ -684,6 +729,81 @@ TEST_F(TransferEndTest, ASendToAllDevicesEndsOnlyOnDevicesThatTookAllOfIt)
         EXPECT_EQ(ends.size(), c.loseSession ? 0u : 1u);
         EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + (c.loseSession ? 0 : 1));
         EXPECT_EQ(sim->uploadsRejected, 0);
+    }
+}
+} // namespace
+
+namespace
+{
+// A device that was in session stays away for many minutes while its joins
+// keep failing. Nothing is read for it while it is away, and what the
+// operator writes meanwhile waits, in order, within a bounded number of
+// buffers: past them the newest writes are refused, never the older ones.
+// Everything kept reaches the device once it is back.
+TEST_F(TransferEndTest, ADeviceAwayForLongHoldsABoundedQueueOfItsWritesOnly)
+{
+    struct Case
+    {
+        const char* what;
+        int awayMinutes;
+        int texts; // 500-byte texts written while away, each its own
+    };
+    const Case cases[] = {
+        {"half an hour away, nothing written", 30, 0},
+        {"a few minutes away, more written than may wait", 4, 40},
+    };
+    const std::size_t cap = bxAcnRemoteComponentDmp::MAX_HELD_BUFFERS;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        LoseSession();
+        const std::size_t setsBefore = sim->sets.size();
+        for (int i = 0; i < c.texts; ++i)
+            Link().WriteString(0x2103, wxString::Format("%02d", i) + wxString('t', 498));
+        std::size_t mostHeld = Link().GetHeldBufferCount();
+        std::size_t mostReads = 0;
+        const std::function<void(const oxDmpRequest&)> countReads = [&](const oxDmpRequest& r) {
+            mostReads += r.vector == DMP_GET_PROPERTY;
+        };
+        Link().SetRequestTap(countReads);
+        for (int tick = 0; tick < c.awayMinutes * 600; ++tick)
+        {
+            Step();
+            mostHeld = std::max(mostHeld, Link().GetHeldBufferCount());
+        }
+        EXPECT_GT(Link().GetFailedJoins(), 3u) << "its joins kept failing";
+        EXPECT_EQ(mostReads, 0u) << "reads asked for while the device was away";
+        EXPECT_LE(mostHeld, cap);
+        if (c.texts == 0)
+        {
+            EXPECT_FALSE(Link().HasUnsentMessages());
+        }
+        Link().SetRequestTap(nullptr);
+
+        // Back within the longest rejoin delay.
+        deviceSilent = false;
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 700));
+        StepUntil([] { return false; }, 10);
+        std::vector<int> written;
+        for (std::size_t i = setsBefore; i < sim->sets.size(); ++i)
+        {
+            const TestDevice::Access& a = sim->sets[i];
+            if (a.address == 0x2103 && a.value.size() > 4)
+                written.push_back((a.value[2] - '0') * 10 + (a.value[3] - '0'));
+        }
+        // The oldest texts, in order: as many as the held buffers and the
+        // one being packed take.
+        std::vector<int> oldest(written.size());
+        for (std::size_t i = 0; i < oldest.size(); ++i)
+            oldest[i] = static_cast<int>(i);
+        EXPECT_EQ(written, oldest);
+        if (c.texts > 0)
+        {
+            EXPECT_GE(written.size(), cap);
+            EXPECT_LT(written.size(), static_cast<std::size_t>(c.texts)) << "the newest were refused";
+        }
+        EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
     }
 }
 } // namespace

@@ -48,7 +48,7 @@ protected:
     void TearDown() override { FlushPendingEvents(); }
 
     // A reply datagram with the given block after the root header.
-    void Reply(const Bytes& block, const char* cid = DEVICE_CID)
+    void Reply(const Bytes& block, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
         std::uint8_t id[16];
         ParseUuid(cid, id);
@@ -59,7 +59,7 @@ protected:
         p.insert(p.end(), block.begin(), block.end());
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[p.size()]);
         std::copy(p.begin(), p.end(), exact.get());
-        locator->ReceiveDatagram(exact.get(), p.size(), DEVICE_ADDRESS, DEVICE_PORT);
+        locator->ReceiveDatagram(exact.get(), p.size(), from, DEVICE_PORT);
         FlushPendingEvents();
     }
     std::vector<SentDatagram> Searches()
@@ -297,4 +297,59 @@ TEST_F(LocatorTest, AsManyComponentsAsTheProgramKeepsDevicesAreReported)
     std::snprintf(cid, sizeof cid, "00000000-0000-0000-0000-%012X", 3000u);
     Reply(reply, cid);
     EXPECT_EQ(located.size(), 3001u) << "the last one admitted still refreshes";
+}
+
+// A member of the session that stayed away long enough to wait a minute
+// between joins answers a search again: from its own address it is joined
+// at once and its failed joins are forgotten; a reply from elsewhere that
+// names it changes nothing.
+TEST_F(LocatorTest, AReplyFromAMemberWaitingToRejoinJoinsItAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t from;
+        bool joinedAtOnce;
+    };
+    const Case cases[] = {
+        {"from its own address", DEVICE_ADDRESS, true},
+        {"from another address", DEVICE_ADDRESS + 7, false},
+    };
+    const Bytes reply = Join({Dcid(), Address(DEVICE_ADDRESS, 5568)});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        locator->AddComponent(&member);
+        // Silent until a failed join waits the longest between joins.
+        for (int tick = 0; tick < 3000 && member.GetFailedJoins() < 6; ++tick)
+            locator->Tick(100);
+        ASSERT_GE(member.GetFailedJoins(), 6u);
+        // Into the wait before its next join.
+        for (int tick = 0; tick < 20; ++tick)
+            locator->Tick(100);
+        sink.Take();
+        Reply(reply, DEVICE_CID, c.from);
+        int joinedAfter = -1;
+        for (int tick = 1; tick <= 50 && joinedAfter < 0; ++tick)
+        {
+            locator->Tick(100);
+            for (const auto& d : sink.Take())
+                if (d.SdtVector() == 4 && joinedAfter < 0)
+                    joinedAfter = tick;
+        }
+        if (c.joinedAtOnce)
+        {
+            EXPECT_GE(joinedAfter, 1);
+            EXPECT_LE(joinedAfter, 2);
+            EXPECT_EQ(member.GetFailedJoins(), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(joinedAfter, -1) << "joined after " << joinedAfter << " ticks";
+            EXPECT_GE(member.GetFailedJoins(), 6u);
+        }
+        locator->RemoveComponent(&member);
+        sink.Take();
+    }
 }

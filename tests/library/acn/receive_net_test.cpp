@@ -159,7 +159,10 @@ TEST_F(ReceiveNet, BurstOfRepliesWaitingAtOnceIsHeldWhole)
     const std::uint32_t burst = static_cast<std::uint32_t>(std::min<long>(600, allowed / 1500));
     std::printf("receive buffer %zu bytes; rmem_max %ld; burst of %u\n", local.GetSocket()->GetReceiveBufferSize(),
                 RmemMax(), burst);
-    ASSERT_GE(burst, 200u) << "this system lets no socket hold a burst";
+    // Where rmem_max is small the burst would be too short to say
+    // anything: the test cannot run here, which is no fault of the code.
+    if (burst < 200u)
+        GTEST_SKIP() << "net.core.rmem_max is " << RmemMax() << " bytes: no socket may hold a burst of 200 replies";
 
     const long dropsBefore = RcvbufErrors();
     ASSERT_GE(dropsBefore, 0);

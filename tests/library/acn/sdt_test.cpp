@@ -136,17 +136,9 @@ TEST_F(SdtTest, SilentDeviceIsLostLeftAndRejoinedWithANewMid)
         const auto sent = sink.Take();
         if (!OfVector(sent, 4).empty())
             joinTicks.push_back(tick);
-        if (tick == 4)
-        {
-            const auto leave = Messages(sent, 7);
-            ASSERT_EQ(leave.size(), 1u) << "LEAVE in a wrapper";
-            EXPECT_EQ(leave[0].mid, 1);
-            const auto leaving = OfVector(sent, 8);
-            ASSERT_EQ(leaving.size(), 1u);
-            EXPECT_EQ(leaving[0].address, DEVICE_ADDRESS);
-            EXPECT_EQ(leaving[0].bytes.size(), 38u + 28u);
-            EXPECT_EQ(leaving[0].bytes.back(), 6) << "reason code";
-        }
+        // Never in session: it is told nothing when it is dropped.
+        EXPECT_TRUE(Messages(sent, 7).empty()) << "LEAVE at tick " << tick;
+        EXPECT_TRUE(OfVector(sent, 8).empty()) << "LEAVING at tick " << tick;
     }
     EXPECT_EQ(joinTicks, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(member.statuses, std::vector<int>{-1});
@@ -835,11 +827,18 @@ TEST_F(SdtTest, ExpiredSessionIsLostLeftAndRejoined)
     EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "silent for no longer than its expiry";
     EXPECT_TRUE(member.statuses.empty());
     sink.Take();
+    const std::uint16_t mid = member.GetMid();
     Tick(); // more than 1000 ms without a word
     EXPECT_EQ(member.statuses, (std::vector<int>{-1, -1})) << "lost, then left by the channel";
     const auto sent = sink.Take();
-    EXPECT_EQ(Messages(sent, 7).size(), 1u);
-    EXPECT_EQ(OfVector(sent, 8).size(), 1u);
+    const auto leave = Messages(sent, 7);
+    ASSERT_EQ(leave.size(), 1u) << "LEAVE in a wrapper";
+    EXPECT_EQ(leave[0].mid, mid);
+    const auto leaving = OfVector(sent, 8);
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0].address, DEVICE_ADDRESS);
+    EXPECT_EQ(leaving[0].bytes.size(), 38u + 28u);
+    EXPECT_EQ(leaving[0].bytes.back(), 6) << "reason code";
     EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND);
     EXPECT_EQ(member.GetMid(), 2);
     Tick(49);
@@ -1013,9 +1012,12 @@ TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
         }
         const std::uint16_t mid = member.GetMid();
         int lostAt = 0;
+        std::vector<SentDatagram> sent;
         for (int tick = 1; tick <= 200 && !lostAt; ++tick)
         {
             Tick();
+            for (auto& d : sink.Take())
+                sent.push_back(std::move(d));
             if (std::count(member.statuses.begin(), member.statuses.end(), -1) > 0)
                 lostAt = tick;
         }
@@ -1023,6 +1025,8 @@ TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
         EXPECT_EQ(member.statuses, c.statuses);
         if (c.lostAtTick)
         {
+            EXPECT_TRUE(Messages(sent, 7).empty()) << "LEAVE to a member whose session never came up";
+            EXPECT_TRUE(OfVector(sent, 8).empty()) << "LEAVING to a member whose session never came up";
             EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "joined again";
             EXPECT_EQ(member.GetMid(), mid + 1);
         }

@@ -308,7 +308,9 @@ void SdtTestPeer::HandleBlocks(const std::uint8_t* d, std::size_t n)
                 }
                 break;
             case 9: // CONNECT
-                if (hasValue && refuseConnect)
+                if (hasValue && ignoreConnect)
+                    ++connectsIgnored;
+                else if (hasValue && refuseConnect)
                     m_Pending.push_back({11, true, value, leaderChannel, true});
                 else if (hasValue)
                 {

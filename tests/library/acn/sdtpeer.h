@@ -54,8 +54,10 @@ public:
     // Closes a connected protocol with a DISCONNECT, leaving the session up.
     void Disconnect(std::uint32_t protocol);
 
-    // Answer CONNECTs with CONNECT_REFUSE.
+    // Answer CONNECTs with CONNECT_REFUSE, or not at all (counted).
     bool refuseConnect = false;
+    bool ignoreConnect = false;
+    int connectsIgnored = 0;
 
     // What the peer saw.
     bool joinedByLeader = false;      // answered a JOIN
