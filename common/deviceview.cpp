@@ -8,6 +8,7 @@
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
+#include "library/propertygridbaseclasses/gtkstylesheet.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
 #include <wx/dcmemory.h>
@@ -110,48 +111,17 @@ namespace
 {
 // The toolkit's native data view on GTK draws its selection and its column
 // headings itself, with the theme's colours, never through the renderer:
-// style sheets of their own give them the view's colours instead. The few
-// GTK calls are looked up at run time from the toolkit already loaded, so
-// the build needs no GTK headers; where one is missing the theme's colours
-// stay.
-#if defined(__WXGTK3__)
-// Adds a style sheet to one GTK widget, above the theme's.
-void AddStyleSheet(void* widget, const wxString& css)
-{
-    using NewProvider = void* (*)();
-    using LoadData = int (*)(void*, const char*, long, void**);
-    using StyleContext = void* (*)(void*);
-    using AddProvider = void (*)(void*, void*, unsigned);
-    using Unref = void (*)(void*);
-    auto newProvider = reinterpret_cast<NewProvider>(dlsym(RTLD_DEFAULT, "gtk_css_provider_new"));
-    auto loadData = reinterpret_cast<LoadData>(dlsym(RTLD_DEFAULT, "gtk_css_provider_load_from_data"));
-    auto styleContext = reinterpret_cast<StyleContext>(dlsym(RTLD_DEFAULT, "gtk_widget_get_style_context"));
-    auto addProvider = reinterpret_cast<AddProvider>(dlsym(RTLD_DEFAULT, "gtk_style_context_add_provider"));
-    auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-    if (!widget || !newProvider || !loadData || !styleContext || !addProvider || !unref)
-        return;
-    void* provider = newProvider();
-    if (!provider)
-        return;
-    const wxScopedCharBuffer text = css.utf8_str();
-    if (loadData(provider, text.data(), -1, nullptr))
-    {
-        constexpr unsigned kApplicationPriority = 600; // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
-        addProvider(styleContext(widget), provider, kApplicationPriority);
-    }
-    unref(provider);
-}
-#endif
-
+// style sheets of their own give them the view's colours instead.
 void PaintSelection(wxDataViewCtrl* grid, const wxColour& colour)
 {
 #if defined(__WXGTK3__)
     if (!grid || !grid->GtkGetTreeView())
         return;
     const wxString rgb = colour.GetAsString(wxC2S_CSS_SYNTAX);
-    AddStyleSheet(grid->GtkGetTreeView(), wxString::Format("treeview.view:selected, treeview.view:selected:focus "
-                                                           "{ background-color: %s; border-color: %s; }",
-                                                           rgb, rgb));
+    const wxString css = wxString::Format("treeview.view:selected, treeview.view:selected:focus "
+                                          "{ background-color: %s; border-color: %s; }",
+                                          rgb, rgb);
+    bxAddGtkStyleSheet(grid->GtkGetTreeView(), css.utf8_str().data());
 #else
     (void)grid;
     (void)colour;
@@ -173,7 +143,7 @@ void PaintHeadings(wxDataViewCtrl* grid)
         wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT).GetAsString(wxC2S_CSS_SYNTAX));
     for (unsigned i = 0; i < grid->GetColumnCount(); ++i)
         if (wxDataViewColumn* column = grid->GetColumn(i))
-            AddStyleSheet(columnButton(column->GetGtkHandle()), css);
+            bxAddGtkStyleSheet(columnButton(column->GetGtkHandle()), css.utf8_str().data());
 #else
     (void)grid;
 #endif
