@@ -34,8 +34,22 @@ oxUserChannelList::oxUserChannelList(wxWindow* parent, wxWindowID id)
 
 oxUserChannelList::~oxUserChannelList()
 {
-    for (bxObjectWithProperties* owner : m_ObjectPool)
-        owner->RemoveEventHandler(this);
+    // Every user still observed stops calling the table, whether or not it
+    // is still an owner or in the pool.
+    for (auto& entry : m_Labels)
+        if (!entry.second.alive.expired())
+            entry.first->RemoveEventHandler(this);
+    m_Labels.clear();
+}
+
+void oxUserChannelList::Unobserve(bxObjectWithProperties* user)
+{
+    auto it = m_Labels.find(user);
+    if (it == m_Labels.end())
+        return;
+    if (!it->second.alive.expired())
+        user->RemoveEventHandler(this);
+    m_Labels.erase(it);
 }
 
 void oxUserChannelList::AddObject(bxObjectWithProperties* user)
@@ -44,7 +58,7 @@ void oxUserChannelList::AddObject(bxObjectWithProperties* user)
     if (!u)
         return;
     u->AddEventHandler(this);
-    m_Labels[u] = {u->GetID(), u->GetUserName()};
+    m_Labels[u] = {u->GetID(), u->GetUserName(), u->GetLiveness()};
     oxBaseChannelList::AddObject(u);
 }
 
@@ -52,40 +66,28 @@ void oxUserChannelList::RemoveObject(bxObjectWithProperties* user)
 {
     if (!user)
         return;
-    user->RemoveEventHandler(this);
-    m_Labels.erase(user);
+    Unobserve(user);
     oxBaseChannelList::RemoveObject(user);
 }
 
 void oxUserChannelList::ClearObjects()
 {
     // The users outlive the table: they must not keep calling it.
-    for (bxObjectWithProperties* owner : m_ObjectPool)
-        owner->RemoveEventHandler(this);
+    for (auto& entry : m_Labels)
+        if (!entry.second.alive.expired())
+            entry.first->RemoveEventHandler(this);
     m_Labels.clear();
     oxBaseChannelList::ClearObjects();
 }
 
 void oxUserChannelList::ForgetOwner(bxObjectWithProperties* object)
 {
-    // The user may be gone; it is not touched.
-    m_Labels.erase(object);
+    // However the owner leaves (taken out of the pool and kept alive, or
+    // destroyed), the table stops observing it now: a user it no longer
+    // counts must not call it later, nor outlive it with the table as an
+    // observer. A user being destroyed is not touched.
+    Unobserve(object);
     oxBaseChannelList::ForgetOwner(object);
-}
-
-void oxUserChannelList::OnPoolChanged(wxCommandEvent& event)
-{
-    // A user taken out of the pool is still alive while the pool tells of
-    // it; it may outlive the table, so it stops calling the table now.
-    if (g_UserPool && event.GetEventObject() == static_cast<wxObject*>(g_UserPool) &&
-        event.GetInt() == bxPOOL_OBJECT_REMOVED)
-        for (bxObjectWithProperties* owner : m_ObjectPool)
-            if (static_cast<void*>(owner) == event.GetClientData())
-            {
-                owner->RemoveEventHandler(this);
-                break;
-            }
-    oxBaseChannelList::OnPoolChanged(event);
 }
 
 void oxUserChannelList::OnObjectDestroyed(wxCommandEvent& event)
@@ -128,7 +130,8 @@ void oxUserChannelList::OnOwnerChanged(wxCommandEvent& event)
                 break;
             }
     }
-    label = {user->GetID(), user->GetUserName()};
+    label.id = user->GetID();
+    label.name = user->GetUserName();
     RefillRows(naming);
 }
 

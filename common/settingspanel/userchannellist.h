@@ -39,21 +39,26 @@ protected:
     void ColourRow(long row, const oxOrvaneChannel& channel) override;
     void AnnounceAll(const std::vector<OwnerRef>& owners);
     void ForgetOwner(bxObjectWithProperties* object) override;
-    void OnPoolChanged(wxCommandEvent& event) override;
     void OnObjectDestroyed(wxCommandEvent& event);
     // A user announced a change: its channels are counted again, and rows
     // that name it follow a new name or identifier.
     void OnOwnerChanged(wxCommandEvent& event);
 
 private:
-    // How each owner was named when last seen, to find the rows that show
-    // its name when it changes.
+    // Stops observing a user, unless it is already being destroyed.
+    void Unobserve(bxObjectWithProperties* user);
+
+    // Each observed user: how it was named when last seen, to find the rows
+    // that show its name when it changes, and its lifetime, so that a user
+    // destroyed meanwhile is not touched. A user is observed exactly while
+    // it is an owner.
     struct Label
     {
         unsigned int id;
         wxString name;
+        bxLiveness alive;
     };
-    std::unordered_map<const bxObjectWithProperties*, Label> m_Labels;
+    std::unordered_map<bxObjectWithProperties*, Label> m_Labels;
     // Set while the table writes into its owners: their announcements are
     // its own, and it merges once when done.
     bool m_Writing = false;
