@@ -92,12 +92,22 @@ void oxUserChannelList::ForgetOwner(bxObjectWithProperties* object)
 
 void oxUserChannelList::OnObjectDestroyed(wxCommandEvent& event)
 {
-    // The user is being destroyed: it is found by its address only.
+    // The user is being destroyed: it is found by its address only, and
+    // counted out of the rows from what it was counted with, so that users
+    // deleted one by one cost each one user rather than a merge over all
+    // that remain.
     for (bxObjectWithProperties* owner : m_ObjectPool)
         if (static_cast<wxObject*>(owner) == event.GetEventObject())
         {
+            auto label = m_Labels.find(owner);
+            const bool known = label != m_Labels.end();
+            const unsigned int id = known ? label->second.id : 0;
             ForgetOwner(owner);
-            CheckChannels();
+            OwnerRemoved(owner);
+            // Rows that named it as a target or a display name now name an
+            // identifier no user has.
+            if (known)
+                RefillRows(RowsNaming({id}));
             return;
         }
 }
@@ -117,22 +127,28 @@ void oxUserChannelList::OnOwnerChanged(wxCommandEvent& event)
         return;
     // Rows that target the user or show it as their display name, under
     // its old identifier or its new one.
+    const std::vector<int> naming = RowsNaming({label.id, user->GetID()});
+    label.id = user->GetID();
+    label.name = user->GetUserName();
+    RefillRows(naming);
+}
+
+std::vector<int> oxUserChannelList::RowsNaming(std::initializer_list<unsigned int> ids) const
+{
     std::vector<int> naming;
     for (int number = 1; number <= GetItemCount(); ++number)
     {
         const oxOrvaneChannel* row = GetRowChannel(number);
         if (!row)
             continue;
-        for (unsigned int id : {label.id, user->GetID()})
+        for (unsigned int id : ids)
             if ((row->Is_User && row->m_ID == static_cast<int>(id)) || row->Alternative_ID == static_cast<int>(id) + 256)
             {
                 naming.push_back(number);
                 break;
             }
     }
-    label.id = user->GetID();
-    label.name = user->GetUserName();
-    RefillRows(naming);
+    return naming;
 }
 
 oxChannelPool* oxUserChannelList::GetOwnerChannels(bxObjectWithProperties* owner) const

@@ -3,6 +3,10 @@
 
 #include "common/settingspanel/channelpanel.h"
 
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
 // The channel table of the user list's side pane: the 32 channels of the
 // selected users. Every change is announced by each user with -1, a
 // configuration edit rather than a device write.
@@ -45,6 +49,9 @@ protected:
     void OnOwnerChanged(wxCommandEvent& event);
 
 private:
+    // The numbers of the rows that target a user with one of the
+    // identifiers or show it as their display name.
+    std::vector<int> RowsNaming(std::initializer_list<unsigned int> ids) const;
     // Stops observing a user, unless it is already being destroyed.
     void Unobserve(bxObjectWithProperties* user);
 

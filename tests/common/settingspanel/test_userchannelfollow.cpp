@@ -239,6 +239,50 @@ TEST_F(UserTableFollows, AChangeCostsTheSameHoweverManyUsersAreSelected)
     }
 }
 
+// Selected users deleted without being deselected first leave the table
+// through their destruction; each costs the table that user only, so
+// deleting all 3000 one by one costs a count linear in users, where a merge
+// over every remaining user per deletion costs millions.
+TEST_F(UserTableFollows, DeletedUsersCostTheTableThemselvesOnly)
+{
+    SelectFirst(kUsers);
+    // A user counted out of 32 tallies, with room for the leading owner of
+    // a row passing to the next.
+    constexpr unsigned long long kPerUser = 2 * 32;
+    const unsigned long long before = oxChannelTally::Operations();
+    int deleted = 0;
+    auto deleteQuietly = [&](int id) {
+        // Taken out of the pool without a word and deleted: the table hears
+        // of it only through its destruction.
+        g_UserPool->Remove(User(id), false, false, true);
+        ++deleted;
+        ASSERT_LE(oxChannelTally::Operations() - before, kPerUser * static_cast<unsigned long long>(deleted))
+            << "after " << deleted << " users deleted";
+    };
+    // The leading users first, so that each row's leading owner passes on,
+    // then from the back.
+    for (int n = 0; n < kUsers / 2; ++n)
+    {
+        deleteQuietly(1);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_EQ(table->GetObjects().size(), static_cast<size_t>(kUsers / 2));
+    ExpectFullMerge("half of the users deleted");
+    while (g_UserPool->GetCount() > 1)
+    {
+        deleteQuietly(static_cast<int>(g_UserPool->GetCount()));
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_EQ(table->GetObjects().size(), 1u);
+    ExpectFullMerge("one user left");
+    deleteQuietly(1);
+    EXPECT_TRUE(table->GetObjects().empty());
+    EXPECT_EQ(table->GetItemCount(), 0);
+    RecordProperty("tally_operations", std::to_string(oxChannelTally::Operations() - before));
+}
+
 namespace
 {
 
