@@ -112,8 +112,8 @@ protected:
     // An owner was just appended to the owners; by default the whole table
     // is checked again.
     virtual void OwnerAdded(bxObjectWithProperties* object);
-    // An owner was just taken out of the owners (it is still alive); by
-    // default the whole table is checked again.
+    // An owner was just taken out of the owners; it is not touched, as it
+    // may be being destroyed. By default the whole table is checked again.
     virtual void OwnerRemoved(bxObjectWithProperties* object);
 
     // The owners with their lifetimes, taken before an edit: an observer

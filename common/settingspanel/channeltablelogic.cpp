@@ -234,6 +234,8 @@ bool operator==(const oxMergeKey& a, const oxMergeKey& b)
            a.volume == b.volume && a.priority == b.priority;
 }
 
+unsigned long long oxChannelTally::s_Operations = 0;
+
 std::array<long long, oxChannelTally::FIELD_COUNT> oxChannelTally::Values(const oxMergeKey& key)
 {
     return {key.target, key.talk,    key.callSend, key.callReceive, key.listen,
@@ -246,6 +248,7 @@ void oxChannelTally::Add(const oxMergeKey& key)
     for (size_t f = 0; f < values.size(); ++f)
         ++m_Values[f][values[f]];
     ++m_Count;
+    ++s_Operations;
 }
 
 void oxChannelTally::Remove(const oxMergeKey& key)
@@ -261,6 +264,7 @@ void oxChannelTally::Remove(const oxMergeKey& key)
     }
     if (m_Count > 0)
         --m_Count;
+    ++s_Operations;
 }
 
 void oxChannelTally::Clear()

@@ -158,6 +158,9 @@ public:
     void Remove(const oxMergeKey& key);
     void Clear();
     int Count() const { return m_Count; }
+    // How many owners' channels have been added to or removed from any
+    // tally so far: what merging costs, independent of the machine.
+    static unsigned long long Operations() { return s_Operations; }
     // 'row' holds the channel of the first owner; each merged field of the
     // kind on which the owners differ takes its mixed value.
     void MarkMixed(oxOrvaneChannel& row, oxChannelKind kind) const;
@@ -182,6 +185,7 @@ private:
 
     std::array<std::map<long long, int>, FIELD_COUNT> m_Values;
     int m_Count = 0;
+    static unsigned long long s_Operations;
 };
 
 // ---------------------------------------------------------------------------

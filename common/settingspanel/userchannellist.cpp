@@ -34,8 +34,22 @@ oxUserChannelList::oxUserChannelList(wxWindow* parent, wxWindowID id)
 
 oxUserChannelList::~oxUserChannelList()
 {
-    for (bxObjectWithProperties* owner : m_ObjectPool)
-        owner->RemoveEventHandler(this);
+    // Every user still observed stops calling the table, whether or not it
+    // is still an owner or in the pool.
+    for (auto& entry : m_Labels)
+        if (!entry.second.alive.expired())
+            entry.first->RemoveEventHandler(this);
+    m_Labels.clear();
+}
+
+void oxUserChannelList::Unobserve(bxObjectWithProperties* user)
+{
+    auto it = m_Labels.find(user);
+    if (it == m_Labels.end())
+        return;
+    if (!it->second.alive.expired())
+        user->RemoveEventHandler(this);
+    m_Labels.erase(it);
 }
 
 void oxUserChannelList::AddObject(bxObjectWithProperties* user)
@@ -44,7 +58,7 @@ void oxUserChannelList::AddObject(bxObjectWithProperties* user)
     if (!u)
         return;
     u->AddEventHandler(this);
-    m_Labels[u] = {u->GetID(), u->GetUserName()};
+    m_Labels[u] = {u->GetID(), u->GetUserName(), u->GetLiveness()};
     oxBaseChannelList::AddObject(u);
 }
 
@@ -52,50 +66,48 @@ void oxUserChannelList::RemoveObject(bxObjectWithProperties* user)
 {
     if (!user)
         return;
-    user->RemoveEventHandler(this);
-    m_Labels.erase(user);
+    Unobserve(user);
     oxBaseChannelList::RemoveObject(user);
 }
 
 void oxUserChannelList::ClearObjects()
 {
     // The users outlive the table: they must not keep calling it.
-    for (bxObjectWithProperties* owner : m_ObjectPool)
-        owner->RemoveEventHandler(this);
+    for (auto& entry : m_Labels)
+        if (!entry.second.alive.expired())
+            entry.first->RemoveEventHandler(this);
     m_Labels.clear();
     oxBaseChannelList::ClearObjects();
 }
 
 void oxUserChannelList::ForgetOwner(bxObjectWithProperties* object)
 {
-    // The user may be gone; it is not touched.
-    m_Labels.erase(object);
+    // However the owner leaves (taken out of the pool and kept alive, or
+    // destroyed), the table stops observing it now: a user it no longer
+    // counts must not call it later, nor outlive it with the table as an
+    // observer. A user being destroyed is not touched.
+    Unobserve(object);
     oxBaseChannelList::ForgetOwner(object);
-}
-
-void oxUserChannelList::OnPoolChanged(wxCommandEvent& event)
-{
-    // A user taken out of the pool is still alive while the pool tells of
-    // it; it may outlive the table, so it stops calling the table now.
-    if (g_UserPool && event.GetEventObject() == static_cast<wxObject*>(g_UserPool) &&
-        event.GetInt() == bxPOOL_OBJECT_REMOVED)
-        for (bxObjectWithProperties* owner : m_ObjectPool)
-            if (static_cast<void*>(owner) == event.GetClientData())
-            {
-                owner->RemoveEventHandler(this);
-                break;
-            }
-    oxBaseChannelList::OnPoolChanged(event);
 }
 
 void oxUserChannelList::OnObjectDestroyed(wxCommandEvent& event)
 {
-    // The user is being destroyed: it is found by its address only.
+    // The user is being destroyed: it is found by its address only, and
+    // counted out of the rows from what it was counted with, so that users
+    // deleted one by one cost each one user rather than a merge over all
+    // that remain.
     for (bxObjectWithProperties* owner : m_ObjectPool)
         if (static_cast<wxObject*>(owner) == event.GetEventObject())
         {
+            auto label = m_Labels.find(owner);
+            const bool known = label != m_Labels.end();
+            const unsigned int id = known ? label->second.id : 0;
             ForgetOwner(owner);
-            CheckChannels();
+            OwnerRemoved(owner);
+            // Rows that named it as a target or a display name now name an
+            // identifier no user has.
+            if (known)
+                RefillRows(RowsNaming({id}));
             return;
         }
 }
@@ -115,21 +127,28 @@ void oxUserChannelList::OnOwnerChanged(wxCommandEvent& event)
         return;
     // Rows that target the user or show it as their display name, under
     // its old identifier or its new one.
+    const std::vector<int> naming = RowsNaming({label.id, user->GetID()});
+    label.id = user->GetID();
+    label.name = user->GetUserName();
+    RefillRows(naming);
+}
+
+std::vector<int> oxUserChannelList::RowsNaming(std::initializer_list<unsigned int> ids) const
+{
     std::vector<int> naming;
     for (int number = 1; number <= GetItemCount(); ++number)
     {
         const oxOrvaneChannel* row = GetRowChannel(number);
         if (!row)
             continue;
-        for (unsigned int id : {label.id, user->GetID()})
+        for (unsigned int id : ids)
             if ((row->Is_User && row->m_ID == static_cast<int>(id)) || row->Alternative_ID == static_cast<int>(id) + 256)
             {
                 naming.push_back(number);
                 break;
             }
     }
-    label = {user->GetID(), user->GetUserName()};
-    RefillRows(naming);
+    return naming;
 }
 
 oxChannelPool* oxUserChannelList::GetOwnerChannels(bxObjectWithProperties* owner) const

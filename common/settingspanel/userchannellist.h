@@ -3,6 +3,10 @@
 
 #include "common/settingspanel/channelpanel.h"
 
+#include <initializer_list>
+#include <unordered_map>
+#include <vector>
+
 // The channel table of the user list's side pane: the 32 channels of the
 // selected users. Every change is announced by each user with -1, a
 // configuration edit rather than a device write.
@@ -39,21 +43,29 @@ protected:
     void ColourRow(long row, const oxOrvaneChannel& channel) override;
     void AnnounceAll(const std::vector<OwnerRef>& owners);
     void ForgetOwner(bxObjectWithProperties* object) override;
-    void OnPoolChanged(wxCommandEvent& event) override;
     void OnObjectDestroyed(wxCommandEvent& event);
     // A user announced a change: its channels are counted again, and rows
     // that name it follow a new name or identifier.
     void OnOwnerChanged(wxCommandEvent& event);
 
 private:
-    // How each owner was named when last seen, to find the rows that show
-    // its name when it changes.
+    // The numbers of the rows that target a user with one of the
+    // identifiers or show it as their display name.
+    std::vector<int> RowsNaming(std::initializer_list<unsigned int> ids) const;
+    // Stops observing a user, unless it is already being destroyed.
+    void Unobserve(bxObjectWithProperties* user);
+
+    // Each observed user: how it was named when last seen, to find the rows
+    // that show its name when it changes, and its lifetime, so that a user
+    // destroyed meanwhile is not touched. A user is observed exactly while
+    // it is an owner.
     struct Label
     {
         unsigned int id;
         wxString name;
+        bxLiveness alive;
     };
-    std::unordered_map<const bxObjectWithProperties*, Label> m_Labels;
+    std::unordered_map<bxObjectWithProperties*, Label> m_Labels;
     // Set while the table writes into its owners: their announcements are
     // its own, and it merges once when done.
     bool m_Writing = false;

@@ -15,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -236,4 +237,160 @@ TEST_F(UserTableFollows, AChangeCostsTheSameHoweverManyUsersAreSelected)
     {
         EXPECT_LT(large / small, 4.0);
     }
+}
+
+// Selected users deleted without being deselected first leave the table
+// through their destruction; each costs the table that user only, so
+// deleting all 3000 one by one costs a count linear in users, where a merge
+// over every remaining user per deletion costs millions.
+TEST_F(UserTableFollows, DeletedUsersCostTheTableThemselvesOnly)
+{
+    SelectFirst(kUsers);
+    // A user counted out of 32 tallies, with room for the leading owner of
+    // a row passing to the next.
+    constexpr unsigned long long kPerUser = 2 * 32;
+    const unsigned long long before = oxChannelTally::Operations();
+    int deleted = 0;
+    auto deleteQuietly = [&](int id) {
+        // Taken out of the pool without a word and deleted: the table hears
+        // of it only through its destruction.
+        g_UserPool->Remove(User(id), false, false, true);
+        ++deleted;
+        ASSERT_LE(oxChannelTally::Operations() - before, kPerUser * static_cast<unsigned long long>(deleted))
+            << "after " << deleted << " users deleted";
+    };
+    // The leading users first, so that each row's leading owner passes on,
+    // then from the back.
+    for (int n = 0; n < kUsers / 2; ++n)
+    {
+        deleteQuietly(1);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_EQ(table->GetObjects().size(), static_cast<size_t>(kUsers / 2));
+    ExpectFullMerge("half of the users deleted");
+    while (g_UserPool->GetCount() > 1)
+    {
+        deleteQuietly(static_cast<int>(g_UserPool->GetCount()));
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_EQ(table->GetObjects().size(), 1u);
+    ExpectFullMerge("one user left");
+    deleteQuietly(1);
+    EXPECT_TRUE(table->GetObjects().empty());
+    EXPECT_EQ(table->GetItemCount(), 0);
+    RecordProperty("tally_operations", std::to_string(oxChannelTally::Operations() - before));
+}
+
+namespace
+{
+
+// A few users and a table that can go before they do.
+class UserTableObservers : public bxtest::GlobalPoolsTest
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "observers", wxDefaultPosition, wxSize(1200, 600));
+        auto* panel = new oxBaseChannelPanel(frame);
+        table = new oxUserChannelList(panel->GetScrolledArea(), wxID_ANY);
+        panel->SetList(table, table->GetToolBar());
+        for (int i = 1; i <= 3; ++i)
+        {
+            auto* user = new oxOrvaneUser();
+            user->SetID(static_cast<unsigned>(i));
+            user->SetUserName(wxString::Format("Crew %d", i));
+            users.push_back(user);
+            g_UserPool->Add(user);
+        }
+    }
+    void TearDown() override { DestroyTable(); }
+
+    void DestroyTable()
+    {
+        if (!frame)
+            return;
+        frame->Destroy();
+        frame = nullptr;
+        table = nullptr;
+        wxTheApp->ProcessIdle();
+    }
+
+    bool Owns(const oxOrvaneUser* user) const
+    {
+        const bxObjectWithPropertiesPool& owners = table->GetObjects();
+        return std::find(owners.begin(), owners.end(), user) != owners.end();
+    }
+
+    wxFrame* frame = nullptr;
+    oxUserChannelList* table = nullptr;
+    std::vector<oxOrvaneUser*> users;
+};
+
+} // namespace
+
+// Users that leave the pool without a removal of their own being told, and
+// stay alive, must stop calling the table once it forgets them: the table
+// may go first, and the user's next announcement or its destruction would
+// reach it.
+TEST_F(UserTableObservers, UsersForgottenWithTheirPoolNeverReachAGoneTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(oxOrvaneUser* leaving)> leave;
+    };
+    const Case cases[] = {
+        {"the pool cleared, its users kept", [](oxOrvaneUser*) { g_UserPool->Clear(true, false); }},
+        {"taken out quietly within an update",
+         [](oxOrvaneUser* leaving) {
+             g_UserPool->BeginUpdate();
+             g_UserPool->Remove(leaving, false);
+             g_UserPool->EndUpdate();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        g_UserPool->Clear(false, true);
+        users.clear();
+        SetUp();
+        table->AddObject(users[0]);
+        table->AddObject(users[1]);
+        oxOrvaneUser* leaving = users[1];
+        c.leave(leaving);
+        // Users out of the pool are the test's to delete.
+        std::vector<std::unique_ptr<oxOrvaneUser>> kept;
+        const bxObjectWithPropertiesPool& content = *g_UserPool->GetList();
+        for (oxOrvaneUser* user : users)
+            if (std::find(content.begin(), content.end(), user) == content.end())
+                kept.emplace_back(user);
+        EXPECT_FALSE(Owns(leaving));
+        EXPECT_FALSE(leaving->HasEventHandler(table));
+        DestroyTable();
+        leaving->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, nullptr, -1, wxString()));
+        kept.clear(); // their destruction is announced to whoever still observes them
+    }
+}
+
+// A user held twice in the pool stays an owner when one entry goes, so the
+// table keeps observing it: deleted later without a word from the pool, it
+// leaves the table through its own destruction.
+TEST_F(UserTableObservers, AUserStillInThePoolIsFollowedUntilItIsDestroyed)
+{
+    oxOrvaneUser* twice = users[0];
+    g_UserPool->Add(twice, true, true);
+    table->AddObject(twice);
+    table->AddObject(users[1]);
+    g_UserPool->Remove(twice, true, true);
+    ASSERT_TRUE(Owns(twice));
+    EXPECT_TRUE(twice->HasEventHandler(table));
+    g_UserPool->Remove(twice, false, false, true);
+    EXPECT_FALSE(Owns(twice));
+    EXPECT_EQ(table->GetObjects().size(), 1u);
+    table->CheckChannels();
+    table->ClearObjects();
+    EXPECT_EQ(table->GetItemCount(), 0);
 }
