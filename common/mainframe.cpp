@@ -57,6 +57,10 @@
 #include <malloc.h>
 #endif
 
+#if defined(__WXGTK3__)
+#include <dlfcn.h>
+#endif
+
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
 namespace
@@ -497,6 +501,27 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
+namespace
+{
+// Under a window manager the toolkit holds back a decorated frame's first
+// show until the manager tells it the border sizes, and then lays out a
+// window that was never given a size: GTK complains of a tool bar with a
+// negative width. A frame whose GTK window already exists is shown at its
+// size at once. The call is looked up at run time from the toolkit already
+// loaded, so the build needs no GTK headers.
+void RealizeBeforeFirstShow(wxWindow* frame)
+{
+#if defined(__WXGTK3__)
+    using Realize = void (*)(void*);
+    auto realize = reinterpret_cast<Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
+    if (realize && frame && frame->GetHandle() && !frame->IsShown())
+        realize(frame->GetHandle());
+#else
+    (void)frame;
+#endif
+}
+} // namespace
+
 oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                            const wxPoint& position, const wxSize& size, long style)
     : m_FileHistory(10, ID_RECENT_FIRST), m_Timer(this, ID_TIMER)
@@ -623,6 +648,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
+    RealizeBeforeFirstShow(this);
     if (!configTold.empty())
         CallAfter([this, configTold] {
             if (!m_Closing)

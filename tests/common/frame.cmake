@@ -26,3 +26,10 @@ set_tests_properties(readable_test PROPERTIES RUN_SERIAL TRUE)  # real key press
 # Both again at a larger font, as many desktops set.
 bx_add_font_scale_run(cleanstart_test 1.35)
 bx_add_font_scale_run(readable_test 1.35)
+# The main window under a window manager: the test starts openbox on the
+# display, so nothing else may run on it meanwhile.
+bx_add_test(windowmanager_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_windowmanager_gui.cpp
+  LIBS oxcommon)
+set_tests_properties(windowmanager_test PROPERTIES RUN_SERIAL TRUE)
+bx_add_font_scale_run(windowmanager_test 1.35)
