@@ -363,7 +363,23 @@ oxConfigurationProperties::oxConfigurationProperties(wxWindow* parent, wxWindowI
     const wxSize least = GetMinSize();
     SetSize(std::max(600, least.GetWidth()), std::max(500, least.GetHeight()));
     WidenToLabels();
-    Centre();
+    // Escape leaves the dialog as its close box does: changes are asked
+    // about first.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+            Close();
+        else
+            event.Skip();
+    });
+}
+
+bool oxConfigurationProperties::Show(bool show)
+{
+    // Centred once its size is final, over the main window where it stands
+    // when the dialog opens.
+    if (show && !IsShown())
+        CentreOnParent();
+    return dxBaseDialog::Show(show);
 }
 
 void oxConfigurationProperties::WidenToLabels()

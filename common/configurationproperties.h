@@ -105,6 +105,9 @@ public:
     oxConfigurationProperties(wxWindow* parent, wxWindowID id, const wxString& title);
     ~oxConfigurationProperties() override;
 
+    // Opens centred on the main window.
+    bool Show(bool show = true) override;
+
     // "Save modifications?" when any page has unsaved changes: Yes saves
     // all five pages, No reverts all five.
     void CheckModifications();

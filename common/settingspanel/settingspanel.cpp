@@ -28,6 +28,12 @@ oxSettingsPanel::oxSettingsPanel(wxWindow* parent, wxWindowID id, oxSidePaneOwne
     m_PropertyGrid->SetLineColour(dark);
     m_PropertyGrid->m_UndoController = g_UndoController;
     m_PropertyGrid->SetRebuiltHandler([this] { OnGridRebuilt(); });
+    // The grid centres its splitter as it is resized; where it has less
+    // than twice its labels, the labels are given back their width.
+    m_PropertyGrid->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        CallAfter([this] { KeepLabelsWhole(); });
+        event.Skip();
+    });
     Bind(wxEVT_SIZE, &oxSettingsPanel::OnSize, this);
     // Only the operator's drag announces a sash that is changing.
     Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &oxSettingsPanel::OnSashDragged, this);
@@ -40,7 +46,7 @@ void oxSettingsPanel::SplitWith(wxWindow* channelPanel)
         return;
     // Neither side gets narrower than its scroll bars can be drawn in; the
     // sash moves freely in between.
-    SetMinimumPaneSize(MIN_PANE_WIDTH);
+    SetMinimumPaneSize(MinPaneWidth());
     SplitVertically(channelPanel, m_PropertyGrid);
     SetSashPosition(400, true);
 }
@@ -50,11 +56,72 @@ void oxSettingsPanel::OnGridRebuilt()
     const int labels = m_PropertyGrid->GetLabelFitWidth();
     // The grid centres its splitter: the values get as much as the labels.
     const int wanted = 2 * labels + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (labels > 0)
+        m_LabelWidth = labels;
     if (labels <= 0 || wanted == m_GridWidth)
+    {
+        KeepLabelsWhole();
         return;
+    }
     m_GridWidth = wanted;
     if (IsSplit())
         SetSashPosition(PlaceSash(GetClientSize().GetWidth()), true);
+    KeepLabelsWhole();
+}
+
+void oxSettingsPanel::KeepLabelsWhole()
+{
+    const int width = m_PropertyGrid->GetClientSize().GetWidth();
+    if (m_LabelWidth <= 0 || width <= 0)
+        return;
+    const int labels = std::min(m_LabelWidth, width - ValueLeastWidth());
+    const long style = m_PropertyGrid->GetWindowStyleFlag();
+    if (labels <= width / 2)
+    {
+        // Room for both halves: the grid centres its splitter again.
+        if (!(style & wxPG_SPLITTER_AUTO_CENTER))
+        {
+            m_PropertyGrid->SetWindowStyleFlag(style | wxPG_SPLITTER_AUTO_CENTER);
+            m_PropertyGrid->CenterSplitter(true);
+        }
+        return;
+    }
+    if (style & wxPG_SPLITTER_AUTO_CENTER)
+        m_PropertyGrid->SetWindowStyleFlag(style & ~wxPG_SPLITTER_AUTO_CENTER);
+    if (labels != m_PropertyGrid->GetSplitterPosition())
+        m_PropertyGrid->SetSplitterPosition(labels);
+    // The grid may refuse a position it did not work out itself; it
+    // places the splitter by its labels then.
+    if (m_PropertyGrid->GetSplitterPosition() < labels)
+        m_PropertyGrid->SetSplitterLeft();
+}
+
+int oxSettingsPanel::ValueLeastWidth() const
+{
+    // A number's editor with its arrows, or a few characters of text.
+    return 12 * GetCharWidth();
+}
+
+int oxSettingsPanel::GridLeastWidth() const
+{
+    return m_LabelWidth + ValueLeastWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+}
+
+int oxSettingsPanel::MinPaneWidth() const
+{
+    // Wide enough for scroll bars and a few characters at any font size.
+    return std::max(MIN_PANE_WIDTH, MIN_PANE_WIDTH * GetCharWidth() / 8);
+}
+
+int oxSettingsPanel::TableLeastWidth() const
+{
+    if (!m_ChannelList)
+        return 0;
+    int least = 0;
+    for (int c = 0; c < std::min(2, m_ChannelList->GetColumnCount()); ++c)
+        least += m_ChannelList->GetColumnWidth(c);
+    least += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_ChannelList) + 4;
+    return least;
 }
 
 int oxSettingsPanel::TableWidth() const
@@ -77,9 +144,10 @@ int oxSettingsPanel::PlaceSash(int width) const
     const int table = TableWidth();
     if (table > 0 && room >= table + m_GridWidth)
         sash = table + (room - table - m_GridWidth) / 2; // both whole; the rest shared
-    else
-        sash = room - m_GridWidth; // the grid's labels whole; the table scrolls
-    return std::max(MIN_PANE_WIDTH, std::min(sash, room - MIN_PANE_WIDTH));
+    else // the table keeps its first two columns as far as the grid's labels leave room
+        sash = std::max(room - m_GridWidth, std::min(TableLeastWidth(), room - GridLeastWidth()));
+    const int least = MinPaneWidth();
+    return std::max(least, std::min(sash, room - least));
 }
 
 void oxSettingsPanel::OnSize(wxSizeEvent& event)

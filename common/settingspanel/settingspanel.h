@@ -36,12 +36,27 @@ private:
 
     // The grid knows its labels now: the sash is placed for them.
     void OnGridRebuilt();
+    // A grid narrower than twice its labels keeps its labels whole and
+    // gives its values the rest.
+    void KeepLabelsWhole();
+    // What the grid's values keep at the least, and what the grid needs
+    // for its labels whole beside that.
+    int ValueLeastWidth() const;
+    int GridLeastWidth() const;
+    // The least width of either side, for the font in use.
+    int MinPaneWidth() const;
+    // What the table needs at the least: its first two columns (and the
+    // tools lined up above them).
+    int TableLeastWidth() const;
     // What the channel table's columns need.
     int TableWidth() const;
     // Where the sash goes in a pane of the given width: with room for the
     // table's columns and the grid's labels both, each gets its need and
-    // they share the rest; without, the grid keeps its labels whole and
-    // the table scrolls sideways. A sash the operator dragged stays.
+    // they share the rest; without, the grid's values give way so that the
+    // table shows its first two columns (and the tools above them) as far
+    // as the grid's whole labels and a number editor's width of values
+    // leave room, and the table scrolls sideways to its other columns. A
+    // sash the operator dragged stays.
     int PlaceSash(int width) const;
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSplitterEvent& event);
@@ -51,6 +66,8 @@ private:
     oxSidePaneOwner* m_List;
     // What the grid's labels and values need; 0 until it has shown rows.
     int m_GridWidth = 0;
+    // What the grid's labels need.
+    int m_LabelWidth = 0;
     // Set once the operator drags the sash.
     bool m_SashDragged = false;
 };

@@ -50,6 +50,15 @@ bool bxWizard::Run()
     return RunWizard(first);
 }
 
+void bxWizard::DoWizardLayout()
+{
+    wxWizard::DoWizardLayout();
+    // Placed only once it has the size of its largest page: placed before,
+    // the grown wizard would reach down past its parent.
+    if (GetParent())
+        CentreOnParent();
+}
+
 void bxWizard::FitPages()
 {
     wxSizer* area = GetPageAreaSizer();

@@ -41,6 +41,9 @@ public:
 
 protected:
     void OnPageShown(wxWizardEvent& event);
+    // Fits the wizard to its pages, then centres it on its parent rather
+    // than on the screen.
+    void DoWizardLayout() override;
 };
 
 // A page of a bxWizard. Enter on the page presses Next.

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
 #include <wx/prntbase.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <dlfcn.h>
 
@@ -132,6 +135,18 @@ TEST_F(DesktopWindow, DialogsOpenCentredOnTheMainWindow)
              settings->Show();
              return settings.get();
          }},
+        {"Configuration Settings made before the main window moved",
+         [&]() -> wxTopLevelWindow* {
+             Start();
+             m_Frame->Show();
+             RunLoopFor(200);
+             // Its size settles as it is made; where it opens is decided
+             // when it is shown, over the main window as it stands then.
+             settings = std::make_unique<oxConfigurationProperties>(m_Frame, wxID_ANY, "Configuration Settings");
+             MoveFrameOffCentre();
+             settings->Show();
+             return settings.get();
+         }},
         {"the device list's print preview",
          [&]() -> wxTopLevelWindow* {
              Start();
@@ -192,6 +207,31 @@ TEST_F(DesktopWindow, EscapeClosesIpSettingsLikeItsCloseBox)
         RunLoopFor(25);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(ConfigValue("ShowInterfaceSelectAtStartup"), "1");
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+TEST_F(DesktopWindow, EscapeClosesConfigurationSettingsLikeItsCloseBox)
+{
+    Start();
+    m_Frame->Show();
+    RunLoopFor(100);
+    // Shown without a modal loop, the dialog is destroyed as it closes.
+    wxWeakRef<oxConfigurationProperties> settings =
+        new oxConfigurationProperties(m_Frame, wxID_ANY, "Configuration Settings");
+    settings->Show();
+    settings->Raise();
+    settings->GetBook()->GetListView()->SetFocus();
+    RunLoopFor(200);
+    if (!settings->IsActive() && wxWindow::FindFocus() != settings->GetBook()->GetListView())
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    wxUIActionSimulator keys;
+    keys.Char(WXK_ESCAPE);
+    for (int i = 0; i < 40 && settings && settings->IsShown(); ++i)
+        RunLoopFor(25);
+    EXPECT_TRUE(!settings || !settings->IsShown());
+    if (settings)
+        settings->Destroy();
+    RunLoopFor(50);
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 

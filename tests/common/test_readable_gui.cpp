@@ -35,6 +35,7 @@
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -741,6 +742,15 @@ protected:
         return table->ClientToScreen(wxPoint(ColumnsWidth(table), 0)).x - visibleRight;
     }
 
+    // The right edge on screen of what the table's panes show of it.
+    static int VisibleRight(wxWindow* window)
+    {
+        int right = window->GetScreenRect().x + window->GetSize().x;
+        for (wxWindow* parent = window->GetParent(); parent && !parent->IsTopLevel(); parent = parent->GetParent())
+            right = std::min(right, parent->ClientToScreen(wxPoint(parent->GetClientSize().x, 0)).x);
+        return right;
+    }
+
     static void ExpectLabelsWhole(bxPropertyGrid* grid)
     {
         for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
@@ -839,4 +849,35 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHidden
         EXPECT_LE(ColumnsHidden(table), 0) << "scrolled to " << scrolled->GetViewStart().x;
     }
 }
+TEST_F(SidePaneWidth, AtTheDefaultSizeTheTableShowsItsFirstTwoColumnsWholeAsFarAsWholeLabelsLeaveRoom)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    for (const Owner& owner : owners)
+    {
+        SCOPED_TRACE(owner.kind);
+        oxSettingsPanel* panel = Select(owner);
+        ASSERT_NE(panel, nullptr);
+        oxBaseChannelList* table = panel->GetChannelList();
+        ASSERT_NE(table, nullptr);
+        ASSERT_GE(table->GetColumnCount(), 2);
+        const int right = VisibleRight(table);
+        const wxString where = wxString::Format("sash at %d of %d", panel->GetSashPosition(),
+                                                panel->GetClientSize().x);
+        // The channel and what it is set to, whole within what the pane
+        // shows; the grid's labels stay whole beside them.
+        const int twoColumns = table->GetColumnWidth(0) + table->GetColumnWidth(1);
+        // Where the pane cannot hold both, the grid keeps its labels and
+        // a number editor's width of values, and the table all the rest.
+        bxPropertyGrid* grid = panel->GetPropertyGrid();
+        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, table);
+        const int gridLeast = grid->GetLabelFitWidth() + 12 * panel->GetCharWidth() + scrollBar;
+        const int shortBy = twoColumns + scrollBar + 4 + panel->GetSashSize() + gridLeast - panel->GetClientSize().x;
+        EXPECT_LE(table->ClientToScreen(wxPoint(twoColumns, 0)).x, right + std::max(0, shortBy))
+            << where << ", short by " << shortBy;
+        ExpectLabelsWhole(grid);
+        owner.object->SetSelected(false);
+        bxtest::RunLoopFor(100);
+    }
+}
+
 } // namespace

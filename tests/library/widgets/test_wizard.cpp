@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/frame.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -38,7 +39,7 @@ public:
         GROUPS = 100
     };
 
-    ChainWizard() : bxWizard(nullptr, "Chain") {}
+    explicit ChainWizard(wxWindow* parent = nullptr) : bxWizard(parent, "Chain") {}
 
     wxWizardPage* GetPage(int pageId, wxWizardPage* asking) override
     {
@@ -714,6 +715,43 @@ TEST_F(WizardTest, EveryPageShowsItsWholeHeadingAndControls)
     });
     EXPECT_FALSE(watchdogFired);
     EXPECT_EQ(checked, 5) << "name, count, two check lists, closing page";
+}
+
+TEST_F(WizardTest, OpensCentredOnItsParentAtTheSizeOfItsLargestPage)
+{
+    // The parent stands off the screen's centre, as an operator leaves it.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Parent", wxPoint(60, 30), wxSize(1100, 700));
+    frame->Show();
+    for (int i = 0; i < 10; ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+    wizard->Destroy();
+    wizard = new ChainWizard(frame);
+    SetUp();
+    // Later pages are taller than the first: the wizard takes their size.
+    wizard->headingSuffix = ",\nwith a second line\nand a third line\nand a fourth line of heading";
+    wizard->count = 2;
+    wxRect shown;
+    RunDriven([&]() {
+        for (int i = 0; i < 10; ++i)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(20);
+        }
+        shown = wizard->GetScreenRect();
+        if (wizard->IsModal())
+            wizard->EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(watchdogFired);
+    const wxRect parent = frame->GetScreenRect();
+    EXPECT_NEAR(shown.x + shown.width / 2, parent.x + parent.width / 2, 4) << "wizard width " << shown.width;
+    EXPECT_NEAR(shown.y + shown.height / 2, parent.y + parent.height / 2, 4) << "wizard height " << shown.height;
+    wizard->Destroy();
+    wizard = new ChainWizard;
+    frame->Destroy();
+    wxTheApp->Yield(true);
 }
 
 } // namespace
