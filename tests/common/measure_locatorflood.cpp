@@ -89,7 +89,7 @@ TEST(Measure, SessionsWithManyDevices)
         ASSERT_TRUE(handling.connection->SetInterface(0x7F000001));
         const std::uint16_t port = handling.connection->GetSocket()->GetLocalPort();
         devices.Start(static_cast<unsigned>(seconds + 10));
-        RunStandInLoop([] { return false; }, seconds * 1000);
+        RunLoopUntil([] { return false; }, seconds * 1000);
         int connected = 0;
         for (bxObjectWithProperties* object : *g_DevicePool->GetList())
         {

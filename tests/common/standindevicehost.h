@@ -13,6 +13,7 @@
 #include "library/acn/acnevent.h"
 #include "library/object/pool.h"
 
+#include "tests/support/runloopuntil.h"
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -23,26 +24,6 @@
 
 namespace bxtest
 {
-
-// Runs the toolkit's event loop until done holds or the time is up.
-inline bool RunStandInLoop(const std::function<bool()>& done, int maxMs)
-{
-    wxConsoleEventLoop loop;
-    wxEvtHandler owner;
-    wxTimer check(&owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    bool reached = false;
-    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done())
-            reached = true;
-        if (reached || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
-    });
-    check.Start(20);
-    loop.Run();
-    check.Stop();
-    return reached;
-}
 
 class StandInDeviceHost : public oxDeviceHandlingHost
 {

@@ -188,7 +188,7 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
 
         const auto start = std::chrono::steady_clock::now();
         std::size_t mostJoining = 0;
-        const bool both = RunStandInLoop(
+        const bool both = RunLoopUntil(
             [&] {
                 mostJoining = std::max(mostJoining, connection->GetChannel()->GetJoiningCount());
                 return Connected(addresses[0]) + Connected(addresses[1]) == 2;
@@ -204,7 +204,7 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
 
         // Their joins failed three times in a row: their rows go, and they
         // are not made devices again at the next searches.
-        RunStandInLoop([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
+        RunLoopUntil([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
         const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%zu device rows after %.1f s; %d searches answered by the flood\n", g_DevicePool->GetCount(),
                     gone, flood.searches.load());

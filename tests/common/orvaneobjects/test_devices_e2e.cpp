@@ -19,6 +19,8 @@
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
 #include "tests/support/scriptedprompt.h"
 
+#include "tests/support/runloopuntil.h"
+
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/socket.h>
@@ -33,25 +35,6 @@ using namespace bxtest;
 
 namespace
 {
-
-bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
-{
-    wxConsoleEventLoop loop;
-    wxEvtHandler owner;
-    wxTimer check(&owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    bool reached = false;
-    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done && done())
-            reached = true;
-        if (reached || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
-    });
-    check.Start(20);
-    loop.Run();
-    check.Stop();
-    return reached;
-}
 
 // What the main frame does with the connection's events: a located device
 // of the intercom class that is not yet a member becomes a device object

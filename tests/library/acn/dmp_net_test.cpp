@@ -6,6 +6,8 @@
 #include "library/network/datagramsocket.h"
 #include "tests/library/acn/testdevice.h"
 
+#include "tests/support/runloopuntil.h"
+
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/socket.h>
@@ -22,25 +24,6 @@ namespace
 
 constexpr std::uint32_t TEXT_ADDRESS = 4;
 constexpr std::uint32_t SET_ADDRESS = 0x0110;
-
-bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
-{
-    wxConsoleEventLoop loop;
-    wxEvtHandler owner;
-    wxTimer check(&owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    bool reached = false;
-    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done && done())
-            reached = true;
-        if (reached || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
-    });
-    check.Start(20);
-    loop.Run();
-    check.Stop();
-    return reached;
-}
 
 class Device : public bxAcnRemoteComponentDmp
 {

@@ -5,6 +5,8 @@
 #include "library/network/datagramsocket.h"
 #include "tests/library/acn/devicepackets.h"
 
+#include "tests/support/runloopuntil.h"
+
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/socket.h>
@@ -115,25 +117,6 @@ bool SendReplies(std::uint16_t port, std::uint32_t first, std::uint32_t count)
     }
     close(fd);
     return ok;
-}
-
-bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
-{
-    wxConsoleEventLoop loop;
-    wxEvtHandler owner;
-    wxTimer check(&owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-    bool reached = false;
-    owner.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (done())
-            reached = true;
-        if (reached || std::chrono::steady_clock::now() >= deadline)
-            loop.Exit();
-    });
-    check.Start(20);
-    loop.Run();
-    check.Stop();
-    return reached;
 }
 
 class ReceiveNet : public ::testing::Test
