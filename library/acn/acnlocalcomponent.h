@@ -93,6 +93,10 @@ protected:
     void OnSocketEvent(wxSocketEvent& event);
 
 private:
+    // Reads and handles every datagram waiting on the socket (a bounded
+    // number); nothing without a socket.
+    void ReadWaitingDatagrams();
+
     wxEvtHandler* m_Sink;
     int m_EventId;
     wxTimer m_Timer;
