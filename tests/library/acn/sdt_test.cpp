@@ -1085,7 +1085,9 @@ TEST_F(SdtTest, MemberRemovedHalfWayThroughItsJoinIsToldToLeaveOnceItAccepted)
         const auto leave = Messages(sent, 7);
         ASSERT_EQ(leave.size(), c.leave) << "LEAVE";
         if (c.leave)
+        {
             EXPECT_EQ(leave[0].mid, mid);
+        }
         EXPECT_EQ(OfVector(sent, 8).size(), c.leaving) << "LEAVING";
         EXPECT_TRUE(member.IsIdle());
         EXPECT_TRUE(member.statuses.empty()) << "no session was up: none ended";
