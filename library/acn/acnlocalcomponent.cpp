@@ -261,7 +261,8 @@ void bxAcnLocalComponent::OnTimer(wxTimerEvent&)
     // The socket's event for answers that have come may still be queued
     // behind this tick: they are read first, so that the tick does not
     // count a join try as unanswered while its answer waits unread.
-    ReadWaitingDatagrams();
+    if (m_Enabled)
+        ReadWaiting();
     Tick(TICK_MS);
 }
 
@@ -269,10 +270,10 @@ void bxAcnLocalComponent::OnSocketEvent(wxSocketEvent& event)
 {
     if (event.GetSocketEvent() != wxSOCKET_INPUT || !m_Socket)
         return;
-    ReadWaitingDatagrams();
+    ReadWaiting();
 }
 
-void bxAcnLocalComponent::ReadWaitingDatagrams()
+void bxAcnLocalComponent::ReadWaiting()
 {
     // Everything waiting is read now: one datagram per event leaves the
     // rest to wait for further turns of the event loop, and a burst then

@@ -92,11 +92,10 @@ protected:
     void OnTimer(wxTimerEvent& event);
     void OnSocketEvent(wxSocketEvent& event);
 
-private:
-    // Reads and handles every datagram waiting on the socket (a bounded
-    // number); nothing without a socket.
-    void ReadWaitingDatagrams();
+    // Reads every datagram waiting on the socket (bounded).
+    void ReadWaiting();
 
+private:
     wxEvtHandler* m_Sink;
     int m_EventId;
     wxTimer m_Timer;
