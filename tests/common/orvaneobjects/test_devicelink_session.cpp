@@ -970,3 +970,86 @@ TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
     }
 }
 } // namespace
+
+namespace
+{
+// The device closes DMP while an upload runs, the close arriving between
+// two ticks: midway, and just before the tick that would queue the last
+// chunk and the end. From the close on nothing of the upload is queued for
+// the device, the upload fails and is told once, and it is never taken as
+// done.
+TEST_F(TransferEndTest, NoChunkIsQueuedOnceDmpHasClosed)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2104, "Closing", Bytes(6000, 0x74));
+    const std::uint32_t chunks = (static_cast<std::uint32_t>(image.size()) + 511) / 512;
+    struct Case
+    {
+        const char* what;
+        std::uint32_t chunksBeforeClose;
+    };
+    const Case cases[] = {
+        {"midway", chunks / 2},
+        {"before the last chunk", chunks - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        int queuedWhileClosed = 0;
+        Link().SetRequestTap([&](const oxDmpRequest& r) {
+            if ((r.address == 0x00F8 || r.address == 0x00F9) && !Link().IsDmpOpen())
+                ++queuedWhileClosed;
+        });
+        ASSERT_TRUE(Upload(image));
+        ASSERT_TRUE(StepUntil([&] { return Link().GetTransferOffset() >= c.chunksBeforeClose * 512; }, 50));
+        // The close goes out with the device's next datagrams, after this
+        // tick's chunk.
+        sim->Disconnect(2);
+        Step();
+        ASSERT_FALSE(Link().IsDmpOpen()) << "the close has arrived";
+        StepUntil([] { return false; }, 3);
+        FlushPendingEvents();
+        Link().SetRequestTap(nullptr);
+
+        EXPECT_EQ(queuedWhileClosed, 0);
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, 1);
+        ASSERT_TRUE(StepUntil([&] { return Link().IsDmpOpen(); }, 80));
+    }
+}
+
+// Reads still waiting when the session ends are dropped: the session that
+// comes up reads the device afresh, and none of them reaches the device
+// after it is back beside those new reads.
+TEST_F(TransferEndTest, ReadsWaitingWhenTheSessionEndsAreNotSentAfterItIsBack)
+{
+    const std::uint32_t lastField = 0x2200 + 64 * 31 + 8; // the last field of the last channel
+    // How often a session that comes up reads it, without and with reads
+    // of the channels waiting when the session before it ended.
+    int readsAfter[2] = {};
+    for (bool waiting : {false, true})
+    {
+        SCOPED_TRACE(waiting ? "reads waiting" : "none waiting");
+        JoinAndSettle();
+        // The reads that fill whole buffers leave at once, into the cut;
+        // the rest wait in the buffer when the session is found lost.
+        networkCut = true;
+        if (waiting)
+        {
+            Link().RequestChannels(0);
+            ASSERT_GT(Link().GetBufferUsed(), 0u) << "reads wait";
+        }
+        Link().SetLost();
+        networkCut = false;
+        const std::size_t getsBefore = sim->gets.size();
+        JoinAndSettle();
+        StepUntil([] { return false; }, 20);
+        for (std::size_t i = getsBefore; i < sim->gets.size(); ++i)
+            readsAfter[waiting] += sim->gets[i].address == lastField;
+    }
+    EXPECT_GT(readsAfter[0], 0);
+    EXPECT_EQ(readsAfter[1], readsAfter[0]) << "only the new session's reads";
+}
+} // namespace
