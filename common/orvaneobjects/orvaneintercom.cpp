@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -255,6 +256,8 @@ wxString TransferFailureText(const char* why)
         return _("The connection to the device was lost.");
     if (reason == "no memory")
         return _("There is not enough memory for the image.");
+    if (reason == "joined during the send")
+        return _("The device joined after the send began.");
     return wxString::FromUTF8(why);
 }
 }
@@ -279,6 +282,7 @@ bool oxIntercomComponent::EndTransfersOnClose(const char* why, bool sessionEnded
     // that upload is no longer written to it.
     const uint32_t joined = m_InBroadcastUpload;
     m_InBroadcastUpload = 0;
+    m_BroadcastEnd = EndWait();
     const oxIntercomComponent* broadcast = BroadcastMember();
     if (joined && broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_UploadSerial == joined && device)
     {
@@ -325,6 +329,7 @@ void oxIntercomComponent::ResetTransfer()
     m_Offset = 0;
     m_Reload = 0;
     m_Complete = false;
+    m_OwnEnd = EndWait();
 }
 
 void oxIntercomComponent::FailTransfer(const char* why)
@@ -363,14 +368,68 @@ void oxIntercomComponent::EndBroadcastUpload(uint32_t serial, uint8_t reload)
     for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
     {
         auto* link = dynamic_cast<oxIntercomComponent*>(member);
-        if (!link || link->m_InBroadcastUpload != serial)
+        // A device whose DMP has just closed is not written to: the close
+        // is reported at its next tick, and fails its part of the send.
+        if (!link || link->m_InBroadcastUpload != serial || !link->IsDmpOpen())
             continue;
-        link->m_InBroadcastUpload = 0;
-        if (!link->IsDmpOpen())
-            continue;
-        link->WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
-        link->Read(DMP_ADDR_CONFIG_TIMESTAMP);
-        link->Read(DMP_ADDR_CONFIG_NAME);
+        link->QueueUploadEnd(reload, link->m_BroadcastEnd);
+    }
+}
+
+void oxIntercomComponent::FinishBroadcastUploadWhenAllEnded()
+{
+    if (m_Mode != TRANSFER_UPLOAD || m_Offset < m_Total)
+        return;
+    if (const bxAcnSdtOutboundChannel* channel = GetChannel())
+        for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
+        {
+            const auto* link = dynamic_cast<const oxIntercomComponent*>(member);
+            if (link && link->m_InBroadcastUpload == m_UploadSerial)
+                return;
+        }
+    ResetTransfer();
+    m_Result = RESULT_DONE;
+}
+
+void oxIntercomComponent::QueueUploadEnd(uint8_t reload, EndWait& wait)
+{
+    WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
+    Read(DMP_ADDR_CONFIG_TIMESTAMP);
+    Read(DMP_ADDR_CONFIG_NAME);
+    // Whatever flush comes next sends all of it.
+    wait.awaited = true;
+    wait.sent = false;
+    wait.flushCount = GetFlushCount();
+    wait.reliableSeq = 0;
+}
+
+bool oxIntercomComponent::IsEndAcknowledged(EndWait& wait) const
+{
+    if (!wait.awaited)
+        return false;
+    if (!wait.sent && GetFlushCount() != wait.flushCount)
+    {
+        // Left in this wrapper or an earlier one: acknowledging this one
+        // acknowledges the end too.
+        wait.sent = true;
+        wait.reliableSeq = GetLastReliableSent();
+    }
+    return wait.sent && HasAcknowledged(wait.reliableSeq);
+}
+
+void oxIntercomComponent::TellMissedBroadcastUpload()
+{
+    const oxIntercomComponent* broadcast = BroadcastMember();
+    if (!broadcast || broadcast == this || broadcast->m_Mode != TRANSFER_UPLOAD || !IsDmpOpen() ||
+        m_BroadcastAccounted == broadcast->m_UploadSerial)
+        return;
+    // Came up while a send to every device runs, after its start: the
+    // image never reaches it, and the operator learns that.
+    m_BroadcastAccounted = broadcast->m_UploadSerial;
+    if (oxOrvaneDevice* device = Device())
+    {
+        std::printf("Transfer failed: joined during the send\n");
+        device->Notify(bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText("joined during the send")));
     }
 }
 
@@ -396,16 +455,34 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
         ++lastSerial;
     m_UploadSerial = lastSerial;
     // Through the broadcast member, the devices that can take DMP messages
-    // now take the start; only they are told the end.
+    // now take the start; only they are told the end. Every other device
+    // of the session learns at once that the send is not reaching it.
+    std::vector<std::pair<oxIntercomComponent*, std::weak_ptr<const void>>> absent;
     if (IsBroadcastMember())
         if (const bxAcnSdtOutboundChannel* channel = GetChannel())
             for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
                 if (auto* link = dynamic_cast<oxIntercomComponent*>(member))
+                {
+                    link->m_BroadcastAccounted = m_UploadSerial;
+                    link->m_BroadcastEnd = EndWait();
                     link->m_InBroadcastUpload = link->IsDmpOpen() ? m_UploadSerial : 0;
+                    if (!link->IsDmpOpen())
+                        absent.emplace_back(link, link->GetLiveness());
+                }
     m_Reload = reload ? 1 : 0;
     m_Offset = 0;
     m_Mode = TRANSFER_UPLOAD;
     m_Result = RESULT_NONE;
+    // An observer may delete a device, and its member, while told: each is
+    // told only while its member lives.
+    for (const auto& [link, token] : absent)
+        if (!token.expired())
+            if (oxOrvaneDevice* device = link->Device())
+            {
+                std::printf("Transfer failed: not connected\n");
+                device->Notify(
+                    bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText("not connected")));
+            }
     // A device that cannot take DMP messages now cannot take the start: the
     // upload fails at once rather than wait, unseen, for a session that may
     // never come.
@@ -451,27 +528,41 @@ void oxIntercomComponent::OnTick(unsigned ms)
         return;
     // Nothing of an upload goes out while DMP is not open; a session or DMP
     // connection that ends on the way fails the upload.
-    if (m_Mode == TRANSFER_UPLOAD && IsDmpOpen())
+    if (m_Mode == TRANSFER_UPLOAD && m_Offset < m_Total && IsDmpOpen())
     {
         WriteData(DMP_ADDR_TRANSFER_DATA, m_Image.data() + m_Offset, CHUNK_SIZE, false);
         m_Offset += CHUNK_SIZE;
         if (m_Offset >= m_Total)
         {
-            const uint8_t reload = m_Reload;
-            const uint32_t serial = m_UploadSerial;
-            ResetTransfer();
-            m_Result = RESULT_DONE;
+            // Every chunk is queued; the upload ends only when the device
+            // has taken its end, which is acknowledged like any reliable
+            // wrapper.
+            m_Image.clear();
+            m_Image.shrink_to_fit();
             if (IsBroadcastMember())
-                EndBroadcastUpload(serial, reload);
+                EndBroadcastUpload(m_UploadSerial, m_Reload);
             else
-            {
-                WriteU32(DMP_ADDR_TRANSFER_CONTROL, reload ? 1 : 0);
-                Read(DMP_ADDR_CONFIG_TIMESTAMP);
-                Read(DMP_ADDR_CONFIG_NAME);
-            }
+                QueueUploadEnd(m_Reload, m_OwnEnd);
         }
     }
+    TellMissedBroadcastUpload();
+    if (alive.expired())
+        return;
     DmpTick(ms);
+    if (alive.expired())
+        return;
+    if (m_Mode == TRANSFER_UPLOAD && IsEndAcknowledged(m_OwnEnd))
+    {
+        ResetTransfer();
+        m_Result = RESULT_DONE;
+    }
+    if (m_InBroadcastUpload && IsEndAcknowledged(m_BroadcastEnd))
+    {
+        m_InBroadcastUpload = 0;
+        m_BroadcastEnd = EndWait();
+    }
+    if (IsBroadcastMember())
+        FinishBroadcastUploadWhenAllEnded();
 }
 
 void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)

@@ -72,12 +72,17 @@ public:
                       const uint8_t* data, uint16_t length) override;
 
     // Copies the image; false (nothing started) for no data. It ends on
-    // the device only in the session that took its start and every chunk:
-    // asked for while DMP is not open it fails at once, and a session (or
-    // DMP) that ends first fails it; either way the device's observers are
-    // told with oxEVT_UPLOAD_FAILED. Through the member that addresses every
-    // device, each device in session at the start is told the end on its
-    // own, and only while that session lasts.
+    // the device only in the session that took its start and every chunk,
+    // once the device has acknowledged the wrapper that carried the end:
+    // until then the upload runs (its offset at its length). Asked for
+    // while DMP is not open it fails at once, and a session (or DMP) that
+    // ends first fails it; either way the device's observers are told with
+    // oxEVT_UPLOAD_FAILED. Through the member that addresses every device,
+    // each device in session at the start is told the end on its own, and
+    // only while that session lasts; the send runs until each of them has
+    // acknowledged its end or failed. Every other device of the session is
+    // told once that it did not take the send: at the start when it is not
+    // connected then, or as it comes up during the send.
     bool StartUpload(const uint8_t* data, uint32_t size, bool reload);
     void StartDownload();
     void OnDownloadChunk(const uint8_t* data, uint16_t length);
@@ -155,6 +160,25 @@ private:
     // The end of an upload through the broadcast member: written to each
     // device that took the whole upload in its session.
     void EndBroadcastUpload(uint32_t serial, uint8_t reload);
+    // The broadcast member's send has had every chunk out: it ends once no
+    // device is still taking it.
+    void FinishBroadcastUploadWhenAllEnded();
+    // The end write, and the reads behind it, are queued now: from here the
+    // upload waits for the device to acknowledge them.
+    struct EndWait
+    {
+        bool awaited = false;
+        bool sent = false;
+        uint64_t flushCount = 0;
+        uint32_t reliableSeq = 0;
+    };
+    void QueueUploadEnd(uint8_t reload, EndWait& wait);
+    // True once the device has acknowledged the wrapper that carried the
+    // end (learning first, when it has left, which wrapper that was).
+    bool IsEndAcknowledged(EndWait& wait) const;
+    // A device of the session that is not taking the broadcast member's
+    // send now running, and was not told of it yet, is told so.
+    void TellMissedBroadcastUpload();
     void DecodeReply(uint32_t address, const uint8_t* data, uint16_t length);
     void DecodeSlot(uint32_t sub, const uint8_t* data, uint16_t length);
     // False when the channel does not exist (the device is then not marked
@@ -175,6 +199,13 @@ private:
     // current session (0: none).
     uint32_t m_UploadSerial = 0;
     uint32_t m_InBroadcastUpload = 0;
+    // The last upload through the broadcast member this device took the
+    // start of or was told it failed for: it is told at most once.
+    uint32_t m_BroadcastAccounted = 0;
+    // Own upload's end, and the end of this device's part of a send to
+    // every device, waiting for the device's acknowledgement.
+    EndWait m_OwnEnd;
+    EndWait m_BroadcastEnd;
     // Reads of the image data whose answers have not come yet, and how many
     // of them were made before the transfer now running started. Answers
     // come in the order of the reads.

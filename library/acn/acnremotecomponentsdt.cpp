@@ -83,6 +83,7 @@ bool bxAcnRemoteComponentSdt::Join(bxAcnSdtOutboundChannel* channel, std::uint16
     m_SessionUp = false;
     m_JoinAccepted = false;
     m_ReciprocalJoined = false;
+    m_AckedAny = false;
     StartCountdown(delay);
     m_Status = JOIN_SEND;
     return true;
@@ -102,7 +103,18 @@ bool bxAcnRemoteComponentSdt::SendSessionData(std::uint32_t protocol, std::uint1
 {
     if (!m_Outbound.Channel)
         return false;
-    return m_Outbound.Channel->SendWrappedData(protocol, m_Mid, association, data, length, reliable);
+    if (!m_Outbound.Channel->SendWrappedData(protocol, m_Mid, association, data, length, reliable))
+        return false;
+    // The wrapper now being filled carries it; a reliable one has its
+    // number from its start.
+    if (reliable)
+        m_LastReliableSent = m_Outbound.Channel->GetReliableSeq();
+    return true;
+}
+
+bool bxAcnRemoteComponentSdt::HasAcknowledged(std::uint32_t reliableSeq) const
+{
+    return m_AckedAny && bxSdtSeqDiff(m_AckedReliableSeq, reliableSeq) >= 0;
 }
 
 unsigned bxAcnRemoteComponentSdt::Leave(int reason)
@@ -444,6 +456,10 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
         case bxSDT_ACK:
             if (hasValue && association == ourChannel)
             {
+                // The member holds every reliable wrapper up to this one.
+                if (!m_AckedAny || bxSdtSeqDiff(value, m_AckedReliableSeq) > 0)
+                    m_AckedReliableSeq = value;
+                m_AckedAny = true;
                 const bool first = m_Status == WAIT_FIRST_ACK;
                 if (first)
                 {

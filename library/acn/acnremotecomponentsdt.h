@@ -60,6 +60,12 @@ public:
                          std::size_t length, bool reliable);
     unsigned Leave(int reason);
     void SetLost();
+    // The reliable sequence number of the newest reliable wrapper that
+    // carried data of this member's (0: none yet).
+    std::uint32_t GetLastReliableSent() const { return m_LastReliableSent; }
+    // Whether the member, in the session now up, has acknowledged every
+    // reliable wrapper up to and including this one.
+    bool HasAcknowledged(std::uint32_t reliableSeq) const;
     bool IsIdle() const { return m_Status == IDLE; }
     // Whether a session with the member was ever up.
     bool HasEverConnected() const { return m_EverConnected; }
@@ -139,6 +145,12 @@ private:
     std::uint16_t m_OwnMid;
     std::uint32_t m_LastTotalSeq;
     std::uint32_t m_LastReliableSeq;
+    // Our channel's reliable wrappers as this member has them: the newest
+    // that carried its data, and the newest it acknowledged in this
+    // session.
+    std::uint32_t m_LastReliableSent = 0;
+    std::uint32_t m_AckedReliableSeq = 0;
+    bool m_AckedAny = false;
     std::uint8_t m_Expiry;
     std::uint8_t m_NakFlags;
     std::uint16_t m_NakHoldoff;

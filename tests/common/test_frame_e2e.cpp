@@ -488,4 +488,118 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
     wxSocketBase::Shutdown();
 }
 
+// The show sent to several devices at once while 5 % of the datagrams are
+// lost each way on every device's socket: every device ends holding the
+// image of the show, read by its own check, the operator is told of no
+// failure, and the devices are seen up to date.
+TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhole)
+{
+    constexpr std::size_t DEVICES = 4;
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    for (std::size_t i = 0; i < DEVICES; ++i)
+    {
+        TestDevice::DeviceConfig config;
+        bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+        const std::string cid = "6" + std::to_string(i) + "111111-2222-3333-4444-555555555555";
+        bxtest::TestParseUuid(cid, config.sdt.cid);
+        config.sdt.address = 0x7F000002 + static_cast<std::uint32_t>(i);
+        config.sdt.port = 5569;
+        // As the devices in the field: ten seconds of silence end a session.
+        config.sdt.expirySeconds = 10;
+        config.firstText = "Pack L" + std::to_string(i + 1);
+        runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+            return std::make_unique<IntercomTestDevice>(c, std::move(send));
+        });
+    }
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& {
+        return static_cast<IntercomTestDevice&>(runner.Device(i));
+    };
+    ASSERT_TRUE(runner.Open());
+    runner.Start(280);
+
+    // A show whose image takes many seconds to send.
+    Start();
+    for (unsigned g = 1; g <= 8; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= 600; ++u)
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 32; ++c)
+            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 8) + 1;
+    }
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Lossy Show.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    bxtest::Bytes image;
+    {
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    std::printf("Lossy show: %zu chunks\n", (image.size() + 511) / 512);
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_ALL);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    const wxString allConnected = wxString::Format("%zu Devices Connected", DEVICES);
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == allConnected; }, 60000))
+        << status->GetStatusText(1);
+
+    // The loss is under way on every device before the send starts.
+    for (std::size_t i = 0; i < DEVICES; ++i)
+        runner.With(i, [&](TestDevice& d) { d.SetDrops(0.05, 101 + static_cast<unsigned>(i)); });
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            bool all = true;
+            for (std::size_t i = 0; i < DEVICES; ++i)
+                runner.With(i, [&](TestDevice& d) { all = all && d.dropped > 0; });
+            return all;
+        },
+        30000));
+
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    const auto holdTheShow = [&] {
+        std::size_t holding = 0;
+        for (std::size_t i = 0; i < DEVICES; ++i)
+            runner.With(i, [&](TestDevice&) { holding += sim(i).storedImage == image; });
+        return holding;
+    };
+    oxIntercomComponent* all = m_Frame->GetConnection()->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    const bool whole = WaitFor(
+        [&] { return holdTheShow() == DEVICES && all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
+        120000);
+    std::vector<wxString> told;
+    for (const auto& shown : m_Prompt.shown)
+        if (shown.caption == "Sending configuration to devices")
+            told.push_back(shown.message);
+    EXPECT_TRUE(whole) << holdTheShow() << " of " << DEVICES << " devices hold the show"
+                       << (told.empty() ? wxString() : "; told: " + told[0]);
+    EXPECT_TRUE(told.empty()) << told[0];
+    for (std::size_t i = 0; i < DEVICES; ++i)
+        runner.With(i, [&](TestDevice& d) {
+            EXPECT_EQ(sim(i).uploadsRejected, 0) << i;
+            EXPECT_GT(d.dropped, 0) << i;
+            d.StopDrops();
+        });
+    EXPECT_TRUE(WaitFor([&] { return !m_Frame->IsAnyDeviceOutOfDate(); }, 30000));
+    EXPECT_EQ(status->GetStatusText(1), allConnected);
+
+    oxSetSendQuestion(previous);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    runner.Stop();
+    for (std::size_t i = 0; i < DEVICES; ++i)
+    {
+        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+    }
+    wxSocketBase::Shutdown();
+}
+
 } // namespace

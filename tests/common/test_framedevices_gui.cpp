@@ -600,6 +600,74 @@ TEST_F(FrameLink, ASendToAllThatLosesManyDevicesIsToldInOneMessageAtATime)
         EXPECT_EQ(m.second, 1) << "Pack " << m.first;
 }
 
+// A send to every device names, once each, every device that does not end
+// with it: one not connected at the start is named at once, one lost after
+// every chunk of the send was queued (its end not yet acknowledged) is
+// named when its session is found lost. A device still taking the send is
+// named by neither message, and the count of connected devices beside them
+// never includes a device named not connected.
+TEST_F(FrameLink, ASendToAllNamesEachDeviceThatDoesNotEndWithItOnce)
+{
+    StartLinked();
+    AddUser(1, "Director");
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Named.ovx"));
+    const char* cids[] = {"41111111-2222-3333-4444-555555555555", "42222222-2222-3333-4444-555555555555",
+                          "43333333-2222-3333-4444-555555555555"};
+    const char* names[] = {"Pack A", "Pack B", "Pack C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        Locate(cids[i], oxDEVICE_CLASS_UUID, 0x7F000002 + static_cast<std::uint32_t>(i));
+        Device(i)->m_DeviceName.SetValue(names[i]);
+    }
+    // Pack A and Pack B are in session; Pack C is not.
+    for (int i = 0; i < 2; ++i)
+    {
+        Device(i)->GetComponent()->SetDmpOpen(true);
+        Session(Device(i), bxAcnEvent::SESSION_CONNECTED);
+    }
+    oxIntercomComponent* all = m_Frame->GetConnection()->GetBroadcast();
+    const auto failuresTold = [this] {
+        std::vector<wxString> out;
+        for (const auto& shown : m_Prompt.shown)
+            if (shown.caption == "Sending configuration to devices")
+                out.push_back(shown.message);
+        return out;
+    };
+    m_Prompt.shown.clear();
+    m_SendAnswer = oxSEND_TO_ALL;
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
+    ASSERT_EQ(failuresTold().size(), 1u);
+    EXPECT_EQ(failuresTold()[0],
+              "The configuration could not be sent to the device \"Pack C\":\nThe device is not connected.");
+    EXPECT_EQ(Count(), "2 Devices Connected");
+
+    // Every chunk is queued; then Pack A is lost before it acknowledged the
+    // end.
+    for (int tick = 0; tick < 200 && all->GetTransferOffset() < all->GetTransferLength(); ++tick)
+        m_Frame->GetConnection()->Tick(100);
+    ASSERT_EQ(all->GetTransferOffset(), all->GetTransferLength());
+    ASSERT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "the ends are not acknowledged";
+    Device(0)->GetComponent()->OnSessionStatus(-1);
+    Session(Device(0), bxAcnEvent::SESSION_LOST);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(failuresTold().size(), 2u);
+    EXPECT_EQ(failuresTold()[1],
+              "The configuration could not be sent to the device \"Pack A\":\nThe connection to the device was lost.");
+    EXPECT_EQ(Count(), "1 Device Connected");
+
+    // Lost again, and Pack C coming up: neither is told a second time.
+    Device(0)->GetComponent()->OnSessionStatus(-1);
+    Device(2)->GetComponent()->SetDmpOpen(true);
+    Session(Device(2), bxAcnEvent::SESSION_CONNECTED);
+    m_Frame->GetConnection()->Tick(100);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(failuresTold().size(), 2u) << failuresTold().back();
+    for (const wxString& told : failuresTold())
+        EXPECT_EQ(told.Find("Pack B"), wxNOT_FOUND) << told;
+}
+
 TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
 {
     StartLinked();

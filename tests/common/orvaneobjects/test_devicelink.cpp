@@ -652,8 +652,11 @@ TEST_F(DeviceLinkTest, UploadSendsOneChunkPerTickPaddedAndEndsWithControlAndRead
         EXPECT_EQ(d.sent[2].vector, 1);
         EXPECT_EQ(d.sent[2].address, 0x00F0u);
         EXPECT_EQ(d.sent[3].address, 0x00F1u);
-        EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
-        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        // Every chunk is out, but the upload has not ended: no device has
+        // acknowledged its end.
+        EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD);
+        EXPECT_EQ(d.Link().GetTransferOffset(), d.Link().GetTransferLength());
+        EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_NONE);
 
         d.sent.clear();
         d.Link().OnTick(100);
@@ -668,7 +671,7 @@ TEST_F(DeviceLinkTest, UploadTakesCeilOfSizeOver512Ticks)
     const Bytes image = Pattern(100000);
     ASSERT_TRUE(d.Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
     int ticks = 0;
-    while (d.Link().GetTransferMode() == oxIntercomComponent::TRANSFER_UPLOAD && ticks < 1000)
+    while (d.Link().GetTransferOffset() < d.Link().GetTransferLength() && ticks < 1000)
     {
         d.Link().OnTick(100);
         ++ticks;

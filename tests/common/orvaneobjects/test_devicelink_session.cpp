@@ -68,11 +68,12 @@ protected:
         for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
         {
             for (const auto& d : sink.Take())
-                sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+                if (!networkCut)
+                    sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
             std::vector<Bytes> batch;
             batch.swap(toStack);
             fromDevice.insert(fromDevice.end(), batch.begin(), batch.end());
-            if (deviceSilent)
+            if (deviceSilent || networkCut)
                 continue;
             for (const Bytes& b : batch)
                 connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
@@ -99,6 +100,8 @@ protected:
     std::unique_ptr<oxIntercomConnection> connection;
     oxOrvaneDevice* device = nullptr;
     bool deviceSilent = false;
+    // Nothing passes either way: the device is cut off the network.
+    bool networkCut = false;
 
 private:
     bxClock* m_Previous;
@@ -378,6 +381,8 @@ struct Heard
     int downloadFailures = 0;
     std::vector<wxString> texts;
     std::vector<int> acnCodes;
+    // Whose failure each was: the frame names the device from it.
+    std::vector<wxObject*> senders;
 };
 
 class TransferEndTest : public SessionLinkTest
@@ -393,6 +398,7 @@ protected:
             else
                 return;
             heard.texts.push_back(e.text);
+            heard.senders.push_back(e.sender);
         };
         device->AddEventHandler(&events);
         frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
@@ -805,5 +811,245 @@ TEST_F(TransferEndTest, ADeviceAwayForLongHoldsABoundedQueueOfItsWritesOnly)
         }
         EXPECT_EQ(Link().GetHeldBufferCount(), 0u);
     }
+}
+} // namespace
+
+namespace
+{
+// The device drops off the network right after the tick that queues the
+// last chunk and the end of the upload, so neither reaches it: alone, and
+// within a send to every device. The upload has not ended on the device,
+// so the device is told that, once, when its session is found lost; it is
+// not told again when it comes back, and the send to every device then
+// ends without it.
+TEST_F(TransferEndTest, ADeviceLostAfterItsLastChunkIsQueuedIsToldOnce)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2101, "Last chunk", Bytes(3000, 0x71));
+    struct Case
+    {
+        const char* what;
+        bool toAll;
+    };
+    const Case cases[] = {
+        {"sent to the device alone", false},
+        {"sent to every device", true},
+    };
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        networkCut = false;
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        const int acceptedBefore = sim->uploadsAccepted;
+        oxIntercomComponent& sender = c.toAll ? *all : Link();
+        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), true));
+        // Up to the tick that queues the last chunk; the device is cut off
+        // before it leaves.
+        ASSERT_TRUE(StepUntil(
+            [&] { return sender.GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= sender.GetTransferLength(); },
+            50));
+        networkCut = true;
+        Step();
+        ASSERT_EQ(sender.GetTransferOffset(), sender.GetTransferLength()) << "every chunk queued";
+        EXPECT_EQ(heard.uploadFailures, 0) << "nothing known yet";
+        ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+        FlushPendingEvents();
+        EXPECT_EQ(heard.uploadFailures, 1) << "told as its session was found lost";
+        ASSERT_EQ(heard.texts.size(), 1u);
+        EXPECT_EQ(heard.texts[0], "The connection to the device was lost.");
+        EXPECT_EQ(heard.senders[0], device) << "the device, by which the operator is told its name";
+        if (!c.toAll)
+        {
+            EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+            EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        }
+
+        // Back: the device never took the image, and hears nothing more.
+        networkCut = false;
+        JoinAndSettle();
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 50));
+        StepUntil([] { return false; }, 20);
+        FlushPendingEvents();
+        EXPECT_EQ(heard.uploadFailures, 1) << "told once";
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
+        EXPECT_TRUE(sim->storedImage.empty());
+    }
+}
+
+// The same devices that stay in session: the upload ends only once the
+// device has acknowledged what carried the end, and then it holds the
+// image; nothing is told.
+TEST_F(TransferEndTest, AnUploadEndsOnlyOnceTheDeviceHasAcknowledgedItsEnd)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2102, "Acknowledged", Bytes(3000, 0x72));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    for (bool toAll : {false, true})
+    {
+        SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        oxIntercomComponent& sender = toAll ? *all : Link();
+        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        ASSERT_TRUE(StepUntil([&] { return sender.GetTransferOffset() == sender.GetTransferLength(); }, 50));
+        // Every chunk and the end have left; the device holds them all but
+        // has not acknowledged them yet (it is asked to every half second).
+        StepUntil([&] { return !sim->storedImage.empty(); }, 3);
+        ASSERT_EQ(sim->storedImage, image);
+        const int acksBefore = sim->acksSent;
+        EXPECT_EQ(sender.GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "not acknowledged yet";
+        ASSERT_TRUE(StepUntil([&] { return sender.GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 20));
+        EXPECT_GT(sim->acksSent, acksBefore) << "ended by the device's acknowledgement";
+        EXPECT_EQ(sender.GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        FlushPendingEvents();
+        EXPECT_EQ(heard.uploadFailures, 0);
+    }
+}
+
+// A send to every device accounts for every device of the session: one
+// not connected at its start is told so at once (and not again when it
+// comes up during the send); one that first comes up during the send is
+// told that it joined after the send began. Neither takes any of the
+// send, and the send ends.
+TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2103, "For all", Bytes(60000, 0x73));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool inSessionBefore; // else it is added to the session after the start
+        const char* told;
+    };
+    // The first case finds the device never added; the second one away.
+    const Case cases[] = {
+        {"first joined during the send", false, "The device joined after the send began."},
+        {"away at the start, back during the send", true, "The device is not connected."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.inSessionBefore)
+        {
+            JoinAndSettle();
+            networkCut = true;
+            ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+        }
+        heard = Heard();
+        FlushPendingEvents();
+        heard = Heard();
+        const std::size_t setsBefore = sim->sets.size();
+        const int acceptedBefore = sim->uploadsAccepted;
+        ASSERT_TRUE(all->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), true));
+        FlushPendingEvents();
+        EXPECT_EQ(heard.uploadFailures, c.inSessionBefore ? 1 : 0) << "told at the start";
+        Step();
+        networkCut = false;
+        if (!Link().GetChannel())
+            connection->AddComponent(&Link());
+        ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
+        ASSERT_EQ(all->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "back during the send";
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 200));
+        StepUntil([] { return false; }, 10);
+        FlushPendingEvents();
+
+        EXPECT_EQ(heard.uploadFailures, 1) << "told once";
+        ASSERT_EQ(heard.texts.size(), 1u);
+        EXPECT_EQ(heard.texts[0], c.told);
+        EXPECT_EQ(heard.senders[0], device);
+        // The chunks for every device reach it too once it is in session,
+        // but neither the start nor the end.
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
+        for (const TestDevice::Access& a : TransferSets(setsBefore))
+            EXPECT_NE(a.address, 0x00F8u) << "transfer control " << ControlValue(a);
+    }
+}
+} // namespace
+
+namespace
+{
+// The device closes DMP while an upload runs, the close arriving between
+// two ticks: midway, and just before the tick that would queue the last
+// chunk and the end. From the close on nothing of the upload is queued for
+// the device, the upload fails and is told once, and it is never taken as
+// done.
+TEST_F(TransferEndTest, NoChunkIsQueuedOnceDmpHasClosed)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2104, "Closing", Bytes(6000, 0x74));
+    const std::uint32_t chunks = (static_cast<std::uint32_t>(image.size()) + 511) / 512;
+    struct Case
+    {
+        const char* what;
+        std::uint32_t chunksBeforeClose;
+    };
+    const Case cases[] = {
+        {"midway", chunks / 2},
+        {"before the last chunk", chunks - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        int queuedWhileClosed = 0;
+        Link().SetRequestTap([&](const oxDmpRequest& r) {
+            if ((r.address == 0x00F8 || r.address == 0x00F9) && !Link().IsDmpOpen())
+                ++queuedWhileClosed;
+        });
+        ASSERT_TRUE(Upload(image));
+        ASSERT_TRUE(StepUntil([&] { return Link().GetTransferOffset() >= c.chunksBeforeClose * 512; }, 50));
+        // The close goes out with the device's next datagrams, after this
+        // tick's chunk.
+        sim->Disconnect(2);
+        Step();
+        ASSERT_FALSE(Link().IsDmpOpen()) << "the close has arrived";
+        StepUntil([] { return false; }, 3);
+        FlushPendingEvents();
+        Link().SetRequestTap(nullptr);
+
+        EXPECT_EQ(queuedWhileClosed, 0);
+        EXPECT_EQ(Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        EXPECT_EQ(heard.uploadFailures, 1);
+        ASSERT_TRUE(StepUntil([&] { return Link().IsDmpOpen(); }, 80));
+    }
+}
+
+// Reads still waiting when the session ends are dropped: the session that
+// comes up reads the device afresh, and none of them reaches the device
+// after it is back beside those new reads.
+TEST_F(TransferEndTest, ReadsWaitingWhenTheSessionEndsAreNotSentAfterItIsBack)
+{
+    const std::uint32_t lastField = 0x2200 + 64 * 31 + 8; // the last field of the last channel
+    // How often a session that comes up reads it, without and with reads
+    // of the channels waiting when the session before it ended.
+    int readsAfter[2] = {};
+    for (bool waiting : {false, true})
+    {
+        SCOPED_TRACE(waiting ? "reads waiting" : "none waiting");
+        JoinAndSettle();
+        // The reads that fill whole buffers leave at once, into the cut;
+        // the rest wait in the buffer when the session is found lost.
+        networkCut = true;
+        if (waiting)
+        {
+            Link().RequestChannels(0);
+            ASSERT_GT(Link().GetBufferUsed(), 0u) << "reads wait";
+        }
+        Link().SetLost();
+        networkCut = false;
+        const std::size_t getsBefore = sim->gets.size();
+        JoinAndSettle();
+        StepUntil([] { return false; }, 20);
+        for (std::size_t i = getsBefore; i < sim->gets.size(); ++i)
+            readsAfter[waiting] += sim->gets[i].address == lastField;
+    }
+    EXPECT_GT(readsAfter[0], 0);
+    EXPECT_EQ(readsAfter[1], readsAfter[0]) << "only the new session's reads";
 }
 } // namespace
