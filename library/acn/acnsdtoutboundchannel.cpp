@@ -4,7 +4,6 @@
 #include "library/acn/acnpdu.h"
 #include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
-#include "library/network/sleeper.h"
 #include "library/object/clock.h"
 
 #include <wx/debug.h>
@@ -22,6 +21,8 @@ constexpr unsigned JOIN_DELAY_MS = 100;
 // The longest a member whose joins keep failing waits before it is tried
 // again.
 constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
+// Resent wrappers leave at least this far apart, the pace devices take
+// them at.
 constexpr unsigned RESEND_PAUSE_MS = 10;
 // A pending range that has had no wrapper sent for this many ticks is
 // served before shorter ones.
@@ -39,7 +40,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
       m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1)
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1), m_LastResendMs(0),
+      m_ResendSent(false)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -219,6 +221,11 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (it == m_Members.end())
         return;
     m_Members.erase(it);
+    // Its repairs would only follow the newest wrappers for nobody.
+    if (member->m_Mid != 0)
+        m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),
+                                       [member](const ResendRange& range) { return range.Requester == member->m_Mid; }),
+                        m_Resends.end());
     if (IsJoining(member))
         JoinNext(member);
     // Leaving tells the member's owner, who may delete it there and then; a
@@ -333,6 +340,11 @@ void bxAcnSdtOutboundChannel::PurgeCurrentBuffer()
             m_Send.Current = (m_Send.Current + 1) % m_Send.BufferCount;
             if (m_Send.Current == m_Send.Oldest)
                 m_Send.Oldest = (m_Send.Oldest + 1) % m_Send.BufferCount;
+            // A member still waiting for a repair drops this one too, as
+            // out of order: its range runs on to take it.
+            for (ResendRange& range : m_Resends)
+                if (!range.Done && bxSdtSeqDiff(entry.ReliableSeq, range.Last) > 0)
+                    range.Last = entry.ReliableSeq;
         }
     }
     WrapperEntry& next = m_Send.Entries[m_Send.Current];
@@ -347,6 +359,13 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
     unsigned index = 0;
     if (bxSdtSeqDiff(last, first) < 0 || !FindHeld(first, index) || !FindHeld(last, index))
         return;
+    // A member takes wrappers only in order: everything sent after the
+    // first one it misses was dropped as well, whatever the NAK names.
+    // Serving only what was asked would leave it a new gap behind each
+    // repair, and it would have to ask again and again.
+    std::uint32_t newest = last;
+    if (NewestHeld(newest) && bxSdtSeqDiff(newest, last) > 0)
+        last = newest;
     const auto widen = [&](ResendRange& range) {
         if (bxSdtSeqDiff(first, range.Next) < 0)
             range.Next = first;
@@ -381,6 +400,18 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         return;
     }
     m_Resends.push_back({requester, first, first, last, 0, false});
+}
+
+bool bxAcnSdtOutboundChannel::NewestHeld(std::uint32_t& seq) const
+{
+    if (m_Send.Oldest == m_Send.Current)
+        return false;
+    const unsigned index = (m_Send.Current + m_Send.BufferCount - 1) % m_Send.BufferCount;
+    const WrapperEntry& entry = m_Send.Entries[index];
+    if (!entry.Reliable)
+        return false;
+    seq = entry.ReliableSeq;
+    return true;
 }
 
 bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
@@ -458,31 +489,45 @@ std::size_t bxAcnSdtOutboundChannel::PickResend() const
     return starved != m_Resends.size() ? starved : pick;
 }
 
-void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
+void bxAcnSdtOutboundChannel::ServeResends()
 {
-    // Wrappers go out 10 ms apart, but only for part of a tick: long ranges
-    // go on over the following ticks instead of holding up everything else
-    // that runs on this thread.
-    const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
-    const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
-    for (ResendRange& range : m_Resends)
-        ++range.IdleTicks;
-    bxClock& clock = bxGetClock();
-    const std::int64_t start = clock.MonotonicMs();
-    unsigned sent = 0;
-    while (!m_Resends.empty() && sent < maxPerTick && clock.MonotonicMs() - start < budgetMs)
+    // One wrapper at a time, at least the pause apart, from the tick and
+    // from a short timer between ticks: the thread is never held while the
+    // pace is kept, so a NAK that comes meanwhile is read at once and its
+    // repair takes the next turn.
+    if (m_Resends.empty())
+        return;
+    const std::int64_t now = bxGetClock().MonotonicMs();
+    if (m_ResendSent && now - m_LastResendMs < static_cast<std::int64_t>(RESEND_PAUSE_MS))
+        return;
+    // A range whose next wrapper is gone ends without sending; the next
+    // one is tried.
+    while (!m_Resends.empty())
     {
         const std::size_t pick = PickResend();
-        const bool wasSent = pick < m_Resends.size() && SendNextOfRange(m_Resends[pick]);
+        if (pick >= m_Resends.size())
+            return;
+        const bool wasSent = SendNextOfRange(m_Resends[pick]);
         m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),
                                        [](const ResendRange& range) { return range.Done; }),
                         m_Resends.end());
         if (wasSent)
         {
-            ++sent;
-            bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
+            m_ResendSent = true;
+            m_LastResendMs = now;
+            return;
         }
     }
+}
+
+int bxAcnSdtOutboundChannel::ResendDueInMs() const
+{
+    if (m_Resends.empty())
+        return -1;
+    if (!m_ResendSent)
+        return 0;
+    const std::int64_t wait = m_LastResendMs + RESEND_PAUSE_MS - bxGetClock().MonotonicMs();
+    return wait > 0 ? static_cast<int>(wait) : 0;
 }
 
 unsigned bxAcnSdtOutboundChannel::MakIntervalForMembers() const
@@ -516,8 +561,11 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
     if (m_MakTimer == 0 && !m_Members.empty())
         SendWrappedData(0, 0, 0, nullptr, 0, false);
 
-    if (!m_Resends.empty())
-        ServeResend(ms);
+    // A repair due now goes ahead of this tick's fresh wrappers; the rest
+    // follow from the resend timer.
+    for (ResendRange& range : m_Resends)
+        ++range.IdleTicks;
+    ServeResends();
 
     // Members may leave the list while ticked; walk by index.
     for (std::size_t i = 0; i < m_Members.size(); ++i)
