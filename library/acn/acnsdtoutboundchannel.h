@@ -103,6 +103,10 @@ private:
         std::uint32_t Last;
         unsigned IdleTicks; // ticks since it last had a wrapper sent
         bool Done;
+        bool Again; // a short range goes out a second time once served
+        std::uint32_t SentSeq; // the wrapper it was last sent, and when
+        std::int64_t SentMs;
+        unsigned PassedOver; // turns gone to other ranges since then
     };
 
     std::uint16_t AllocateMid();

@@ -426,15 +426,21 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
         if (d.SdtVector() == 1)
             sentAt.push_back(clock.MonotonicMs());
     };
+    // A short repair goes out twice, in order each time.
+    const auto twice = [](std::vector<int> pass) {
+        const std::vector<int> once = pass;
+        pass.insert(pass.end(), once.begin(), once.end());
+        return pass;
+    };
     // The member dropped everything after the first wrapper it missed, so
     // the range runs on to the newest sent.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 3));
     EXPECT_TRUE(sink.sent.empty()) << "served from the next tick on";
     EXPECT_EQ(PacedTick(clock), 0) << "nothing holds the thread";
     sink.onSend = nullptr;
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
     EXPECT_EQ(sleeper.calls, 0);
-    ASSERT_EQ(sentAt.size(), 4u);
+    ASSERT_EQ(sentAt.size(), 8u);
     for (std::size_t i = 1; i < sentAt.size(); ++i)
         EXPECT_GE(sentAt[i] - sentAt[i - 1], 10) << "paced, at " << i;
 
@@ -465,18 +471,23 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
     }
 
     // Two NAKs before a tick, the later one for an older wrapper: the
-    // member gets everything from that one on, once and in order.
+    // member gets everything from that one on, in order (five wrappers:
+    // no longer a short repair, so once).
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
     PacedTick(clock);
     EXPECT_EQ(resent(sink.Take()), (std::vector<int>{0, 1, 2, 3, 4}));
-    // The same range asked again, and one overlapping it, before it is
-    // served: every wrapper goes out once.
+    // The same range asked again before it is served: every wrapper goes
+    // out once. A later NAK that starts further on says the member has
+    // what lies before it: the range starts over there.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    PacedTick(clock);
+    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 2, firstSeq + 3));
     PacedTick(clock);
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(resent(sink.Take()), twice({2, 3, 4}));
     local->RemoveComponent(&member);
 }
 
@@ -1224,10 +1235,11 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
             EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
         }
     }
-    // A range asked for again once the first was served goes out again.
+    // A range asked for again once the first was served goes out again
+    // (a single wrapper, a short repair: twice).
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     PacedTick(clock);
-    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 2u);
     local->RemoveComponent(&member);
 }
 
@@ -1305,13 +1317,14 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
         // What the small repair took ahead of the large range's turn goes
         // again in that range's order (a member takes wrappers only in
         // order); nothing else goes twice. The small repair runs on to the
-        // newest wrapper, which its member dropped too.
+        // newest wrapper, which its member dropped too, and being short it
+        // goes out twice itself.
         std::vector<std::uint32_t> sorted = resent;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t twice = sorted.size() - static_cast<std::size_t>(
                                                      std::unique(sorted.begin(), sorted.end()) - sorted.begin());
         sorted.resize(sorted.size() - twice);
-        EXPECT_LE(twice, std::size_t(newest - c.bFirst + 1)) << "only the small repair went twice";
+        EXPECT_LE(twice, std::size_t(2 * (newest - c.bFirst + 1))) << "only the small repair went twice";
         ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
         EXPECT_EQ(sorted.front(), oldest);
         EXPECT_EQ(sorted.back(), newest);
@@ -2006,6 +2019,60 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
     EXPECT_GE(gaps, 20) << "the losses made gaps to repair";
     EXPECT_LE(mostPerTick, 10) << "the pacing holds";
     EXPECT_GE(aServedWhole, 3) << "the long range is still served whole, again and again";
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
+}
+
+// Short repairs asked for without pause fill every turn of the resend pace
+// for many ticks while a long range waits: the long range still gets a
+// wrapper every so often instead of waiting for ever.
+TEST_F(SdtTest, LongRangeIsServedWhileShortRepairsFillEveryTurn)
+{
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, a.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t longFirst = newest - 150;
+    std::vector<std::uint32_t> resent;
+    int turns = 0;
+    sink.onSend = [&](const SentDatagram& d) {
+        if (d.SdtVector() == 1)
+        {
+            resent.push_back(d.U32At(47));
+            ++turns;
+        }
+    };
+    Deliver(NakPdu(ownCid, 1, a.GetMid(), longFirst, newest));
+    int fullTicks = 0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        turns = 0;
+        PacedTick(clock, [&](int ms) {
+            if (ms % 5 == 0)
+                Deliver(NakPdu(ownCid, 1, b.GetMid(), newest - 1, newest), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+        });
+        if (turns >= 9)
+            ++fullTicks;
+    }
+    sink.onSend = nullptr;
+    sink.Take();
+    EXPECT_GE(fullTicks, 35) << "the short repairs kept the pace full";
+    const auto longServed = std::count_if(resent.begin(), resent.end(), [&](std::uint32_t seq) {
+        return bxSdtSeqDiff(seq, newest - 1) < 0;
+    });
+    EXPECT_GE(longServed, 3) << "the long range was served every ten ticks or so";
+    EXPECT_LE(longServed, 8) << "and the short repairs kept the most turns";
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
 }
