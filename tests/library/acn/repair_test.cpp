@@ -2,8 +2,8 @@
 // with seeded loss and outages, on the manual clock (see simulatedlan.h).
 // A device takes our wrappers only in order; while wrappers keep showing a
 // gap it asks again once its repair has stalled for 20 ms (the NAK wait our
-// JOIN announces), and it leaves the session when it would need a sixth
-// NAK before it is whole again.
+// JOIN announces) or 200 ms after its last NAK, and it leaves the session
+// when it would need a sixth NAK before it is whole again.
 
 #include "tests/library/acn/devicepackets.h"
 #include "tests/library/acn/simulatedlan.h"
@@ -20,6 +20,7 @@ namespace
 {
 
 constexpr unsigned NAK_RETRY_MS = 20;
+constexpr unsigned NAK_TIMEOUT_MS = 200;
 constexpr int MAX_NAKS = 5;
 constexpr std::uint32_t CHUNK_BASE = 0x10000;
 constexpr std::size_t CHUNK_SIZE = 512;
@@ -27,6 +28,7 @@ constexpr std::size_t CHUNK_SIZE = 512;
 void Patient(TestDevice::DeviceConfig& config)
 {
     config.sdt.nakRetryMs = NAK_RETRY_MS;
+    config.sdt.nakTimeoutMs = NAK_TIMEOUT_MS;
     config.sdt.maxNaks = MAX_NAKS;
 }
 

@@ -240,8 +240,9 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
     {
         // Reliable wrappers went missing: ask for them, up to this one,
         // unless a NAK went out only just now.
-        if (m_Config.nakRetryMs && m_NaksThisGap > 0 &&
-            (m_SinceNak < m_Config.nakRetryMs || m_SinceTaken < m_Config.nakRetryMs))
+        const bool stalled = m_SinceNak >= m_Config.nakRetryMs && m_SinceTaken >= m_Config.nakRetryMs;
+        const bool timedOut = m_Config.nakTimeoutMs && m_SinceNak >= m_Config.nakTimeoutMs;
+        if (m_Config.nakRetryMs && m_NaksThisGap > 0 && !stalled && !timedOut)
             return;
         if (m_Config.maxNaks && m_NaksThisGap >= m_Config.maxNaks)
         {

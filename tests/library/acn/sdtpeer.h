@@ -42,6 +42,9 @@ public:
         // the repair has stalled: nothing taken in order and no NAK sent
         // for this long (0: a NAK at every such wrapper).
         unsigned nakRetryMs = 0;
+        // With a retry pause set: still behind this long after its last
+        // NAK, it asks again even while the repair flows (0: never).
+        unsigned nakTimeoutMs = 0;
         // A member that has sent this many NAKs without becoming whole
         // gives up when it would need one more: it leaves the session
         // without a word (0: it never gives up).
