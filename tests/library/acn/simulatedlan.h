@@ -17,6 +17,7 @@
 #include "tests/library/acn/testdevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -126,6 +127,7 @@ public:
             if (each)
                 each(now);
             const std::int64_t before = clock.MonotonicMs();
+            const auto wallBefore = std::chrono::steady_clock::now();
             if (now >= m_NextTick)
             {
                 m_NextTick += 100;
@@ -133,6 +135,7 @@ public:
             }
             else
                 local->ServeResends();
+            NoteWall(wallBefore);
             longestHeldMs = std::max(longestHeldMs, clock.MonotonicMs() - before);
             for (auto& d : devices)
                 while (d.nextTick <= clock.MonotonicMs())
@@ -167,6 +170,8 @@ public:
     std::uint32_t lastReliable = 0; // of the last wrapper sent to the group
     std::uint32_t lastOldest = 0;
     std::int64_t longestHeldMs = 0; // the longest one call into the component held the thread
+    // The same in real time (the work itself), microseconds.
+    std::int64_t longestCallUs = 0;
 
 private:
     // Pauses move the manual clock on instead of sleeping: a component that
@@ -195,6 +200,12 @@ private:
         }
     };
 
+    void NoteWall(std::chrono::steady_clock::time_point since)
+    {
+        const auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - since).count();
+        longestCallUs = std::max<std::int64_t>(longestCallUs, us);
+    }
     void Schedule(int to, std::uint32_t from, const Bytes& bytes)
     {
         m_InFlight.push({clock.MonotonicMs() + LATENCY_MS, m_Order++, to, from, std::make_shared<Bytes>(bytes)});
@@ -206,7 +217,11 @@ private:
             const InFlight d = m_InFlight.top();
             m_InFlight.pop();
             if (d.to < 0)
+            {
+                const auto wallBefore = std::chrono::steady_clock::now();
                 local->ReceiveDatagram(d.bytes->data(), d.bytes->size(), d.from, DEVICE_PORT);
+                NoteWall(wallBefore);
+            }
             else
                 devices[static_cast<std::size_t>(d.to)].device->Receive(d.bytes->data(), d.bytes->size(), d.from,
                                                                          OUR_PORT);
