@@ -295,8 +295,14 @@ private:
         case OP_TICK:
             for (int n = 1 + p.U8() % 64; n > 0; --n)
             {
-                m_Clock.Advance(100);
+                // The tick, then the resend timer at its pace until the next.
+                m_Clock.Advance(10);
                 m_Local->Tick(100);
+                for (int pause = 0; pause < 9; ++pause)
+                {
+                    m_Clock.Advance(10);
+                    m_Local->ServeResends();
+                }
             }
             break;
         case OP_JOIN_ACCEPT:

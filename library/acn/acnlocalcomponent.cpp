@@ -43,6 +43,7 @@ const char* const bxAcnLocalComponent::SDT_GROUP = "239.255.255.253";
 wxBEGIN_EVENT_TABLE(bxAcnLocalComponent, wxEvtHandler)
     EVT_TIMER(bxAcnLocalComponent::ID_ACN_TIMER, bxAcnLocalComponent::OnTimer)
     EVT_SOCKET(bxAcnLocalComponent::ID_ACN_SOCKET, bxAcnLocalComponent::OnSocketEvent)
+    EVT_TIMER(bxAcnLocalComponent::ID_ACN_RESEND_TIMER, bxAcnLocalComponent::OnResendTimer)
 wxEND_EVENT_TABLE()
 
 bool bxAcnWriteRootLayer(std::uint8_t* buffer, std::size_t capacity, std::uint32_t vector, const std::uint8_t* cid)
@@ -94,7 +95,8 @@ bool bxAcnParseRootLayer(const std::uint8_t* data, std::size_t length, bxAcnRoot
 bxAcnLocalComponent::bxAcnLocalComponent(wxEvtHandler* sink, int eventId, const char* cid, const char* dcid,
                                          const wxString&, const wxString&, unsigned bufferCount,
                                          bxDatagramSink* datagramSink)
-    : m_Sink(sink), m_EventId(eventId), m_Timer(this, ID_ACN_TIMER), m_Enabled(true), m_DatagramSink(datagramSink)
+    : m_Sink(sink), m_EventId(eventId), m_Timer(this, ID_ACN_TIMER), m_ResendTimer(this, ID_ACN_RESEND_TIMER),
+      m_Enabled(true), m_DatagramSink(datagramSink)
 {
     m_OwnInfo.SetCid(cid ? cid : DEFAULT_CID);
     if (dcid)
@@ -131,6 +133,7 @@ bxAcnLocalComponent::~bxAcnLocalComponent()
 {
     m_Enabled = false;
     m_Timer.Stop();
+    m_ResendTimer.Stop();
     if (m_Broadcast)
     {
         // The broadcast member never joined anyone; it has nothing to leave.
@@ -244,6 +247,7 @@ void bxAcnLocalComponent::ReceiveDatagram(const std::uint8_t* data, std::size_t 
     if (!bxAcnParseRootLayer(data, length, root))
         return;
     HandleRlp(root.vector, root.data, root.dataLength, root.cid, senderAddress);
+    ScheduleResend();
 }
 
 void bxAcnLocalComponent::Tick(unsigned ms)
@@ -254,16 +258,42 @@ void bxAcnLocalComponent::Tick(unsigned ms)
         m_Broadcast->OnTick(ms);
     m_Outbound->OnTick(ms);
     OnTick(ms);
+    ScheduleResend();
+}
+
+void bxAcnLocalComponent::ServeResends()
+{
+    if (!m_Enabled || !m_Outbound)
+        return;
+    m_Outbound->ServeResends();
+    ScheduleResend();
+}
+
+void bxAcnLocalComponent::ScheduleResend()
+{
+    // Only the socket's component runs toolkit timers; with a datagram sink
+    // the owner calls ServeResends itself.
+    if (!m_Socket || !m_Outbound || m_ResendTimer.IsRunning())
+        return;
+    const int due = m_Outbound->ResendDueInMs();
+    if (due >= 0)
+        m_ResendTimer.StartOnce(due > 0 ? due : 1);
 }
 
 void bxAcnLocalComponent::OnTimer(wxTimerEvent&)
 {
-    // The socket's event for answers that have come may still be queued
-    // behind this tick: they are read first, so that the tick does not
-    // count a join try as unanswered while its answer waits unread.
+    // What waits on the socket is read before this tick sends or counts
+    // anything: a NAK that came while the thread was busy gets its repair
+    // ahead of wrappers the member would have to drop, and a join try is not
+    // counted as unanswered while its answer waits unread.
     if (m_Enabled)
         ReadWaiting();
     Tick(TICK_MS);
+}
+
+void bxAcnLocalComponent::OnResendTimer(wxTimerEvent&)
+{
+    ServeResends();
 }
 
 void bxAcnLocalComponent::OnSocketEvent(wxSocketEvent& event)

@@ -44,6 +44,7 @@ public:
     {
         ID_ACN_SOCKET = 6000,
         ID_ACN_TIMER = 6001,
+        ID_ACN_RESEND_TIMER = 6002,
     };
     static constexpr std::size_t MAX_DATAGRAM = 1536;
     static constexpr std::uint16_t SDT_PORT = 5568;
@@ -78,6 +79,9 @@ public:
                          std::uint16_t senderPort);
     // One timer tick of ms milliseconds.
     void Tick(unsigned ms);
+    // The resend timer: the next wrapper of a NAKed range, when its pause is
+    // over. Tests call it directly, as they call Tick.
+    void ServeResends();
 
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
     bool IsEnabled() const { return m_Enabled; }
@@ -91,14 +95,18 @@ public:
 protected:
     void OnTimer(wxTimerEvent& event);
     void OnSocketEvent(wxSocketEvent& event);
+    void OnResendTimer(wxTimerEvent& event);
 
     // Reads every datagram waiting on the socket (bounded).
     void ReadWaiting();
+    // Starts the resend timer for the next resend, if one is pending.
+    void ScheduleResend();
 
 private:
     wxEvtHandler* m_Sink;
     int m_EventId;
     wxTimer m_Timer;
+    wxTimer m_ResendTimer;
     std::unique_ptr<bxDatagramSocket> m_Socket;
     std::unique_ptr<bxAcnSdtOutboundChannel> m_Outbound;
     bool m_Enabled;

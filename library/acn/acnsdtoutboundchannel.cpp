@@ -4,7 +4,6 @@
 #include "library/acn/acnpdu.h"
 #include "library/acn/acnsdtpdu.h"
 #include "library/network/byteorder.h"
-#include "library/network/sleeper.h"
 #include "library/object/clock.h"
 
 #include <wx/debug.h>
@@ -22,7 +21,19 @@ constexpr unsigned JOIN_DELAY_MS = 100;
 // The longest a member whose joins keep failing waits before it is tried
 // again.
 constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
+// Resent wrappers leave at least this far apart, the pace devices take
+// them at.
 constexpr unsigned RESEND_PAUSE_MS = 10;
+// A repair of at most this many wrappers goes out twice: each lost resend
+// costs the member another NAK, and members give up after a few, so on a
+// lossy network the second copy is what keeps a short gap from costing a
+// session.
+constexpr std::uint32_t SHORT_REPAIR = 4;
+// A member that asked for fewer wrappers than this is catching up.
+constexpr std::uint32_t CATCHING_UP = 64;
+// A range at most this many wrappers behind the shortest one is served
+// ahead of it.
+constexpr std::uint32_t CATCH_UP = 4;
 // A pending range that has had no wrapper sent for this many ticks is
 // served before shorter ones.
 constexpr unsigned RESEND_MAX_IDLE_TICKS = 10;
@@ -39,7 +50,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
       m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1)
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1), m_LastResendMs(0),
+      m_ResendSent(false)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -222,6 +234,11 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (it == m_Members.end())
         return;
     m_Members.erase(it);
+    // Its repairs would only follow the newest wrappers for nobody.
+    if (member->m_Mid != 0)
+        m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),
+                                       [member](const ResendRange& range) { return range.Requester == member->m_Mid; }),
+                        m_Resends.end());
     if (IsJoining(member))
         JoinNext(member);
     // Leaving tells the member's owner, who may delete it there and then; a
@@ -336,6 +353,11 @@ void bxAcnSdtOutboundChannel::PurgeCurrentBuffer()
             m_Send.Current = (m_Send.Current + 1) % m_Send.BufferCount;
             if (m_Send.Current == m_Send.Oldest)
                 m_Send.Oldest = (m_Send.Oldest + 1) % m_Send.BufferCount;
+            // A member still waiting for a repair drops this one too, as
+            // out of order: its range runs on to take it.
+            for (ResendRange& range : m_Resends)
+                if (!range.Done && bxSdtSeqDiff(entry.ReliableSeq, range.Last) > 0)
+                    range.Last = entry.ReliableSeq;
         }
     }
     WrapperEntry& next = m_Send.Entries[m_Send.Current];
@@ -350,13 +372,37 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
     unsigned index = 0;
     if (bxSdtSeqDiff(last, first) < 0 || !FindHeld(first, index) || !FindHeld(last, index))
         return;
-    const auto widen = [&](ResendRange& range) {
-        if (bxSdtSeqDiff(first, range.Next) < 0)
-            range.Next = first;
-        if (bxSdtSeqDiff(first, range.First) < 0)
+    // A member takes wrappers only in order: everything sent after the
+    // first one it misses was dropped as well, whatever the NAK names.
+    // Serving only what was asked would leave it a new gap behind each
+    // repair, and it would have to ask again and again.
+    std::uint32_t newest = last;
+    if (NewestHeld(newest) && bxSdtSeqDiff(newest, last) > 0)
+        last = newest;
+    // The member has everything before the first wrapper it asks for now:
+    // its range starts over there, also when it was served past it
+    // already (a wrapper it asked for was lost) or is still short of it.
+    // Ranges of no known member are only widened.
+    const std::int64_t now = bxGetClock().MonotonicMs();
+    const auto restart = [&](ResendRange& range) {
+        // A NAK for the wrapper resent only just now crossed it on the
+        // way: the member asked before it had it. Starting over would send
+        // it again and leave the member behind the next fresh wrapper.
+        if (requester != 0 && range.SentMs >= 0 && first == range.SentSeq &&
+            now - range.SentMs < static_cast<std::int64_t>(RESEND_PAUSE_MS) &&
+            bxSdtSeqDiff(range.Next, first) > 0)
+        {
+            if (bxSdtSeqDiff(last, range.Last) > 0)
+                range.Last = last;
+            return;
+        }
+        if (requester != 0 || bxSdtSeqDiff(first, range.First) < 0)
             range.First = first;
+        if (requester != 0 || bxSdtSeqDiff(first, range.Next) < 0)
+            range.Next = first;
         if (bxSdtSeqDiff(last, range.Last) > 0)
             range.Last = last;
+        range.Again = range.Last - range.First < SHORT_REPAIR;
     };
     // A member asking again for what it asked for already, or for more
     // next to it, extends its pending range; another member's range is
@@ -366,7 +412,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         if (range.Requester != requester || bxSdtSeqDiff(first, range.Last) > 1 ||
             bxSdtSeqDiff(range.Next, last) > 1)
             continue;
-        widen(range);
+        restart(range);
         return;
     }
     // Each range holds at least one held wrapper; more ranges than the ring
@@ -378,12 +424,24 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         {
             if (range.Requester != requester)
                 continue;
-            widen(range);
+            restart(range);
             return;
         }
         return;
     }
-    m_Resends.push_back({requester, first, first, last, 0, false});
+    m_Resends.push_back({requester, first, first, last, 0, false, last - first < SHORT_REPAIR, 0, -1, 0});
+}
+
+bool bxAcnSdtOutboundChannel::NewestHeld(std::uint32_t& seq) const
+{
+    if (m_Send.Oldest == m_Send.Current)
+        return false;
+    const unsigned index = (m_Send.Current + m_Send.BufferCount - 1) % m_Send.BufferCount;
+    const WrapperEntry& entry = m_Send.Entries[index];
+    if (!entry.Reliable)
+        return false;
+    seq = entry.ReliableSeq;
+    return true;
 }
 
 bool bxAcnSdtOutboundChannel::FindHeld(std::uint32_t seq, unsigned& index) const
@@ -424,10 +482,18 @@ bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range)
         if (other.Done || other.Next != seq)
             continue;
         other.IdleTicks = 0;
-        if (other.Next == other.Last)
-            other.Done = true;
-        else
+        other.SentSeq = seq;
+        other.SentMs = bxGetClock().MonotonicMs();
+        other.PassedOver = 0;
+        if (other.Next != other.Last)
             ++other.Next;
+        else if (other.Again && other.Last - other.First < SHORT_REPAIR)
+        {
+            other.Again = false;
+            other.Next = other.First;
+        }
+        else
+            other.Done = true;
     }
     return true;
 }
@@ -437,55 +503,102 @@ std::size_t bxAcnSdtOutboundChannel::PickResend() const
     // The shortest range asked for goes first, the one asked for first
     // among equals: a member missing a few wrappers is whole again within a
     // tick or two while another asks for the whole ring, also when the long
-    // range is near its end. A range passed over for long gets a wrapper
-    // first, so that short ones asked for without pause cannot hold a long
-    // one back for ever.
-    std::size_t pick = m_Resends.size();
-    std::size_t starved = m_Resends.size();
-    std::uint32_t shortest = 0;
+    // range is near its end. A range only a few wrappers behind it goes
+    // ahead of it, though: the shortest then gets the very wrappers it
+    // needs next, and members that lost a few of the same wrappers catch up
+    // together instead of in turn (a member waiting for its turn sees the
+    // others' wrappers as already taken, not as a gap to ask about). A
+    // range passed over for long gets a wrapper first, so that short ones
+    // asked for without pause cannot hold a long one back for ever.
+    const std::size_t none = m_Resends.size();
+    std::size_t starved = none, shortest = none;
     for (std::size_t i = 0; i < m_Resends.size(); ++i)
     {
         const ResendRange& range = m_Resends[i];
         if (range.Done)
             continue;
         if (range.IdleTicks >= RESEND_MAX_IDLE_TICKS &&
-            (starved == m_Resends.size() || range.IdleTicks > m_Resends[starved].IdleTicks))
+            (starved == none || range.IdleTicks > m_Resends[starved].IdleTicks))
             starved = i;
-        const std::uint32_t span = range.Last - range.First;
-        if (pick == m_Resends.size() || span < shortest)
-        {
-            pick = i;
-            shortest = span;
-        }
+        if (shortest == none ||
+            range.Last - range.First < m_Resends[shortest].Last - m_Resends[shortest].First)
+            shortest = i;
     }
-    return starved != m_Resends.size() ? starved : pick;
+    if (starved != none)
+        return starved;
+    if (shortest == none)
+        return none;
+    // A member part way through catching up is not kept waiting for more
+    // than one turn: it would take the pause for a lost repair and ask
+    // again, and members give up after a few NAKs. A range far behind (the
+    // whole ring) does not count: it would halve the pace of every other.
+    std::size_t waiting = none;
+    for (std::size_t i = 0; i < m_Resends.size(); ++i)
+    {
+        const ResendRange& range = m_Resends[i];
+        if (range.Done || range.PassedOver == 0 || range.Last - range.First >= CATCHING_UP)
+            continue;
+        if (waiting == none || range.PassedOver > m_Resends[waiting].PassedOver ||
+            (range.PassedOver == m_Resends[waiting].PassedOver &&
+             bxSdtSeqDiff(range.Next, m_Resends[waiting].Next) < 0))
+            waiting = i;
+    }
+    if (waiting != none)
+        return waiting;
+    std::size_t pick = shortest;
+    for (std::size_t i = 0; i < m_Resends.size(); ++i)
+    {
+        const ResendRange& range = m_Resends[i];
+        const std::int32_t behind = bxSdtSeqDiff(m_Resends[shortest].Next, range.Next);
+        if (!range.Done && behind > 0 && static_cast<std::uint32_t>(behind) <= CATCH_UP &&
+            bxSdtSeqDiff(range.Next, m_Resends[pick].Next) < 0)
+            pick = i;
+    }
+    return pick;
 }
 
-void bxAcnSdtOutboundChannel::ServeResend(unsigned tickMs)
+void bxAcnSdtOutboundChannel::ServeResends()
 {
-    // Wrappers go out 10 ms apart, but only for part of a tick: long ranges
-    // go on over the following ticks instead of holding up everything else
-    // that runs on this thread.
-    const unsigned budgetMs = std::max(tickMs / 2, RESEND_PAUSE_MS);
-    const unsigned maxPerTick = budgetMs / RESEND_PAUSE_MS;
-    for (ResendRange& range : m_Resends)
-        ++range.IdleTicks;
-    bxClock& clock = bxGetClock();
-    const std::int64_t start = clock.MonotonicMs();
-    unsigned sent = 0;
-    while (!m_Resends.empty() && sent < maxPerTick && clock.MonotonicMs() - start < budgetMs)
+    // One wrapper at a time, at least the pause apart, from the tick and
+    // from a short timer between ticks: the thread is never held while the
+    // pace is kept, so a NAK that comes meanwhile is read at once and its
+    // repair takes the next turn.
+    if (m_Resends.empty())
+        return;
+    const std::int64_t now = bxGetClock().MonotonicMs();
+    if (m_ResendSent && now - m_LastResendMs < static_cast<std::int64_t>(RESEND_PAUSE_MS))
+        return;
+    // A range whose next wrapper is gone ends without sending; the next
+    // one is tried.
+    while (!m_Resends.empty())
     {
         const std::size_t pick = PickResend();
-        const bool wasSent = pick < m_Resends.size() && SendNextOfRange(m_Resends[pick]);
+        if (pick >= m_Resends.size())
+            return;
+        const bool wasSent = SendNextOfRange(m_Resends[pick]);
         m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),
                                        [](const ResendRange& range) { return range.Done; }),
                         m_Resends.end());
         if (wasSent)
         {
-            ++sent;
-            bxGetSleeper().SleepMs(RESEND_PAUSE_MS);
+            for (ResendRange& range : m_Resends)
+                if (range.SentMs >= 0 && range.SentMs != now)
+                    ++range.PassedOver;
+            m_ResendSent = true;
+            m_LastResendMs = now;
+            return;
         }
     }
+}
+
+int bxAcnSdtOutboundChannel::ResendDueInMs() const
+{
+    if (m_Resends.empty())
+        return -1;
+    if (!m_ResendSent)
+        return 0;
+    const std::int64_t wait = m_LastResendMs + RESEND_PAUSE_MS - bxGetClock().MonotonicMs();
+    return wait > 0 ? static_cast<int>(wait) : 0;
 }
 
 unsigned bxAcnSdtOutboundChannel::MakIntervalForMembers() const
@@ -519,8 +632,11 @@ void bxAcnSdtOutboundChannel::OnTick(unsigned ms)
     if (m_MakTimer == 0 && !m_Members.empty())
         SendWrappedData(0, 0, 0, nullptr, 0, false);
 
-    if (!m_Resends.empty())
-        ServeResend(ms);
+    // A repair due now goes ahead of this tick's fresh wrappers; the rest
+    // follow from the resend timer.
+    for (ResendRange& range : m_Resends)
+        ++range.IdleTicks;
+    ServeResends();
 
     // Members may leave the list while ticked; walk by index.
     for (std::size_t i = 0; i < m_Members.size(); ++i)

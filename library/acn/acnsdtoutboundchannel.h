@@ -53,12 +53,19 @@ public:
                          const std::uint8_t* data, std::size_t length, bool reliable);
     void PurgeCurrentBuffer();
     // Remembers a NAKed range of wrappers still held in the ring; requester
-    // is the MID of the member that asked (0: none known). Ranges of one
-    // member are merged where they overlap. The ranges pending are served a
-    // few wrappers per tick, the shortest range first, each range in
-    // ascending order.
+    // is the MID of the member that asked (0: none known). A range runs on
+    // to the newest reliable wrapper sent, also those sent while it waits.
+    // Ranges of one member are merged where they overlap. The ranges
+    // pending are served one wrapper at a time, the shortest range first,
+    // each range in ascending order.
     void QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester = 0);
     bool IsResendPending() const { return !m_Resends.empty(); }
+    // Sends the next wrapper of the ranges pending, when the pause since
+    // the last one has passed; never waits.
+    void ServeResends();
+    // Milliseconds until ServeResends may send again: 0 now, -1 nothing
+    // pending.
+    int ResendDueInMs() const;
     void OnTick(unsigned ms);
 
     // The received block of base-layer PDUs of one root-layer PDU.
@@ -96,6 +103,10 @@ private:
         std::uint32_t Last;
         unsigned IdleTicks; // ticks since it last had a wrapper sent
         bool Done;
+        bool Again; // a short range goes out a second time once served
+        std::uint32_t SentSeq; // the wrapper it was last sent, and when
+        std::int64_t SentMs;
+        unsigned PassedOver; // turns gone to other ranges since then
     };
 
     std::uint16_t AllocateMid();
@@ -108,10 +119,10 @@ private:
     void StartWrapper(WrapperEntry& entry, bool reliable);
     std::uint32_t OldestAvailable(bool startingReliable) const;
     unsigned MakIntervalForMembers() const;
-    void ServeResend(unsigned tickMs);
     std::size_t PickResend() const;
     bool SendNextOfRange(ResendRange& range);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
+    bool NewestHeld(std::uint32_t& seq) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
                         std::uint16_t association, bool reliable);
@@ -142,6 +153,9 @@ private:
     // they are all taken waits idle for a place, in the order added.
     std::vector<bxAcnRemoteComponentSdt*> m_Joining;
     unsigned m_MaxJoining;
+    // When the last resent wrapper left (the clock's milliseconds).
+    std::int64_t m_LastResendMs;
+    bool m_ResendSent;
 };
 
 #endif

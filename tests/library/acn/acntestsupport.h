@@ -4,6 +4,7 @@
 #include "library/acn/acnlocalcomponent.h"
 #include "library/network/datagramsink.h"
 #include "library/network/sleeper.h"
+#include "library/object/clock.h"
 
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,20 @@ public:
 
 private:
     bxSleeper* m_Previous;
+};
+
+// Installs a clock for its lifetime, so that a failing assertion cannot
+// leave a clock behind that no longer exists.
+class ScopedClock
+{
+public:
+    explicit ScopedClock(bxClock* clock) : m_Previous(bxSetClock(clock)) {}
+    ~ScopedClock() { bxSetClock(m_Previous); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    bxClock* m_Previous;
 };
 
 // A member that records what the session tells it and, like the DMP layer,

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -238,6 +239,129 @@ TEST(AcnNet, SessionOverLoopbackSurvivesDropsAndLeavesCleanly)
         EXPECT_TRUE(member.IsIdle());
         std::printf("peer: %d dropped, %d NAKs sent, %d served, %d leader wrappers, %d ACKs\n", peer.dropped,
                     peer.naksSent, peer.naksServed, peer.leaderWrappers, peer.acksSent);
+    }
+    wxSocketBase::Shutdown();
+}
+
+// A NAK that waits on the socket when the tick's timer fires (the thread was
+// busy until then) is read before that tick sends anything: its repair goes
+// out in that very tick, ahead of the tick's fresh wrapper.
+TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    {
+        SdtTestPeer::Config config;
+        ParseUuid(DEVICE_CID, config.cid);
+        config.address = PEER_ADDRESS;
+        config.port = PEER_PORT;
+        config.expirySeconds = 10;
+        PeerThread device(config);
+        ASSERT_TRUE(device.Open());
+        device.Start();
+
+        bxAcnLocalComponent local(nullptr, 6035, nullptr, "A12BB1A1-AF48-4021-B4D0-C9AA3433223D", "", "", 1024);
+        ASSERT_TRUE(local.SetInterface(0x7F000001));
+        bxAcnComponentInfo info;
+        info.SetCid(DEVICE_CID);
+        info.m_Addresses[0] = PEER_ADDRESS;
+        info.m_AddressCount = 1;
+        info.m_Port = PEER_PORT;
+        RecordingMember member(info, &local);
+        local.AddComponent(&member);
+        ASSERT_TRUE(RunLoopUntil([&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 30000));
+
+        bxAcnSdtOutboundChannel* channel = local.GetChannel();
+        const std::uint8_t byte = 1;
+        for (int i = 0; i < 5; ++i)
+        {
+            channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+            channel->PurgeCurrentBuffer();
+        }
+        const std::uint32_t asked = channel->GetReliableSeq() - 2;
+        RunLoopUntil(nullptr, 300);
+
+        // What the component sends to the group, in order.
+        const int capture = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(capture, 0);
+        int one = 1;
+        setsockopt(capture, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in group{};
+        group.sin_family = AF_INET;
+        group.sin_addr.s_addr = htonl(GROUP);
+        group.sin_port = htons(5568);
+        ASSERT_EQ(bind(capture, reinterpret_cast<sockaddr*>(&group), sizeof group), 0);
+        ip_mreq membership{};
+        membership.imr_multiaddr.s_addr = htonl(GROUP);
+        membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(setsockopt(capture, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership), 0);
+
+        // The device's NAK arrives while the thread is away from the event
+        // loop; fresh data waits for the tick.
+        const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(sender, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(PEER_ADDRESS);
+        ASSERT_EQ(bind(sender, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        Bytes nak = {0, 0, 15};
+        nak.insert(nak.end(), local.GetOwnInfo().m_Cid, local.GetOwnInfo().m_Cid + 16);
+        for (std::uint32_t v : {1u, std::uint32_t(member.GetMid())})
+        {
+            nak.push_back(static_cast<std::uint8_t>(v >> 8));
+            nak.push_back(static_cast<std::uint8_t>(v));
+        }
+        for (std::uint32_t v : {asked - 1, asked, asked})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                nak.push_back(static_cast<std::uint8_t>(v >> shift));
+        nak[0] = static_cast<std::uint8_t>(0x70 | (nak.size() >> 8));
+        nak[1] = static_cast<std::uint8_t>(nak.size());
+        std::uint8_t cid[16];
+        ParseUuid(DEVICE_CID, cid);
+        Bytes packet = {0x00, 0x10, 0x00, 0x00, 'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0};
+        const std::size_t rootLength = 22 + nak.size();
+        packet.push_back(static_cast<std::uint8_t>(0x70 | (rootLength >> 8)));
+        packet.push_back(static_cast<std::uint8_t>(rootLength));
+        packet.insert(packet.end(), {0, 0, 0, 1});
+        packet.insert(packet.end(), cid, cid + 16);
+        packet.insert(packet.end(), nak.begin(), nak.end());
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(0x7F000001);
+        to.sin_port = htons(local.GetSocket()->GetLocalPort());
+        ASSERT_EQ(sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(packet.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+        const std::uint32_t fresh = channel->GetReliableSeq();
+
+        // The tick's timer fires.
+        wxTimer tickTimer(&local, bxAcnLocalComponent::ID_ACN_TIMER);
+        wxTimerEvent tick(tickTimer);
+        local.ProcessEvent(tick);
+
+        std::vector<std::uint32_t> order;
+        std::uint8_t buffer[2048];
+        for (int i = 0; i < 20; ++i)
+        {
+            pollfd p{capture, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                break;
+            const ssize_t n = recv(capture, buffer, sizeof buffer, 0);
+            if (n >= 55 && buffer[40] == 1)
+                order.push_back((std::uint32_t(buffer[47]) << 24) | (std::uint32_t(buffer[48]) << 16) |
+                                (std::uint32_t(buffer[49]) << 8) | buffer[50]);
+        }
+        close(sender);
+        close(capture);
+        const auto resentAt = std::find(order.begin(), order.end(), asked);
+        const auto freshAt = std::find(order.begin(), order.end(), fresh);
+        EXPECT_NE(resentAt, order.end()) << "the waiting NAK was served in the tick";
+        EXPECT_NE(freshAt, order.end());
+        EXPECT_LT(resentAt - order.begin(), freshAt - order.begin()) << "the repair went ahead of the fresh wrapper";
+
+        local.RemoveComponent(&member);
+        RunLoopUntil(nullptr, 300);
+        device.Stop();
     }
     wxSocketBase::Shutdown();
 }

@@ -42,6 +42,30 @@ protected:
         for (int i = 0; i < n; ++i)
             local->Tick(100);
     }
+    // One 100 ms tick on the manual clock, the resend timer firing on time
+    // in the milliseconds up to the next one; hook runs at each of them
+    // (a NAK delivered there lands while resends are being paced). Returns
+    // the longest a single call held the thread: a pause moves the clock.
+    std::int64_t PacedTick(bxManualClock& clock, const std::function<void(int)>& hook = nullptr)
+    {
+        std::int64_t held = 0;
+        const std::int64_t start = clock.MonotonicMs();
+        std::int64_t before = start;
+        Tick();
+        held = clock.MonotonicMs() - before;
+        for (int ms = 1; clock.MonotonicMs() - start < 100; ++ms)
+        {
+            clock.Advance(1);
+            if (clock.MonotonicMs() - start >= 100)
+                break;
+            if (hook)
+                hook(ms);
+            before = clock.MonotonicMs();
+            local->ServeResends();
+            held = std::max(held, clock.MonotonicMs() - before);
+        }
+        return held;
+    }
     void Deliver(const Bytes& pdu, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
         const Bytes packet = DevicePacket(pdu, cid);
@@ -369,6 +393,8 @@ TEST_F(SdtTest, AckRulesForReceivedWrappers)
 
 TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
 {
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 255);
     std::vector<SentDatagram> reliables;
@@ -395,13 +421,28 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
         return which;
     };
 
+    std::vector<std::int64_t> sentAt;
+    sink.onSend = [&](const SentDatagram& d) {
+        if (d.SdtVector() == 1)
+            sentAt.push_back(clock.MonotonicMs());
+    };
+    // A short repair goes out twice, in order each time.
+    const auto twice = [](std::vector<int> pass) {
+        const std::vector<int> once = pass;
+        pass.insert(pass.end(), once.begin(), once.end());
+        return pass;
+    };
+    // The member dropped everything after the first wrapper it missed, so
+    // the range runs on to the newest sent.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 3));
-    EXPECT_TRUE(sink.sent.empty()) << "served at the next tick";
-    const int pausesBefore = sleeper.calls;
-    Tick();
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(sleeper.calls - pausesBefore, 3);
-    EXPECT_EQ(sleeper.total % 10, 0u);
+    EXPECT_TRUE(sink.sent.empty()) << "served from the next tick on";
+    EXPECT_EQ(PacedTick(clock), 0) << "nothing holds the thread";
+    sink.onSend = nullptr;
+    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
+    EXPECT_EQ(sleeper.calls, 0);
+    ASSERT_EQ(sentAt.size(), 8u);
+    for (std::size_t i = 1; i < sentAt.size(); ++i)
+        EXPECT_GE(sentAt[i] - sentAt[i - 1], 10) << "paced, at " << i;
 
     struct Case
     {
@@ -425,27 +466,35 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
     for (const Case& c : refused)
     {
         Deliver(NakPdu(ownCid, c.channel, c.mid, c.first, c.last), DEVICE_CID, c.from);
-        Tick();
+        PacedTick(clock);
         EXPECT_TRUE(resent(sink.Take()).empty()) << c.what;
     }
 
-    // Two NAKs before a tick: both ranges are served, in the order asked.
+    // Two NAKs before a tick, the later one for an older wrapper: the
+    // member gets everything from that one on, in order (five wrappers:
+    // no longer a short repair, so once).
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
-    Tick();
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{4, 0}));
-    // The same range asked again, and one overlapping it, before it is
-    // served: every wrapper goes out once.
+    PacedTick(clock);
+    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{0, 1, 2, 3, 4}));
+    // The same range asked again before it is served: every wrapper goes
+    // out once. A later NAK that starts further on says the member has
+    // what lies before it: the range starts over there.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
+    PacedTick(clock);
+    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 2, firstSeq + 3));
-    Tick();
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{1, 2, 3}));
+    PacedTick(clock);
+    EXPECT_EQ(resent(sink.Take()), twice({2, 3, 4}));
     local->RemoveComponent(&member);
 }
 
 TEST_F(SdtTest, NakForWrappersOverwrittenInTheRingSendsNothing)
 {
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 255);
     bxAcnSdtOutboundChannel* channel = local->GetChannel();
@@ -462,23 +511,22 @@ TEST_F(SdtTest, NakForWrappersOverwrittenInTheRingSendsNothing)
     ASSERT_EQ(newest, before + ring + 10);
 
     Deliver(NakPdu(ownCid, 1, member.GetMid(), before + 1, before + 5));
-    Tick();
+    PacedTick(clock);
     EXPECT_TRUE(OfVector(sink.Take(), 1).empty()) << "overwritten long ago";
 
     // The whole ring at once: at most the ring is resent, over as many ticks
     // as it takes.
-    const int pauses = sleeper.calls;
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - ring + 2, newest));
     std::vector<SentDatagram> resent;
     for (unsigned tick = 0; tick < ring && (tick == 0 || channel->IsResendPending()); ++tick)
     {
-        Tick();
+        PacedTick(clock);
         for (const auto& d : OfVector(sink.Take(), 1))
             resent.push_back(d);
     }
     EXPECT_FALSE(channel->IsResendPending());
     EXPECT_EQ(resent.size(), ring - 1);
-    EXPECT_LE(sleeper.calls - pauses, static_cast<int>(ring));
+    EXPECT_EQ(sleeper.calls, 0) << "no pause holds the thread";
     ASSERT_FALSE(resent.empty());
     EXPECT_EQ(resent.front().U32At(47), newest - ring + 2);
     EXPECT_EQ(resent.back().U32At(47), newest);
@@ -1204,7 +1252,7 @@ private:
 TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
 {
     bxManualClock clock;
-    bxClock* previousClock = bxSetClock(&clock);
+    ScopedClock useClock(&clock);
     ClockSleeper pauses(clock);
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 255);
@@ -1229,18 +1277,11 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
     std::int64_t longest = 0;
     int ticks = 0;
     for (; ticks < 1000 && (ticks == 0 || channel->IsResendPending()); ++ticks)
-    {
-        const std::int64_t before = clock.MonotonicMs();
-        Tick();
-        longest = std::max(longest, clock.MonotonicMs() - before);
-        // The timer fires again one tick later, or at once when the tick
-        // overran.
-        clock.Advance(std::max<std::int64_t>(0, 100 - (clock.MonotonicMs() - before)));
-    }
+        longest = std::max(longest, PacedTick(clock));
     sink.onSend = nullptr;
     sink.Take();
     EXPECT_FALSE(channel->IsResendPending());
-    EXPECT_LE(longest, 100) << "a tick never blocks longer than a tick";
+    EXPECT_EQ(longest, 0) << "the pacing never holds the thread";
     EXPECT_GT(ticks, 10) << "the range went on over many ticks";
     ASSERT_EQ(resent.size(), ring - 1);
     for (std::size_t i = 0; i < resent.size(); ++i)
@@ -1251,12 +1292,12 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
             EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
         }
     }
-    // A range asked for again once the first was served goes out again.
+    // A range asked for again once the first was served goes out again
+    // (a single wrapper, a short repair: twice).
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
-    Tick();
-    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u);
+    PacedTick(clock);
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 2u);
     local->RemoveComponent(&member);
-    bxSetClock(previousClock);
 }
 
 // One member asks for the whole ring, another for three wrappers a tick
@@ -1265,7 +1306,7 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
 TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
 {
     bxManualClock clock;
-    bxClock* previousClock = bxSetClock(&clock);
+    ScopedClock useClock(&clock);
     ClockSleeper pauses(clock);
     RecordingMember a(DeviceInfo());
     RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
@@ -1313,11 +1354,8 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
             if (ticks == 1)
                 Deliver(NakPdu(ownCid, 1, b.GetMid(), c.bFirst, c.bLast), DEVICE_CID_2, DEVICE_ADDRESS + 1);
             thisTick.clear();
-            const std::int64_t before = clock.MonotonicMs();
-            Tick();
-            const std::int64_t took = clock.MonotonicMs() - before;
-            EXPECT_LE(took, 100) << "tick " << ticks;
-            EXPECT_LE(thisTick.size(), 5u) << "tick " << ticks << " sends no more than the pacing allows";
+            EXPECT_EQ(PacedTick(clock), 0) << "tick " << ticks;
+            EXPECT_LE(thisTick.size(), 10u) << "tick " << ticks << " sends no more than the pacing allows";
             for (std::uint32_t s : thisTick)
             {
                 resent.push_back(s);
@@ -1326,7 +1364,6 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
             }
             if (bServedAtTick < 0 && bMissing.empty())
                 bServedAtTick = ticks;
-            clock.Advance(std::max<std::int64_t>(0, 100 - took));
         }
         sink.onSend = nullptr;
         sink.Take();
@@ -1336,20 +1373,21 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
         EXPECT_GT(ticks, 100) << "the whole ring is paced over many ticks";
         // What the small repair took ahead of the large range's turn goes
         // again in that range's order (a member takes wrappers only in
-        // order); nothing else goes twice.
+        // order); nothing else goes twice. The small repair runs on to the
+        // newest wrapper, which its member dropped too, and being short it
+        // goes out twice itself.
         std::vector<std::uint32_t> sorted = resent;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t twice = sorted.size() - static_cast<std::size_t>(
                                                      std::unique(sorted.begin(), sorted.end()) - sorted.begin());
         sorted.resize(sorted.size() - twice);
-        EXPECT_LE(twice, std::size_t(c.bLast - c.bFirst + 1)) << "only the small repair went twice";
+        EXPECT_LE(twice, std::size_t(2 * (newest - c.bFirst + 1))) << "only the small repair went twice";
         ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
         EXPECT_EQ(sorted.front(), oldest);
         EXPECT_EQ(sorted.back(), newest);
     }
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
-    bxSetClock(previousClock);
 }
 
 // Members with a short expiry on the manual clock, in steps of 10 ms with
@@ -1381,7 +1419,7 @@ TEST_F(SdtTest, ShortExpiryMembersStayWhileHeardWithinTheirExpiry)
     {
         SCOPED_TRACE(c.what);
         bxManualClock clock;
-        bxClock* previousClock = bxSetClock(&clock);
+        ScopedClock useClock(&clock);
         RecordingMember member(DeviceInfo());
         Connect(member, 5000, 700, 2);
         member.statuses.clear();
@@ -1440,7 +1478,6 @@ TEST_F(SdtTest, ShortExpiryMembersStayWhileHeardWithinTheirExpiry)
             EXPECT_EQ(member.statuses.front(), -1);
         }
         local->RemoveComponent(&member);
-        bxSetClock(previousClock);
     }
 }
 
@@ -1666,6 +1703,8 @@ TEST_F(SdtTest, MemberDeletedFromItsOwnNotification)
 
 TEST_F(SdtTest, OldestAvailableOfAFullRingCanBeAskedForAgain)
 {
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
     RecordingMember member(DeviceInfo());
     Connect(member, 5000, 700, 255);
     bxAcnSdtOutboundChannel* channel = local->GetChannel();
@@ -1689,10 +1728,13 @@ TEST_F(SdtTest, OldestAvailableOfAFullRingCanBeAskedForAgain)
         // What a wrapper announces as the oldest available is still there
         // when the member asks for it.
         Deliver(NakPdu(ownCid, 1, member.GetMid(), oldest, oldest));
-        Tick();
+        PacedTick(clock);
         const auto resent = OfVector(sink.Take(), 1);
-        ASSERT_EQ(resent.size(), 1u);
+        ASSERT_FALSE(resent.empty());
         EXPECT_EQ(resent[0].U32At(47), oldest);
+        for (int tick = 0; tick < 200 && channel->IsResendPending(); ++tick)
+            PacedTick(clock);
+        EXPECT_FALSE(channel->IsResendPending());
     }
     local->RemoveComponent(&member);
 }
@@ -1930,7 +1972,7 @@ struct InOrderReceiver
 TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
 {
     bxManualClock clock;
-    bxClock* previousClock = bxSetClock(&clock);
+    ScopedClock useClock(&clock);
     ClockSleeper pauses(clock);
     RecordingMember a(DeviceInfo());
     RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
@@ -2014,10 +2056,7 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
         }
         deliverNaks();
         sentThisTick = 0;
-        const std::int64_t before = clock.MonotonicMs();
-        Tick();
-        const std::int64_t took = clock.MonotonicMs() - before;
-        ASSERT_LE(took, 100) << "tick " << tick;
+        ASSERT_EQ(PacedTick(clock), 0) << "tick " << tick;
         mostPerTick = std::max(mostPerTick, sentThisTick);
         if (bSide.Whole() && firstNakAt >= 0)
         {
@@ -2028,7 +2067,6 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
             gapShownAt = firstNakAt = -1;
         if (bxSdtSeqDiff(aSide.last, aLast) >= 0)
             aAsks();
-        clock.Advance(std::max<std::int64_t>(0, 100 - took));
     }
     sink.onSend = nullptr;
     sink.Take();
@@ -2036,11 +2074,64 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
                 "resent in a tick\n",
                 gaps, slowest, aServedWhole, mostPerTick);
     EXPECT_GE(gaps, 20) << "the losses made gaps to repair";
-    EXPECT_LE(mostPerTick, 5) << "the pacing holds";
+    EXPECT_LE(mostPerTick, 10) << "the pacing holds";
     EXPECT_GE(aServedWhole, 3) << "the long range is still served whole, again and again";
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
-    bxSetClock(previousClock);
+}
+
+// Short repairs asked for without pause fill every turn of the resend pace
+// for many ticks while a long range waits: the long range still gets a
+// wrapper every so often instead of waiting for ever.
+TEST_F(SdtTest, LongRangeIsServedWhileShortRepairsFillEveryTurn)
+{
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
+    RecordingMember a(DeviceInfo());
+    RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
+    Connect(a, 5000, 700, 255);
+    Connect(b, 9000, 300, 255, DEVICE_CID_2, DEVICE_ADDRESS + 1);
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint8_t byte = 1;
+    for (unsigned i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(channel->SendWrappedData(2, a.GetMid(), 0, &byte, 1, true));
+        channel->PurgeCurrentBuffer();
+    }
+    sink.Take();
+    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t longFirst = newest - 150;
+    std::vector<std::uint32_t> resent;
+    int turns = 0;
+    sink.onSend = [&](const SentDatagram& d) {
+        if (d.SdtVector() == 1)
+        {
+            resent.push_back(d.U32At(47));
+            ++turns;
+        }
+    };
+    Deliver(NakPdu(ownCid, 1, a.GetMid(), longFirst, newest));
+    int fullTicks = 0;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        turns = 0;
+        PacedTick(clock, [&](int ms) {
+            if (ms % 5 == 0)
+                Deliver(NakPdu(ownCid, 1, b.GetMid(), newest - 1, newest), DEVICE_CID_2, DEVICE_ADDRESS + 1);
+        });
+        if (turns >= 9)
+            ++fullTicks;
+    }
+    sink.onSend = nullptr;
+    sink.Take();
+    EXPECT_GE(fullTicks, 35) << "the short repairs kept the pace full";
+    const auto longServed = std::count_if(resent.begin(), resent.end(), [&](std::uint32_t seq) {
+        return bxSdtSeqDiff(seq, newest - 1) < 0;
+    });
+    EXPECT_GE(longServed, 3) << "the long range was served every ten ticks or so";
+    EXPECT_LE(longServed, 8) << "and the short repairs kept the most turns";
+    local->RemoveComponent(&b);
+    local->RemoveComponent(&a);
 }
 
 // Ranges of two members that overlap: each member takes the wrappers of its
@@ -2048,7 +2139,7 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
 TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
 {
     bxManualClock clock;
-    bxClock* previousClock = bxSetClock(&clock);
+    ScopedClock useClock(&clock);
     ClockSleeper pauses(clock);
     RecordingMember a(DeviceInfo());
     RecordingMember b(DeviceInfo(DEVICE_CID_2, DEVICE_ADDRESS + 1));
@@ -2108,10 +2199,8 @@ TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
             if (ticks == c.bAfterTicks)
                 bAsks();
             sentThisTick = 0;
-            const std::int64_t before = clock.MonotonicMs();
-            Tick();
-            EXPECT_LE(sentThisTick, 5) << "tick " << ticks;
-            clock.Advance(std::max<std::int64_t>(0, 100 - (clock.MonotonicMs() - before)));
+            PacedTick(clock);
+            EXPECT_LE(sentThisTick, 10) << "tick " << ticks;
         }
         sink.onSend = nullptr;
         sink.Take();
@@ -2121,7 +2210,6 @@ TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
     }
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
-    bxSetClock(previousClock);
 }
 
 // Ten components that never answer a JOIN, four allowed to join at a time:

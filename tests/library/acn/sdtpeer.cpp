@@ -49,16 +49,22 @@ SdtTestPeer::SdtTestPeer(const Config& config, SendFunction send)
 
 void SdtTestPeer::SetDrops(double rate, unsigned seed)
 {
-    m_DropRate = rate;
+    SetDrops(rate, rate, seed);
+}
+
+void SdtTestPeer::SetDrops(double receiveRate, double sendRate, unsigned seed)
+{
+    m_DropRate = receiveRate;
+    m_SendDropRate = sendRate;
     m_Rng.seed(seed);
 }
 
-bool SdtTestPeer::Drop()
+bool SdtTestPeer::Drop(double rate)
 {
-    if (m_DropRate <= 0)
+    if (rate <= 0)
         return false;
     std::uniform_real_distribution<double> chance(0.0, 1.0);
-    if (chance(m_Rng) < m_DropRate)
+    if (chance(m_Rng) < rate)
     {
         ++dropped;
         return true;
@@ -68,7 +74,7 @@ bool SdtTestPeer::Drop()
 
 void SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& packet)
 {
-    if (Drop())
+    if (m_Out || Drop(m_SendDropRate))
         return;
     m_Send(address, port, packet);
 }
@@ -89,7 +95,7 @@ Bytes SdtTestPeer::RootPacket(const Bytes& pdu, std::uint32_t vector) const
 void SdtTestPeer::Receive(const std::uint8_t* data, std::size_t length, std::uint32_t fromAddress,
                           std::uint16_t fromPort)
 {
-    if (Drop())
+    if (m_Out || Drop(m_DropRate))
         return;
     // Root layer: preamble, postamble, identifier, one PDU with V, H, D.
     if (length < 38 || Get16(data) != 16 || Get16(data + 2) != 0 || std::memcmp(data + 4, IDENT, 12) != 0)
@@ -143,6 +149,9 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
             leaderChannel = Get16(d + 18);
             m_LeaderTotal = Get32(d + 22);
             m_LeaderReliable = Get32(d + 26);
+            m_LeaderNewest = m_LeaderReliable;
+            m_NaksThisGap = 0;
+            m_SinceNak = ~0u;
             leaderExpiry = d[31];
             m_Joined = true;
             m_AckFirst = true;
@@ -220,6 +229,8 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
     m_SinceLeader = 0;
     const std::uint32_t total = Get32(d + 2), rel = Get32(d + 6);
     const std::uint16_t firstMak = Get16(d + 14), lastMak = Get16(d + 16);
+    if (Later(rel, m_LeaderNewest))
+        m_LeaderNewest = rel;
     bool accepted = false;
     if (!Later(total, m_LeaderTotal))
         ++duplicates;
@@ -227,7 +238,23 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         accepted = true;
     else
     {
-        // Reliable wrappers went missing: ask for them, up to this one.
+        // Reliable wrappers went missing: ask for them, up to this one,
+        // unless a NAK went out only just now.
+        const bool stalled = m_SinceNak >= m_Config.nakRetryMs && m_SinceTaken >= m_Config.nakRetryMs;
+        const bool timedOut = m_Config.nakTimeoutMs && m_SinceNak >= m_Config.nakTimeoutMs;
+        if (m_Config.nakRetryMs && m_NaksThisGap > 0 && !stalled && !timedOut)
+            return;
+        if (m_Config.maxNaks && m_NaksThisGap >= m_Config.maxNaks)
+        {
+            // Gives up: the leader hears nothing more in this session.
+            ++gaveUp;
+            m_Joined = false;
+            joinedByLeader = false;
+            m_Pending.clear();
+            return;
+        }
+        ++m_NaksThisGap;
+        m_SinceNak = 0;
         SendNak(m_LeaderReliable + 1, rel);
         return;
     }
@@ -235,6 +262,9 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
     {
         m_LeaderTotal = total;
         m_LeaderReliable = rel;
+        m_SinceTaken = 0;
+        if (!Later(m_LeaderNewest, m_LeaderReliable))
+            m_NaksThisGap = 0; // whole again
     }
     const bool asked = firstMak <= midGiven && midGiven <= lastMak;
     if (asked || (accepted && m_AckFirst))
@@ -474,6 +504,10 @@ void SdtTestPeer::Tick(unsigned ms)
 {
     if (!m_Joined)
         return;
+    if (m_SinceNak < ~0u - ms)
+        m_SinceNak += ms;
+    if (m_SinceTaken < ~0u - ms)
+        m_SinceTaken += ms;
     m_SinceLeader += ms;
     if (m_SinceLeader > 1000u * leaderExpiry)
     {

@@ -38,6 +38,17 @@ public:
         // How long after answering the leader's JOIN we join it back (a slow
         // device); 0: at once.
         unsigned ownJoinDelayMs = 0;
+        // While wrappers keep showing a gap, another NAK goes out only when
+        // the repair has stalled: nothing taken in order and no NAK sent
+        // for this long (0: a NAK at every such wrapper).
+        unsigned nakRetryMs = 0;
+        // With a retry pause set: still behind this long after its last
+        // NAK, it asks again even while the repair flows (0: never).
+        unsigned nakTimeoutMs = 0;
+        // A member that has sent this many NAKs without becoming whole
+        // gives up when it would need one more: it leaves the session
+        // without a word (0: it never gives up).
+        int maxNaks = 0;
     };
     // address and port in host order
     using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
@@ -50,7 +61,12 @@ public:
 
     // Drop a share of datagrams in both directions, from a fixed seed.
     void SetDrops(double rate, unsigned seed);
-    void StopDrops() { m_DropRate = 0; }
+    // The same with its own share for each direction.
+    void SetDrops(double receiveRate, double sendRate, unsigned seed);
+    void StopDrops() { m_DropRate = m_SendDropRate = 0; }
+    // While out, nothing reaches the peer and nothing it sends arrives
+    // (a cable pulled); its timers run on.
+    void SetOut(bool out) { m_Out = out; }
     // Closes a connected protocol with a DISCONNECT, leaving the session up.
     void Disconnect(std::uint32_t protocol);
 
@@ -68,6 +84,7 @@ public:
     int leaderWrappers = 0;
     int acksSent = 0;
     int naksSent = 0;
+    int gaveUp = 0;        // sessions left after too many NAKs
     int naksServed = 0;
     int leaveReceived = 0;
     int leavingReceived = 0;
@@ -111,7 +128,7 @@ private:
         Bytes data = {}; // the whole block data of other protocols
     };
 
-    bool Drop();
+    bool Drop(double rate);
     void SendJoinAccept();
     void SendOurJoin();
     void SendNak(std::uint32_t first, std::uint32_t last);
@@ -123,7 +140,9 @@ private:
 
     Config m_Config;
     SendFunction m_Send;
-    double m_DropRate = 0;
+    double m_DropRate = 0;     // receiving
+    double m_SendDropRate = 0;
+    bool m_Out = false;
     std::mt19937 m_Rng{1};
 
     bool m_Joined = false; // we are a member of the leader's channel
@@ -133,6 +152,10 @@ private:
     bool m_AckFirst = false;
     std::uint32_t m_LeaderTotal = 0;
     std::uint32_t m_LeaderReliable = 0;
+    std::uint32_t m_LeaderNewest = 0; // the newest reliable number seen
+    int m_NaksThisGap = 0;
+    unsigned m_SinceNak = ~0u;
+    unsigned m_SinceTaken = ~0u; // since a wrapper was last taken in order
     unsigned m_SinceLeader = 0;
     unsigned m_Heartbeat = 0;
     int m_HeartbeatCount = 0;
