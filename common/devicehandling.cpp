@@ -232,6 +232,20 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
     }
 }
 
+bool oxStillSelected(oxDeviceHandlingHost& host, const bxAcnRemoteComponentSdt* held)
+{
+    // Found again among the live devices, never used through the pointer
+    // held: a device dropped meanwhile is deselected before it goes, and a
+    // device made since (even at the freed address) is not selected.
+    return held && host.GetSelectedDeviceComponent() == held;
+}
+
+wxString oxDeviceGoneText(bool load)
+{
+    return load ? _("The selected device is no longer listed: nothing was loaded.")
+                : _("The selected device is no longer listed: nothing was sent.");
+}
+
 oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
 {
     std::printf("Reload: %d\n", reload ? 1 : 0);
@@ -258,7 +272,15 @@ oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
     }
     bxAcnRemoteComponentSdt* selected = host.GetSelectedDeviceComponent();
     const int answer = host.AskSendTarget(oxSendButtons(selected != nullptr));
-    const oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);
+    oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);
+    // The question runs the event loop: a device that never answered its
+    // joins may have been dropped, and freed, while it was open.
+    if (target == oxSendTarget::SELECTED_DEVICE && !oxStillSelected(host, selected))
+    {
+        bxMessageBox(oxDeviceGoneText(false), _("Sending configuration to devices"),
+                     wxOK | wxICON_WARNING | wxCENTRE);
+        target = oxSendTarget::NOTHING;
+    }
     if (target == oxSendTarget::ALL_DEVICES)
         host.StartUpload(nullptr, image, reload);
     else if (target == oxSendTarget::SELECTED_DEVICE)
@@ -284,6 +306,14 @@ bool oxLoadFromDevice(oxDeviceHandlingHost& host)
     // would otherwise replace the unsaved work.
     if (answer == wxYES && !host.Save())
         return false;
+    // The question and the save run the event loop: the device may have
+    // been dropped, and freed, meanwhile.
+    if (!oxStillSelected(host, component))
+    {
+        bxMessageBox(oxDeviceGoneText(true), _("Loading configuration from device"),
+                     wxOK | wxICON_WARNING | wxCENTRE);
+        return false;
+    }
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
     host.StartDownload(component);

@@ -197,10 +197,21 @@ public:
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device);
 
-// The whole send command; returns what was sent to.
+// Whether the first selected device is still the one whose component was
+// taken before a question: a device can be dropped, and freed, while a
+// question is open.
+bool oxStillSelected(oxDeviceHandlingHost& host, const bxAcnRemoteComponentSdt* held);
+// What the operator is told when the selected device went while a send or a
+// load was asked about.
+wxString oxDeviceGoneText(bool load);
+
+// The whole send command; returns what was sent to. "Only Selected Device"
+// sends nothing, with a word to the operator, when that device went while
+// the question was open.
 oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload);
 
-// The load command; true when a download was started.
+// The load command; true when a download was started. A device that went
+// while its questions were open is told of, and nothing is loaded.
 bool oxLoadFromDevice(oxDeviceHandlingHost& host);
 
 // A completed download. A refused image is reported and changes nothing;

@@ -310,6 +310,7 @@ TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneintercom.h"
 #include "common/deviceview.h"
+#include "common/stringdialog.h"
 #include "common/grouplist.h"
 #include "common/filterlist.h"
 #include "common/userlist.h"
@@ -346,6 +347,13 @@ protected:
         ASSERT_TRUE(m_Frame->OpenConnection(&m_Sink));
         m_PreviousQuestion = oxSetSendQuestion([this](wxWindow*, const std::vector<oxSendButton>& buttons) {
             m_Buttons = buttons;
+            // What the network does while the question is open.
+            if (m_WhileAsked)
+            {
+                const std::function<void()> once = std::move(m_WhileAsked);
+                m_WhileAsked = nullptr;
+                once();
+            }
             return m_SendAnswer;
         });
     }
@@ -415,7 +423,19 @@ protected:
     }
     wxString Count() { return m_Frame->GetStatusBar()->GetStatusText(1); }
 
+    // Ticks the endpoint until the device's joins have failed 'count' times
+    // in a row; the session events that posts wait in the queue, as they do
+    // while a question is open until its loop turns.
+    bool FailJoins(oxOrvaneDevice* device, unsigned count)
+    {
+        const oxIntercomComponent* component = device->GetComponent();
+        for (int tick = 0; tick < 20000 && component->GetFailedJoins() < count; ++tick)
+            m_Frame->GetConnection()->Tick(100);
+        return component->GetFailedJoins() >= count;
+    }
+
     CountingSink m_Sink;
+    std::function<void()> m_WhileAsked;
     oxSendQuestion m_PreviousQuestion;
     std::vector<oxSendButton> m_Buttons;
     int m_SendAnswer = oxSEND_TO_ALL;
@@ -629,6 +649,114 @@ TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
         {
             EXPECT_EQ(m_Prompt.shown[1].caption, "Loading configuration from device");
         }
+    }
+}
+
+// A device that never answered its joins is dropped (and freed) by a session
+// event after its third failed join; such events come while any question is
+// open. A command that asked with that device selected sends nothing to it
+// and says why.
+TEST_F(FrameLink, ADeviceDroppedWhileACommandAsksIsToldOfAndSentNothing)
+{
+    StartLinked();
+    AddUser(1, "Director");
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Drop.ovx"));
+    oxDeviceDataView* view = m_Frame->GetDeviceView();
+    struct Case
+    {
+        const char* command;
+        std::function<void()> run;
+        const char* caption;
+        const char* told;
+    };
+    ModalPrompt* modal = nullptr;
+    std::function<void()> dropNow;
+    const Case cases[] = {
+        {"Send, Only Selected Device",
+         [&] {
+             m_SendAnswer = oxSEND_TO_SELECTED;
+             m_WhileAsked = dropNow;
+             Command(oxOrvaneControlFrame::ID_SEND);
+         },
+         "Sending configuration to devices", "The selected device is no longer listed: nothing was sent."},
+        {"Load from device behind its save question",
+         [&] {
+             modal->whileOpen = dropNow;
+             Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+         },
+         "Loading configuration from device", "The selected device is no longer listed: nothing was loaded."},
+        {"Test Message",
+         [&] {
+             // The real dialog, with its own modal loop: the drop comes
+             // while it is open, then the operator types and presses OK.
+             wxTimer typist;
+             bool typed = false;
+             typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                 for (wxWindow* window : wxTopLevelWindows)
+                     if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
+                     {
+                         typist.Stop();
+                         dropNow();
+                         dialog->GetTextCtrl()->SetValue("Mic check");
+                         typed = true;
+                         dialog->EndModal(wxID_OK);
+                         return;
+                     }
+             });
+             typist.Start(20);
+             wxTimer watchdog;
+             watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+                 for (wxWindow* window : wxTopLevelWindows)
+                     if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                         dialog->EndModal(wxID_CANCEL);
+             });
+             watchdog.StartOnce(10000);
+             wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
+             press.SetEventObject(view);
+             view->ProcessWindowEvent(press);
+             typist.Stop();
+             watchdog.Stop();
+             EXPECT_TRUE(typed);
+         },
+         "Send Text Message", "The selected device is no longer listed: nothing was sent."},
+    };
+    // A dropped component is held back for a while: each case has its own.
+    std::uint32_t next = 0x41000000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(0u, g_DevicePool->GetCount());
+        const std::string cid = wxString::Format("%08X-2222-3333-4444-555555555555", next++).ToStdString();
+        Locate(cid.c_str(), oxDEVICE_CLASS_UUID, 0x7F000002);
+        ASSERT_EQ(1u, g_DevicePool->GetCount());
+        oxOrvaneDevice* device = Device(0);
+        device->GetComponent()->SetDmpOpen(true);
+        std::vector<oxDmpRequest> sent;
+        device->GetComponent()->SetRequestTap([&](const oxDmpRequest& r) { sent.push_back(r); });
+        // Two joins failed: the row stays, red.
+        ASSERT_TRUE(FailJoins(device, 2));
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(1u, g_DevicePool->GetCount());
+        device->SetSelected(true, true);
+        ASSERT_EQ(1u, view->GetSelectedDevices().size());
+
+        ModalPrompt prompt;
+        modal = &prompt;
+        dropNow = [&] {
+            ASSERT_TRUE(FailJoins(device, 3));
+            sent.clear();
+            wxTheApp->ProcessPendingEvents();
+            ASSERT_EQ(0u, g_DevicePool->GetCount()) << "dropped while the question is open";
+        };
+        c.run();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(oxIntercomComponent::TRANSFER_IDLE, m_Frame->GetConnection()->GetBroadcast()->GetTransferMode());
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_EQ(c.caption, prompt.shown.back().caption);
+        EXPECT_EQ(c.told, prompt.shown.back().message);
+        EXPECT_EQ(1, prompt.deepest);
+        modal = nullptr;
     }
 }
 
