@@ -8,6 +8,7 @@
 #include "library/acn/acncomponentinfo.h"
 #include "library/object/clock.h"
 #include "library/object/pool.h"
+#include "library/object/sortedpool.h"
 #include "library/object/propertysource.h"
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
@@ -338,9 +339,11 @@ bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image,
     return true;
 }
 
-void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason)
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason)
 {
-    host.ReportDownloadFailure(_("The configuration could not be loaded from the device:") + "\n" + reason);
+    host.ReportDownloadFailure(
+        wxString::Format(_("The configuration could not be loaded from the device \"%s\":"), deviceName) + "\n" +
+        reason);
 }
 
 void oxDeviceHandlingHost::ReportDownloadFailure(const wxString& message)
@@ -353,8 +356,13 @@ void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName
     host.ReportUploadFailure(oxUploadFailuresText({{deviceName, reason}}));
 }
 
-wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures)
+wxString oxUploadFailuresText(std::vector<oxUploadFailure> failures)
 {
+    // By name, as the lists sort names, not in the order the devices
+    // happened to drop out: the operator looks a device up in the list.
+    std::stable_sort(failures.begin(), failures.end(), [](const oxUploadFailure& a, const oxUploadFailure& b) {
+        return bxSortedPool::CompareNatural(a.deviceName, b.deviceName) > 0;
+    });
     if (failures.size() == 1)
         return wxString::Format(_("The configuration could not be sent to the device \"%s\":"),
                                 failures[0].deviceName) +

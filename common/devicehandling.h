@@ -221,8 +221,9 @@ bool oxLoadFromDevice(oxDeviceHandlingHost& host);
 // compared with the new name. Returns whether the image was taken.
 bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image, std::size_t length);
 
-// A download that ended without an image, with the link's reason.
-void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason);
+// A download from the named device that ended without an image, with the
+// link's reason.
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
 
 // An upload that did not reach the named device, with the link's reason.
 void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
@@ -235,8 +236,8 @@ struct oxUploadFailure
 };
 // One message for the devices a send did not reach: one device as
 // oxReportFailedUpload tells it; more as a list of the first
-// UPLOAD_FAILURES_LISTED, then how many more there are.
+// UPLOAD_FAILURES_LISTED by name, then how many more there are.
 constexpr std::size_t UPLOAD_FAILURES_LISTED = 20;
-wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures);
+wxString oxUploadFailuresText(std::vector<oxUploadFailure> failures);
 
 #endif

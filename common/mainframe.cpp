@@ -1389,7 +1389,9 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
 {
-    oxReportFailedDownload(*m_DeviceHost, event.GetString());
+    const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
+    oxReportFailedDownload(*m_DeviceHost, device ? device->m_DeviceName.GetValueAsString() : wxString(),
+                           event.GetString());
 }
 
 void oxOrvaneControlFrame::OnUploadFailed(wxCommandEvent& event)

@@ -425,6 +425,42 @@ TEST_F(DeviceHandlingTest, ASelectedDeviceGoneWhileAskedIsSentNothing)
     }
 }
 
+// The devices a send did not reach are listed by name as the lists sort
+// names, whatever order they dropped out in; the first twenty by name are
+// named.
+TEST(UploadFailures, AreListedByName)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<wxString> arrived;
+        wxString listed;
+    } cases[] = {
+        {"numbers by value", {"Pack 10", "Pack 2", "Pack 1"}, "\"Pack 1\"|\"Pack 2\"|\"Pack 10\""},
+        {"texts by character", {"Stage", "Booth", "FOH"}, "\"Booth\"|\"FOH\"|\"Stage\""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<oxUploadFailure> failures;
+        for (const wxString& name : c.arrived)
+            failures.push_back({name, "lost"});
+        wxString listed;
+        for (const wxString& line : wxSplit(oxUploadFailuresText(failures), '\n'))
+            if (line.StartsWith("\""))
+                listed += (listed.empty() ? "" : "|") + line.BeforeFirst(':');
+        EXPECT_EQ(listed, c.listed) << c.what;
+    }
+    // Of 30, the twenty that come first by name are named, the rest counted.
+    std::vector<oxUploadFailure> many;
+    for (int i = 30; i >= 1; --i)
+        many.push_back({wxString::Format("Pack %d", i), "lost"});
+    const wxString text = oxUploadFailuresText(many);
+    EXPECT_NE(text.Find("\"Pack 1\": lost\n\"Pack 2\": lost"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("\"Pack 20\""), wxNOT_FOUND) << text;
+    EXPECT_EQ(text.Find("\"Pack 21\""), wxNOT_FOUND) << text;
+    EXPECT_TRUE(text.EndsWith("\nand 10 more")) << text;
+}
+
 TEST_F(DeviceHandlingTest, AConfigurationNeverEditedGetsAStampWhenFirstSent)
 {
     // Stamp 0 is what no device can be current with.

@@ -944,6 +944,7 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
     Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
     oxOrvaneDevice* device = Device(0);
     Session(device, bxAcnEvent::SESSION_CONNECTED);
+    device->m_DeviceName.SetValue("Pack A");
     const std::vector<std::uint8_t> good = ImageOf("/shows/Good.ovx", 0x5A5A1234);
     ASSERT_GT(good.size(), 32u);
     const bxtest::Bytes head(good.begin(), good.begin() + 32);
@@ -976,6 +977,10 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
         wxTheApp->ProcessPendingEvents();
         ASSERT_EQ(m_Prompt.shown.size(), 1u) << c.what;
         EXPECT_EQ(m_Prompt.shown[0].caption, "Loading configuration from device") << c.what;
+        // Which device, as a failed send says it.
+        EXPECT_TRUE(m_Prompt.shown[0].message.StartsWith(
+            "The configuration could not be loaded from the device \"Pack A\":\n"))
+            << c.what << ": " << m_Prompt.shown[0].message;
         EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << c.what;
         ASSERT_EQ(g_UserPool->GetCount(), 1u) << c.what;
         EXPECT_EQ(UserWithId(1)->GetUserName(), "Director") << c.what;
