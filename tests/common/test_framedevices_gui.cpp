@@ -1110,6 +1110,104 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
     }
 }
 
+// Asks like a modal message box: while it is open, its loop runs what the
+// network queued meanwhile; then it answers from the script.
+class LoopingPrompt : public bxtest::ScriptedPrompt
+{
+public:
+    int ShowMessage(const wxString& message, const wxString& caption, long style) override
+    {
+        if (whileOpen)
+        {
+            const std::function<void()> once = std::move(whileOpen);
+            whileOpen = nullptr;
+            once();
+        }
+        wxTheApp->ProcessPendingEvents();
+        return ScriptedPrompt::ShowMessage(message, caption, style);
+    }
+    std::function<void()> whileOpen;
+};
+
+// A download that lands while Open Recent, New or Exit asks whether to save
+// waits for the answer: Yes saves the configuration the question was asked
+// about, to its own file, and the download is taken after the question only
+// when the window stays.
+TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    AddUser(7, "Floor");
+    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+    ASSERT_FALSE(image.empty());
+    g_UserPool->Clear(true, true, true);
+    AddUser(1, "Other");
+    const wxString other = m_Home + "/shows/Other.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(other));
+    const wxString own = m_Home + "/shows/Own.ovx";
+
+    struct Case
+    {
+        const char* command;
+        int id;
+        int answer;
+        std::vector<wxString> users; // afterwards; none when the window went
+        wxString path;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Open Recent, Yes", oxOrvaneControlFrame::ID_RECENT_FIRST, wxYES, {"Other"}, other, true},
+        {"Open Recent, Cancel", oxOrvaneControlFrame::ID_RECENT_FIRST, wxCANCEL, {"Floor"}, wxString(), false},
+        {"New, Yes", oxOrvaneControlFrame::ID_NEW, wxYES, {}, wxString(), true},
+        {"Exit, Yes", oxOrvaneControlFrame::ID_EXIT, wxYES, {}, own, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        g_UserPool->Clear(true, true, true);
+        for (unsigned int id = 1; id <= 3; ++id)
+            AddUser(id, wxString::Format("Own %u", id));
+        ASSERT_TRUE(m_Frame->SaveFile(own));
+        // A mark that only a save of the shown configuration writes.
+        UserWithId(3)->SetUserName("Own 3 edited");
+        m_Frame->GetFileHistory().AddFileToHistory(other);
+        m_ChooserMessages.clear();
+        LoopingPrompt prompt;
+        prompt.Answer(c.answer);
+        prompt.whileOpen = [&] { m_Frame->CallAfter([&] { Deliver(device, image); }); };
+        Command(c.id);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_TRUE(m_ChooserMessages.empty()) << "asked where to save: " << m_ChooserMessages[0];
+        if (c.id == oxOrvaneControlFrame::ID_EXIT)
+        {
+            EXPECT_NE(g_MainFrame, m_Frame) << "the window stays";
+            if (g_MainFrame != m_Frame)
+                m_Frame = nullptr;
+            EXPECT_EQ(c.path, ConfigValue("LastShow"));
+        }
+        else
+        {
+            std::vector<wxString> users;
+            for (bxObjectWithProperties* user : *g_UserPool->GetList())
+                users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
+            EXPECT_EQ(c.users, users);
+            EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
+        }
+        // The file holds what was shown when the question was asked.
+        if (!m_Frame)
+            Start();
+        ASSERT_TRUE(m_Frame->LoadFile(own));
+        ASSERT_EQ(3u, g_UserPool->GetCount());
+        EXPECT_EQ(c.saved ? "Own 3 edited" : "Own 3", UserWithId(3)->GetUserName());
+        if (c.id == oxOrvaneControlFrame::ID_EXIT)
+            break;
+    }
+}
+
 // A downloaded image replaces every user at once; the lists rebuild once
 // instead of looking up a row for each user that leaves and arrives.
 TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
