@@ -35,6 +35,7 @@
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/dataview.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -1093,6 +1094,16 @@ void oxOrvaneControlFrame::OnCharHook(wxKeyEvent& event)
     // on the desktop.
     const int modifiers = event.GetModifiers();
     const int key = event.GetKeyCode();
+    // A tree view (the device list) binds Ctrl-n to a move to the next row
+    // and takes it before the menu's accelerator: with such a list focused
+    // the frame runs New itself, once the key press is over.
+    if (modifiers == wxMOD_CONTROL && key == 'N')
+        for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+            if (dynamic_cast<wxDataViewCtrl*>(focus))
+            {
+                GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEW));
+                return;
+            }
     const bool cut = modifiers == wxMOD_CONTROL && key == 'X';
     const bool undo = modifiers == wxMOD_CONTROL && key == 'Z';
     const bool redo = modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'Z';
