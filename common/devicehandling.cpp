@@ -8,6 +8,7 @@
 #include "library/acn/acncomponentinfo.h"
 #include "library/object/clock.h"
 #include "library/object/pool.h"
+#include "library/object/sortedpool.h"
 #include "library/object/propertysource.h"
 #include "library/object/prompt.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
@@ -232,6 +233,20 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
     }
 }
 
+bool oxStillSelected(oxDeviceHandlingHost& host, const bxAcnRemoteComponentSdt* held)
+{
+    // Found again among the live devices, never used through the pointer
+    // held: a device dropped meanwhile is deselected before it goes, and a
+    // device made since (even at the freed address) is not selected.
+    return held && host.GetSelectedDeviceComponent() == held;
+}
+
+wxString oxDeviceGoneText(bool load)
+{
+    return load ? _("The selected device is no longer listed: nothing was loaded.")
+                : _("The selected device is no longer listed: nothing was sent.");
+}
+
 oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
 {
     std::printf("Reload: %d\n", reload ? 1 : 0);
@@ -258,7 +273,15 @@ oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
     }
     bxAcnRemoteComponentSdt* selected = host.GetSelectedDeviceComponent();
     const int answer = host.AskSendTarget(oxSendButtons(selected != nullptr));
-    const oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);
+    oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);
+    // The question runs the event loop: a device that never answered its
+    // joins may have been dropped, and freed, while it was open.
+    if (target == oxSendTarget::SELECTED_DEVICE && !oxStillSelected(host, selected))
+    {
+        bxMessageBox(oxDeviceGoneText(false), _("Sending configuration to devices"),
+                     wxOK | wxICON_WARNING | wxCENTRE);
+        target = oxSendTarget::NOTHING;
+    }
     if (target == oxSendTarget::ALL_DEVICES)
         host.StartUpload(nullptr, image, reload);
     else if (target == oxSendTarget::SELECTED_DEVICE)
@@ -284,6 +307,14 @@ bool oxLoadFromDevice(oxDeviceHandlingHost& host)
     // would otherwise replace the unsaved work.
     if (answer == wxYES && !host.Save())
         return false;
+    // The question and the save run the event loop: the device may have
+    // been dropped, and freed, meanwhile.
+    if (!oxStillSelected(host, component))
+    {
+        bxMessageBox(oxDeviceGoneText(true), _("Loading configuration from device"),
+                     wxOK | wxICON_WARNING | wxCENTRE);
+        return false;
+    }
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
     host.StartDownload(component);
@@ -308,9 +339,11 @@ bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image,
     return true;
 }
 
-void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason)
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason)
 {
-    host.ReportDownloadFailure(_("The configuration could not be loaded from the device:") + "\n" + reason);
+    host.ReportDownloadFailure(
+        wxString::Format(_("The configuration could not be loaded from the device \"%s\":"), deviceName) + "\n" +
+        reason);
 }
 
 void oxDeviceHandlingHost::ReportDownloadFailure(const wxString& message)
@@ -323,8 +356,13 @@ void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName
     host.ReportUploadFailure(oxUploadFailuresText({{deviceName, reason}}));
 }
 
-wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures)
+wxString oxUploadFailuresText(std::vector<oxUploadFailure> failures)
 {
+    // By name, as the lists sort names, not in the order the devices
+    // happened to drop out: the operator looks a device up in the list.
+    std::stable_sort(failures.begin(), failures.end(), [](const oxUploadFailure& a, const oxUploadFailure& b) {
+        return bxSortedPool::CompareNatural(a.deviceName, b.deviceName) > 0;
+    });
     if (failures.size() == 1)
         return wxString::Format(_("The configuration could not be sent to the device \"%s\":"),
                                 failures[0].deviceName) +

@@ -197,10 +197,21 @@ public:
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device);
 
-// The whole send command; returns what was sent to.
+// Whether the first selected device is still the one whose component was
+// taken before a question: a device can be dropped, and freed, while a
+// question is open.
+bool oxStillSelected(oxDeviceHandlingHost& host, const bxAcnRemoteComponentSdt* held);
+// What the operator is told when the selected device went while a send or a
+// load was asked about.
+wxString oxDeviceGoneText(bool load);
+
+// The whole send command; returns what was sent to. "Only Selected Device"
+// sends nothing, with a word to the operator, when that device went while
+// the question was open.
 oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload);
 
-// The load command; true when a download was started.
+// The load command; true when a download was started. A device that went
+// while its questions were open is told of, and nothing is loaded.
 bool oxLoadFromDevice(oxDeviceHandlingHost& host);
 
 // A completed download. A refused image is reported and changes nothing;
@@ -210,8 +221,9 @@ bool oxLoadFromDevice(oxDeviceHandlingHost& host);
 // compared with the new name. Returns whether the image was taken.
 bool oxApplyReceivedImage(oxDeviceHandlingHost& host, const std::uint8_t* image, std::size_t length);
 
-// A download that ended without an image, with the link's reason.
-void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& reason);
+// A download from the named device that ended without an image, with the
+// link's reason.
+void oxReportFailedDownload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
 
 // An upload that did not reach the named device, with the link's reason.
 void oxReportFailedUpload(oxDeviceHandlingHost& host, const wxString& deviceName, const wxString& reason);
@@ -224,8 +236,8 @@ struct oxUploadFailure
 };
 // One message for the devices a send did not reach: one device as
 // oxReportFailedUpload tells it; more as a list of the first
-// UPLOAD_FAILURES_LISTED, then how many more there are.
+// UPLOAD_FAILURES_LISTED by name, then how many more there are.
 constexpr std::size_t UPLOAD_FAILURES_LISTED = 20;
-wxString oxUploadFailuresText(const std::vector<oxUploadFailure>& failures);
+wxString oxUploadFailuresText(std::vector<oxUploadFailure> failures);
 
 #endif

@@ -8,6 +8,8 @@
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
+#include "library/object/prompt.h"
+#include "library/object/propertysource.h"
 #include "library/propertygridbaseclasses/gtkstylesheet.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
@@ -229,10 +231,17 @@ bxObjectWithPropertiesPool oxDeviceDataView::GetSelectedDevices() const
 
 bxObjectWithProperties* oxDeviceDataView::GetCopiedDevice() const
 {
-    if (!m_CopiedDevice || m_CopiedAlive.expired() || !m_ObjectPool)
+    if (!m_CopiedDevice || m_CopiedAlive.expired())
         return nullptr;
+    return IsListedInPool(m_CopiedDevice) ? m_CopiedDevice : nullptr;
+}
+
+bool oxDeviceDataView::IsListedInPool(const bxObjectWithProperties* device) const
+{
+    if (!m_ObjectPool)
+        return false;
     const bxObjectWithPropertiesPool& list = *m_ObjectPool->GetList();
-    return std::find(list.begin(), list.end(), m_CopiedDevice) != list.end() ? m_CopiedDevice : nullptr;
+    return std::find(list.begin(), list.end(), device) != list.end();
 }
 
 void oxDeviceDataView::RefreshAll()
@@ -415,16 +424,31 @@ void oxDeviceDataView::OnToolCommand(wxCommandEvent& event)
     case ID_MUTE:
     case ID_TEST_MESSAGE:
     {
-        const bxObjectWithPropertiesPool selected = GetSelectedDevices();
+        bxObjectWithPropertiesPool selected = GetSelectedDevices();
         wxString text;
         if (id == ID_TEST_MESSAGE)
         {
+            // The text is asked for with the selection in hand; the dialog
+            // runs the event loop, in which a device that never answered
+            // its joins can be dropped and freed.
+            std::vector<bxLiveness> alive;
+            for (bxObjectWithProperties* device : selected)
+                alive.push_back(bxAsPropertySource(device)->GetLiveness());
             text = AskMessageText();
             if (text.empty())
             {
                 SetFocus();
                 return;
             }
+            const std::size_t held = selected.size();
+            bxObjectWithPropertiesPool kept;
+            for (std::size_t i = 0; i < held; ++i)
+                if (!alive[i].expired() && IsListedInPool(selected[i]))
+                    kept.push_back(selected[i]);
+            selected.swap(kept);
+            if (selected.size() < held)
+                bxMessageBox(oxGoneDevicesText(held - selected.size(), held), _("Send Text Message"),
+                             wxOK | wxICON_WARNING | wxCENTRE);
         }
         SetFocus();
         if (!m_Link)

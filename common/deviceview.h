@@ -109,6 +109,8 @@ public:
     // The device Copy remembered, while it is still alive and listed.
     bxObjectWithProperties* GetCopiedDevice() const;
     wxToolBar* GetToolBar() const { return m_ToolBar; }
+    // Whether the view's pool still lists the device.
+    bool IsListedInPool(const bxObjectWithProperties* device) const;
 
 protected:
     virtual wxString AskMessageText();

@@ -123,6 +123,15 @@ bxObjectWithPropertiesPool oxChooseSyncDevices(const bxObjectWithPropertiesPool&
     return all;
 }
 
+wxString oxGoneDevicesText(std::size_t gone, std::size_t held)
+{
+    if (gone >= held)
+        return held == 1 ? _("The selected device is no longer listed: nothing was sent.")
+                         : _("The selected devices are no longer listed: nothing was sent.");
+    return wxString::Format(_("%zu of the %zu selected devices are no longer listed: nothing was sent to them."),
+                            gone, held);
+}
+
 wxString oxSyncStatusText(int done, int total)
 {
     return wxString::Format("Syncing Device %d of %d", done, total);

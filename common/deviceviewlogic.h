@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,10 @@ bxObjectWithPropertiesPool oxChooseSyncDevices(const bxObjectWithPropertiesPool&
 
 // The sync progress shown in the status bar's device field.
 wxString oxSyncStatusText(int done, int total);
+
+// What the operator is told when 'gone' of the 'held' devices a command was
+// given for went while it asked its question: they were sent nothing.
+wxString oxGoneDevicesText(std::size_t gone, std::size_t held);
 
 // Syncs each connected device in turn. The status shows
 // "Syncing Device %d of %d" with 1 and the total first, then after each

@@ -35,6 +35,7 @@
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/dataview.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -829,18 +830,19 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
             _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
+    // A configuration received while this save runs is taken after it, as
+    // if it had come just after the save: before the command that saved goes
+    // on, so what Open Recent or New then opens or creates is not replaced by
+    // it afterwards.
+    ReceivedHold hold(*this);
     std::unique_ptr<wxXmlDocument> document;
     {
         // The lists' writers give the event loop turns (the network tick
         // keeps running); input meanwhile could start another command that
         // closes the window or replaces the objects being written.
         wxWindowDisabler disabler;
-        m_WritingLists = true;
         document = oxBuildSettingsDocument(m_AuiManager.SavePerspective(), ListIo());
-        m_WritingLists = false;
     }
-    std::vector<std::uint8_t> received = std::move(m_ReceivedWhileWriting);
-    m_ReceivedWhileWriting.clear();
     wxString error;
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
@@ -860,13 +862,22 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         }
         UpdateTitle();
     }
-    // A configuration received meanwhile replaces this one now, as if it
-    // had come just after the save: before the command that saved goes on,
-    // so what Open Recent or New then opens or creates is not replaced by it
-    // afterwards.
-    if (!received.empty() && !m_Closing)
-        oxApplyReceivedImage(*m_DeviceHost, received.data(), received.size());
     return written;
+}
+
+oxOrvaneControlFrame::ReceivedHold::ReceivedHold(oxOrvaneControlFrame& frame) : m_Frame(frame)
+{
+    ++m_Frame.m_ReceivedHolds;
+}
+
+oxOrvaneControlFrame::ReceivedHold::~ReceivedHold()
+{
+    if (--m_Frame.m_ReceivedHolds > 0)
+        return;
+    std::vector<std::uint8_t> received;
+    received.swap(m_Frame.m_ReceivedWhileHeld);
+    if (m_Take && !received.empty() && !m_Frame.m_Closing)
+        oxApplyReceivedImage(*m_Frame.m_DeviceHost, received.data(), received.size());
 }
 
 bool oxOrvaneControlFrame::LoadFile(const wxString& path)
@@ -913,6 +924,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
 
 bool oxOrvaneControlFrame::SaveOrAsk(const wxString& message, const wxString& defaultFile)
 {
+    ReceivedHold hold(*this);
     if (!m_CurrentPath.empty())
         return SaveFile(m_CurrentPath);
     const wxString chosen = ChooseFile(this, message, defaultFile, true);
@@ -923,6 +935,8 @@ bool oxOrvaneControlFrame::SaveOrAsk(const wxString& message, const wxString& de
 
 bool oxOrvaneControlFrame::SaveChangesFirst(const wxString& message, const wxString& caption, bool offerCancel)
 {
+    // Yes saves the configuration the question was asked about.
+    ReceivedHold hold(*this);
     const long buttons = offerCancel ? (wxYES_NO | wxCANCEL) : wxYES_NO;
     const int answer = Ask(message, caption, buttons | wxICON_QUESTION);
     if (answer == wxCANCEL)
@@ -936,12 +950,16 @@ bool oxOrvaneControlFrame::SaveChangesFirst(const wxString& message, const wxStr
 
 void oxOrvaneControlFrame::OnNew(wxCommandEvent&)
 {
-    const int answer =
-        Ask(_("Save changes first?"), _("Creating new file"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    if (answer == wxCANCEL)
-        return;
-    if (answer == wxYES && !SaveOrAsk(_("Save file"), _("settings.ovx")))
-        return;
+    {
+        // Yes saves the configuration the question was asked about.
+        ReceivedHold hold(*this);
+        const int answer =
+            Ask(_("Save changes first?"), _("Creating new file"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (answer == wxCANCEL)
+            return;
+        if (answer == wxYES && !SaveOrAsk(_("Save file"), _("settings.ovx")))
+            return;
+    }
     g_GroupPool->Clear(true, true, true);
     g_UserPool->Clear(true, true, true);
     g_DevicePool->DeselectAll(true);
@@ -984,6 +1002,7 @@ void oxOrvaneControlFrame::OnSave(wxCommandEvent&)
 
 void oxOrvaneControlFrame::OnSaveAs(wxCommandEvent&)
 {
+    ReceivedHold hold(*this);
     oxRenewConfigTimeStamp();
     const wxString defaultFile = m_CurrentPath.empty() ? wxString() : wxFileName(m_CurrentPath).GetFullName();
     const wxString chosen = ChooseFile(this, _("Save file as"), defaultFile, true);
@@ -1075,6 +1094,16 @@ void oxOrvaneControlFrame::OnCharHook(wxKeyEvent& event)
     // on the desktop.
     const int modifiers = event.GetModifiers();
     const int key = event.GetKeyCode();
+    // A tree view (the device list) binds Ctrl-n to a move to the next row
+    // and takes it before the menu's accelerator: with such a list focused
+    // the frame runs New itself, once the key press is over.
+    if (modifiers == wxMOD_CONTROL && key == 'N')
+        for (wxWindow* focus = wxWindow::FindFocus(); focus; focus = focus->GetParent())
+            if (dynamic_cast<wxDataViewCtrl*>(focus))
+            {
+                GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEW));
+                return;
+            }
     const bool cut = modifiers == wxMOD_CONTROL && key == 'X';
     const bool undo = modifiers == wxMOD_CONTROL && key == 'Z';
     const bool redo = modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) && key == 'Z';
@@ -1163,19 +1192,26 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
 {
     if (m_Closing)
         return;
-    if (event.CanVeto())
     {
-        if (!SaveChangesFirst(_("Save Changes?"), _("Exit")))
+        // A configuration received while the question is open is taken only
+        // when the window stays; the program that ends keeps the file it
+        // saved, or had, as its last show.
+        ReceivedHold hold(*this);
+        if (event.CanVeto())
         {
-            event.Veto();
-            return;
+            if (!SaveChangesFirst(_("Save Changes?"), _("Exit")))
+            {
+                event.Veto();
+                return;
+            }
         }
-    }
-    else
-    {
-        // The session is ending and the close cannot be refused: offer to
-        // save, but no Cancel.
-        SaveChangesFirst(_("Save Changes?"), _("Exit"), false);
+        else
+        {
+            // The session is ending and the close cannot be refused: offer
+            // to save, but no Cancel.
+            SaveChangesFirst(_("Save Changes?"), _("Exit"), false);
+        }
+        hold.Drop();
     }
 
     m_Closing = true;
@@ -1369,6 +1405,8 @@ void oxOrvaneControlFrame::SendConfigToDevices(bool reload)
 
 void oxOrvaneControlFrame::OnLoadFromDevice(wxCommandEvent&)
 {
+    // "Save changes first?" and its save keep what they were asked about.
+    ReceivedHold hold(*this);
     oxLoadFromDevice(*m_DeviceHost);
 }
 
@@ -1377,11 +1415,12 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
     const auto* received = static_cast<const oxReceivedConfig*>(event.GetClientData());
     if (!received || !received->data)
         return;
-    // Not under the writer of a file: it would write part of each
-    // configuration.
-    if (m_WritingLists)
+    // Not under the writer of a file (it would write part of each
+    // configuration), nor while the operator is asked whether to save the
+    // configuration shown.
+    if (m_ReceivedHolds > 0)
     {
-        m_ReceivedWhileWriting.assign(received->data, received->data + received->size);
+        m_ReceivedWhileHeld.assign(received->data, received->data + received->size);
         return;
     }
     oxApplyReceivedImage(*m_DeviceHost, received->data, received->size);
@@ -1389,7 +1428,9 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
 {
-    oxReportFailedDownload(*m_DeviceHost, event.GetString());
+    const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
+    oxReportFailedDownload(*m_DeviceHost, device ? device->m_DeviceName.GetValueAsString() : wxString(),
+                           event.GetString());
 }
 
 void oxOrvaneControlFrame::OnUploadFailed(wxCommandEvent& event)

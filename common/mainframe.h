@@ -250,10 +250,26 @@ private:
     bool m_DeviceCountQueued = false;
     bool m_AnyDeviceOutOfDate = false;
     bool m_DeviceRefreshQueued = false;
-    // The lists are writing a settings file and give the event loop turns;
-    // the last configuration received meanwhile waits for them.
-    bool m_WritingLists = false;
-    std::vector<std::uint8_t> m_ReceivedWhileWriting;
+    // While a settings file is written (its writers give the event loop
+    // turns) or a question whether to save is open, a configuration received
+    // from a device waits, so that a save writes the configuration the
+    // operator was shown. The last one received is taken when the outermost
+    // hold ends, unless that hold drops it (the program is ending).
+    class ReceivedHold
+    {
+    public:
+        explicit ReceivedHold(oxOrvaneControlFrame& frame);
+        ~ReceivedHold();
+        ReceivedHold(const ReceivedHold&) = delete;
+        ReceivedHold& operator=(const ReceivedHold&) = delete;
+        void Drop() { m_Take = false; }
+
+    private:
+        oxOrvaneControlFrame& m_Frame;
+        bool m_Take = true;
+    };
+    int m_ReceivedHolds = 0;
+    std::vector<std::uint8_t> m_ReceivedWhileHeld;
     // Failed sends not told yet: those that come before the message shows
     // are told in it together; those that come while it is open, after it.
     std::vector<oxUploadFailure> m_UploadFailures;

@@ -340,9 +340,21 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         // thousands of objects cost the square of their number.
         if (m_BulkDepth > 0)
             break;
+        const std::size_t listed = m_Objects.size();
         Refilter();
         if (!object || !IsInFilter(object, &m_Objects))
+        {
+            // Objects that came to pass the filter while nobody watched them
+            // (changed while outside it) are listed now: their rows too.
+            if (m_Objects.size() != listed)
+                Resync();
             break;
+        }
+        if (m_Objects.size() != listed + 1)
+        {
+            Resync();
+            break;
+        }
         bxObjectWithPropertiesDV* added = AsDV(object);
         // An object that arrives inside a tree (it adopted others, or was
         // adopted) changes rows that already exist: read them all again.
@@ -428,9 +440,32 @@ void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
         ItemChanged(item);
         return;
     }
+    // A child row is shown under its parent, whatever the filter: it stays,
+    // and so it is kept current.
+    if (object->GetParentObject())
+    {
+        ItemChanged(item);
+        return;
+    }
+    // The row goes with its object: a row left behind would no longer be
+    // redrawn and would show the object as it was when it left.
     m_Grid->SetItemSelected(item, false);
+    // A scroll the toolkit still owes to one of these rows is done while
+    // they are listed, not cancelled once they are gone.
+    m_Grid->SettleScroll();
+    DropFromView(object);
+    if (m_Model)
+        m_Model->ItemDeleted(wxDataViewItem(), item);
+}
+
+void bxBaseFilterDataView::DropFromView(bxObjectWithPropertiesDV* object)
+{
+    // Its children's rows go with its own.
+    for (bxObjectWithProperties* child : object->GetChildren())
+        DropFromView(AsDV(child));
     object->RemoveEventHandler(this);
     m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+    ForgetItem(wxDataViewItem(object));
 }
 
 void bxBaseFilterDataView::OnObjectSelected(wxCommandEvent& event)

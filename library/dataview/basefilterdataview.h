@@ -102,6 +102,10 @@ protected:
     void DeleteObjectTree(bxObjectWithPropertiesDV* object);
     // Drops an item from the held row updates and the mirrored selection.
     void ForgetItem(const wxDataViewItem& item);
+    // Stops observing a listed object and its children and drops them from
+    // the list, the held row updates and the mirrored selection; the caller
+    // tells the model.
+    void DropFromView(bxObjectWithPropertiesDV* object);
 
     bxBaseDataViewPropertyGrid* m_Grid = nullptr;
     bxFilterComboCtrl* m_FilterCombo = nullptr;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ public:
     bool Save() override
     {
         calls.push_back("save");
+        if (whileBusy)
+            whileBusy();
         if (saveChoosesPath.empty())
             return false;
         path = saveChoosesPath;
@@ -93,6 +96,8 @@ public:
     {
         buttons = shown;
         calls.push_back("ask");
+        if (whileBusy)
+            whileBusy();
         return answer;
     }
     void StartUpload(bxAcnRemoteComponentSdt* target, const std::vector<std::uint8_t>& image, bool reload) override
@@ -142,6 +147,8 @@ public:
     std::vector<oxSendButton> buttons;
     std::vector<std::uint8_t> uploaded;
     std::uint32_t encodedStamp = 0;
+    // What happens in the event loop the send question or the save runs.
+    std::function<void()> whileBusy;
 };
 
 // Any non-null pointer stands for a selected device's component; the
@@ -363,6 +370,95 @@ TEST_F(DeviceHandlingTest, SendGoesWhereTheAnswerSays)
         EXPECT_EQ(m_Host.buttons.size(), c.selected ? 3u : 2u);
     }
     EXPECT_TRUE(m_Prompt.shown.empty());
+}
+
+// The send question and the save before a load run the event loop, in which
+// the selected device can go (and another be selected): nothing is sent to
+// or loaded from any device then, and the operator is told.
+TEST_F(DeviceHandlingTest, ASelectedDeviceGoneWhileAskedIsSentNothing)
+{
+    bxAcnRemoteComponentSdt* const another = reinterpret_cast<bxAcnRemoteComponentSdt*>(0x2000);
+    auto* device = new bxObjectWithProperties(nullptr);
+    g_DevicePool->Add(device);
+    const struct
+    {
+        const char* what;
+        bool load;
+        bxAcnRemoteComponentSdt* selectedAfter;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"send, the device went", false, nullptr, {"encode", "ask"}},
+        {"send, another device selected", false, another, {"encode", "ask"}},
+        {"send, still there", false, SOME_COMPONENT, {"encode", "ask", "upload selected"}},
+        {"load, the device went", true, nullptr, {"save"}},
+        {"load, still there", true, SOME_COMPONENT, {"save", "download selected"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Host.calls.clear();
+        m_Prompt.shown.clear();
+        m_Host.selected = SOME_COMPONENT;
+        m_Host.whileBusy = [&] { m_Host.selected = c.selectedAfter; };
+        m_Host.answer = oxSEND_TO_SELECTED;
+        m_Host.saveChoosesPath = "/shows/main.ovx";
+        device->SetSelected(true, false);
+        const bool gone = c.selectedAfter != SOME_COMPONENT;
+        if (c.load)
+        {
+            m_Prompt.Answer(wxYES);
+            EXPECT_EQ(oxLoadFromDevice(m_Host), !gone);
+        }
+        else
+        {
+            EXPECT_EQ(oxSendConfigToDevices(m_Host, false),
+                      gone ? oxSendTarget::NOTHING : oxSendTarget::SELECTED_DEVICE);
+        }
+        EXPECT_EQ(m_Host.calls, c.calls);
+        const std::size_t questions = c.load ? 1 : 0;
+        ASSERT_EQ(m_Prompt.shown.size(), questions + (gone ? 1 : 0));
+        if (gone)
+        {
+            EXPECT_EQ(m_Prompt.shown.back().message, oxDeviceGoneText(c.load));
+            EXPECT_TRUE(m_Prompt.shown.back().message.Contains("no longer listed"));
+        }
+    }
+}
+
+// The devices a send did not reach are listed by name as the lists sort
+// names, whatever order they dropped out in; the first twenty by name are
+// named.
+TEST(UploadFailures, AreListedByName)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<wxString> arrived;
+        wxString listed;
+    } cases[] = {
+        {"numbers by value", {"Pack 10", "Pack 2", "Pack 1"}, "\"Pack 1\"|\"Pack 2\"|\"Pack 10\""},
+        {"texts by character", {"Stage", "Booth", "FOH"}, "\"Booth\"|\"FOH\"|\"Stage\""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<oxUploadFailure> failures;
+        for (const wxString& name : c.arrived)
+            failures.push_back({name, "lost"});
+        wxString listed;
+        for (const wxString& line : wxSplit(oxUploadFailuresText(failures), '\n'))
+            if (line.StartsWith("\""))
+                listed += (listed.empty() ? "" : "|") + line.BeforeFirst(':');
+        EXPECT_EQ(listed, c.listed) << c.what;
+    }
+    // Of 30, the twenty that come first by name are named, the rest counted.
+    std::vector<oxUploadFailure> many;
+    for (int i = 30; i >= 1; --i)
+        many.push_back({wxString::Format("Pack %d", i), "lost"});
+    const wxString text = oxUploadFailuresText(many);
+    EXPECT_NE(text.Find("\"Pack 1\": lost\n\"Pack 2\": lost"), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("\"Pack 20\""), wxNOT_FOUND) << text;
+    EXPECT_EQ(text.Find("\"Pack 21\""), wxNOT_FOUND) << text;
+    EXPECT_TRUE(text.EndsWith("\nand 10 more")) << text;
 }
 
 TEST_F(DeviceHandlingTest, AConfigurationNeverEditedGetsAStampWhenFirstSent)

@@ -19,7 +19,13 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+
+#if defined(__WXGTK3__)
+#include <dlfcn.h>
+#endif
 #include <tuple>
 #include <vector>
 
@@ -423,6 +429,117 @@ TEST_F(DeviceViewTest, ResendToCurrentDevicesReachesDevicesTheFilterHides)
     ASSERT_EQ(view->GetObjects(), (bxObjectWithPropertiesPool{a})) << "the filter shows one device";
     view->ResendToCurrentDevices();
     EXPECT_EQ(link.linked, (std::vector<bxObjectWithProperties*>{a, b}));
+}
+
+// The top-level rows the toolkit's tree view holds, read from its own
+// model (the toolkit keeps each row's item in its iterator), not from the
+// view's list. Looked up at run time from the toolkit already loaded.
+std::vector<void*> ShownRows(bxBaseDataViewPropertyGrid* grid)
+{
+    std::vector<void*> rows;
+#if defined(__WXGTK3__)
+    struct Iter
+    {
+        int stamp;
+        void* userData;
+        void* userData2;
+        void* userData3;
+    };
+    using GetModel = void* (*)(void*);
+    using CountChildren = int (*)(void*, Iter*);
+    using NthChild = int (*)(void*, Iter*, Iter*, int);
+    auto getModel = reinterpret_cast<GetModel>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_model"));
+    auto count = reinterpret_cast<CountChildren>(dlsym(RTLD_DEFAULT, "gtk_tree_model_iter_n_children"));
+    auto nth = reinterpret_cast<NthChild>(dlsym(RTLD_DEFAULT, "gtk_tree_model_iter_nth_child"));
+    void* model = getModel && grid->GtkGetTreeView() ? getModel(grid->GtkGetTreeView()) : nullptr;
+    if (!model || !count || !nth)
+        return rows;
+    const int shown = count(model, nullptr);
+    for (int row = 0; row < shown; ++row)
+    {
+        Iter iter{};
+        if (nth(model, &iter, nullptr, row))
+            rows.push_back(iter.userData);
+    }
+#else
+    (void)grid;
+#endif
+    return rows;
+}
+
+// A device that leaves the filter while shown (renamed, here) loses its row
+// at once: a row the view no longer watched kept the old name and picture
+// for good. One that comes to pass the filter again while nobody watched it
+// gets its row back with the next change of the pool, and every row shown
+// is one the view keeps current.
+TEST_F(DeviceViewTest, ARowGoesWhenItsDeviceLeavesTheFilterAndComesBackWithIt)
+{
+    SimDevice* dev1 = AddDevice("Dev1");
+    AddDevice("Other");
+    view->GetFilterCombo()->AutoComplete("Dev1");
+    view->Reload();
+    ASSERT_EQ(ShownRows(grid), (std::vector<void*>{dev1}));
+    UserSelects({dev1});
+    ASSERT_TRUE(dev1->IsSelected());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<SimDevice*> shown;
+    };
+    SimDevice* dev10 = nullptr;
+    const Case cases[] = {
+        {"renamed out of the filter",
+         [&] {
+             dev1->m_Name.SetValue("Zed");
+             dev1->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+         },
+         {}},
+        {"falls silent meanwhile",
+         [&] {
+             dev1->m_Status = 2;
+             dev1->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+             view->RefreshAll();
+         },
+         {}},
+        {"back, renamed into the filter, and another device comes",
+         [&] {
+             dev1->m_Status = 1;
+             dev1->m_Name.SetValue("Dev1");
+             dev1->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+             dev10 = AddDevice("Dev10");
+         },
+         {dev1, nullptr}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        wxTheApp->ProcessPendingEvents();
+        view->FlushPending();
+        std::vector<void*> expected;
+        for (SimDevice* d : c.shown)
+            expected.push_back(d ? d : dev10);
+        std::vector<void*> shown = ShownRows(grid);
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+        // Every row shown is watched, so a change of its device redraws it.
+        for (void* row : shown)
+        {
+            auto* device = static_cast<SimDevice*>(row);
+            EXPECT_TRUE(device->HasEventHandler(view)) << device->m_Name.GetValue();
+            const auto& listed = view->GetObjects();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), device), listed.end()) << device->m_Name.GetValue();
+        }
+        for (const wxDataViewItem& pending : view->GetPendingItems())
+            EXPECT_NE(std::find(shown.begin(), shown.end(), pending.GetID()), shown.end());
+    }
+    // The device stayed selected (its settings stay in the side pane), and
+    // its row shows it again.
+    EXPECT_TRUE(dev1->IsSelected());
+    EXPECT_TRUE(grid->IsSelected(wxDataViewItem(dev1)));
 }
 
 // ---------------------------------------------------------------------------

@@ -310,6 +310,7 @@ TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneintercom.h"
 #include "common/deviceview.h"
+#include "common/stringdialog.h"
 #include "common/grouplist.h"
 #include "common/filterlist.h"
 #include "common/userlist.h"
@@ -346,6 +347,13 @@ protected:
         ASSERT_TRUE(m_Frame->OpenConnection(&m_Sink));
         m_PreviousQuestion = oxSetSendQuestion([this](wxWindow*, const std::vector<oxSendButton>& buttons) {
             m_Buttons = buttons;
+            // What the network does while the question is open.
+            if (m_WhileAsked)
+            {
+                const std::function<void()> once = std::move(m_WhileAsked);
+                m_WhileAsked = nullptr;
+                once();
+            }
             return m_SendAnswer;
         });
     }
@@ -415,7 +423,19 @@ protected:
     }
     wxString Count() { return m_Frame->GetStatusBar()->GetStatusText(1); }
 
+    // Ticks the endpoint until the device's joins have failed 'count' times
+    // in a row; the session events that posts wait in the queue, as they do
+    // while a question is open until its loop turns.
+    bool FailJoins(oxOrvaneDevice* device, unsigned count)
+    {
+        const oxIntercomComponent* component = device->GetComponent();
+        for (int tick = 0; tick < 20000 && component->GetFailedJoins() < count; ++tick)
+            m_Frame->GetConnection()->Tick(100);
+        return component->GetFailedJoins() >= count;
+    }
+
     CountingSink m_Sink;
+    std::function<void()> m_WhileAsked;
     oxSendQuestion m_PreviousQuestion;
     std::vector<oxSendButton> m_Buttons;
     int m_SendAnswer = oxSEND_TO_ALL;
@@ -700,6 +720,114 @@ TEST_F(FrameLink, LoadFromDeviceStartsADownloadAndDeselects)
     }
 }
 
+// A device that never answered its joins is dropped (and freed) by a session
+// event after its third failed join; such events come while any question is
+// open. A command that asked with that device selected sends nothing to it
+// and says why.
+TEST_F(FrameLink, ADeviceDroppedWhileACommandAsksIsToldOfAndSentNothing)
+{
+    StartLinked();
+    AddUser(1, "Director");
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Drop.ovx"));
+    oxDeviceDataView* view = m_Frame->GetDeviceView();
+    struct Case
+    {
+        const char* command;
+        std::function<void()> run;
+        const char* caption;
+        const char* told;
+    };
+    ModalPrompt* modal = nullptr;
+    std::function<void()> dropNow;
+    const Case cases[] = {
+        {"Send, Only Selected Device",
+         [&] {
+             m_SendAnswer = oxSEND_TO_SELECTED;
+             m_WhileAsked = dropNow;
+             Command(oxOrvaneControlFrame::ID_SEND);
+         },
+         "Sending configuration to devices", "The selected device is no longer listed: nothing was sent."},
+        {"Load from device behind its save question",
+         [&] {
+             modal->whileOpen = dropNow;
+             Command(oxOrvaneControlFrame::ID_LOAD_FROM_DEVICE);
+         },
+         "Loading configuration from device", "The selected device is no longer listed: nothing was loaded."},
+        {"Test Message",
+         [&] {
+             // The real dialog, with its own modal loop: the drop comes
+             // while it is open, then the operator types and presses OK.
+             wxTimer typist;
+             bool typed = false;
+             typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                 for (wxWindow* window : wxTopLevelWindows)
+                     if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
+                     {
+                         typist.Stop();
+                         dropNow();
+                         dialog->GetTextCtrl()->SetValue("Mic check");
+                         typed = true;
+                         dialog->EndModal(wxID_OK);
+                         return;
+                     }
+             });
+             typist.Start(20);
+             wxTimer watchdog;
+             watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+                 for (wxWindow* window : wxTopLevelWindows)
+                     if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                         dialog->EndModal(wxID_CANCEL);
+             });
+             watchdog.StartOnce(10000);
+             wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
+             press.SetEventObject(view);
+             view->ProcessWindowEvent(press);
+             typist.Stop();
+             watchdog.Stop();
+             EXPECT_TRUE(typed);
+         },
+         "Send Text Message", "The selected device is no longer listed: nothing was sent."},
+    };
+    // A dropped component is held back for a while: each case has its own.
+    std::uint32_t next = 0x41000000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(0u, g_DevicePool->GetCount());
+        const std::string cid = wxString::Format("%08X-2222-3333-4444-555555555555", next++).ToStdString();
+        Locate(cid.c_str(), oxDEVICE_CLASS_UUID, 0x7F000002);
+        ASSERT_EQ(1u, g_DevicePool->GetCount());
+        oxOrvaneDevice* device = Device(0);
+        device->GetComponent()->SetDmpOpen(true);
+        std::vector<oxDmpRequest> sent;
+        device->GetComponent()->SetRequestTap([&](const oxDmpRequest& r) { sent.push_back(r); });
+        // Two joins failed: the row stays, red.
+        ASSERT_TRUE(FailJoins(device, 2));
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(1u, g_DevicePool->GetCount());
+        device->SetSelected(true, true);
+        ASSERT_EQ(1u, view->GetSelectedDevices().size());
+
+        ModalPrompt prompt;
+        modal = &prompt;
+        dropNow = [&] {
+            ASSERT_TRUE(FailJoins(device, 3));
+            sent.clear();
+            wxTheApp->ProcessPendingEvents();
+            ASSERT_EQ(0u, g_DevicePool->GetCount()) << "dropped while the question is open";
+        };
+        c.run();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(oxIntercomComponent::TRANSFER_IDLE, m_Frame->GetConnection()->GetBroadcast()->GetTransferMode());
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_EQ(c.caption, prompt.shown.back().caption);
+        EXPECT_EQ(c.told, prompt.shown.back().message);
+        EXPECT_EQ(1, prompt.deepest);
+        modal = nullptr;
+    }
+}
+
 TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)
 {
     StartLinked();
@@ -884,6 +1012,7 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
     Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
     oxOrvaneDevice* device = Device(0);
     Session(device, bxAcnEvent::SESSION_CONNECTED);
+    device->m_DeviceName.SetValue("Pack A");
     const std::vector<std::uint8_t> good = ImageOf("/shows/Good.ovx", 0x5A5A1234);
     ASSERT_GT(good.size(), 32u);
     const bxtest::Bytes head(good.begin(), good.begin() + 32);
@@ -916,6 +1045,10 @@ TEST_F(FrameLink, EveryFailedDownloadIsReportedOnceTheReceivePathReturns)
         wxTheApp->ProcessPendingEvents();
         ASSERT_EQ(m_Prompt.shown.size(), 1u) << c.what;
         EXPECT_EQ(m_Prompt.shown[0].caption, "Loading configuration from device") << c.what;
+        // Which device, as a failed send says it.
+        EXPECT_TRUE(m_Prompt.shown[0].message.StartsWith(
+            "The configuration could not be loaded from the device \"Pack A\":\n"))
+            << c.what << ": " << m_Prompt.shown[0].message;
         EXPECT_EQ(device->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << c.what;
         ASSERT_EQ(g_UserPool->GetCount(), 1u) << c.what;
         EXPECT_EQ(UserWithId(1)->GetUserName(), "Director") << c.what;
@@ -1042,6 +1175,104 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
         ASSERT_TRUE(m_Frame->LoadFile(own));
         ASSERT_EQ(3u, g_UserPool->GetCount());
         EXPECT_EQ(saved, UserWithId(3)->GetUserName());
+    }
+}
+
+// Asks like a modal message box: while it is open, its loop runs what the
+// network queued meanwhile; then it answers from the script.
+class LoopingPrompt : public bxtest::ScriptedPrompt
+{
+public:
+    int ShowMessage(const wxString& message, const wxString& caption, long style) override
+    {
+        if (whileOpen)
+        {
+            const std::function<void()> once = std::move(whileOpen);
+            whileOpen = nullptr;
+            once();
+        }
+        wxTheApp->ProcessPendingEvents();
+        return ScriptedPrompt::ShowMessage(message, caption, style);
+    }
+    std::function<void()> whileOpen;
+};
+
+// A download that lands while Open Recent, New or Exit asks whether to save
+// waits for the answer: Yes saves the configuration the question was asked
+// about, to its own file, and the download is taken after the question only
+// when the window stays.
+TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    oxOrvaneDevice* device = Device(0);
+    AddUser(7, "Floor");
+    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+    ASSERT_FALSE(image.empty());
+    g_UserPool->Clear(true, true, true);
+    AddUser(1, "Other");
+    const wxString other = m_Home + "/shows/Other.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(other));
+    const wxString own = m_Home + "/shows/Own.ovx";
+
+    struct Case
+    {
+        const char* command;
+        int id;
+        int answer;
+        std::vector<wxString> users; // afterwards; none when the window went
+        wxString path;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Open Recent, Yes", oxOrvaneControlFrame::ID_RECENT_FIRST, wxYES, {"Other"}, other, true},
+        {"Open Recent, Cancel", oxOrvaneControlFrame::ID_RECENT_FIRST, wxCANCEL, {"Floor"}, wxString(), false},
+        {"New, Yes", oxOrvaneControlFrame::ID_NEW, wxYES, {}, wxString(), true},
+        {"Exit, Yes", oxOrvaneControlFrame::ID_EXIT, wxYES, {}, own, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        g_UserPool->Clear(true, true, true);
+        for (unsigned int id = 1; id <= 3; ++id)
+            AddUser(id, wxString::Format("Own %u", id));
+        ASSERT_TRUE(m_Frame->SaveFile(own));
+        // A mark that only a save of the shown configuration writes.
+        UserWithId(3)->SetUserName("Own 3 edited");
+        m_Frame->GetFileHistory().AddFileToHistory(other);
+        m_ChooserMessages.clear();
+        LoopingPrompt prompt;
+        prompt.Answer(c.answer);
+        prompt.whileOpen = [&] { m_Frame->CallAfter([&] { Deliver(device, image); }); };
+        Command(c.id);
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_TRUE(m_ChooserMessages.empty()) << "asked where to save: " << m_ChooserMessages[0];
+        if (c.id == oxOrvaneControlFrame::ID_EXIT)
+        {
+            EXPECT_NE(g_MainFrame, m_Frame) << "the window stays";
+            if (g_MainFrame != m_Frame)
+                m_Frame = nullptr;
+            EXPECT_EQ(c.path, ConfigValue("LastShow"));
+        }
+        else
+        {
+            std::vector<wxString> users;
+            for (bxObjectWithProperties* user : *g_UserPool->GetList())
+                users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
+            EXPECT_EQ(c.users, users);
+            EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
+        }
+        // The file holds what was shown when the question was asked.
+        if (!m_Frame)
+            Start();
+        ASSERT_TRUE(m_Frame->LoadFile(own));
+        ASSERT_EQ(3u, g_UserPool->GetCount());
+        EXPECT_EQ(c.saved ? "Own 3 edited" : "Own 3", UserWithId(3)->GetUserName());
+        if (c.id == oxOrvaneControlFrame::ID_EXIT)
+            break;
     }
 }
 

@@ -3,9 +3,14 @@
 // alone: another window on the display would take the keys.
 #include "tests/common/mainframefixture.h"
 
+#include "common/devicehandling.h"
+#include "common/deviceview.h"
+#include "common/orvaneobjects/orvanedevice.h"
+#include "library/acn/acncomponentinfo.h"
 #include "common/filterlist.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/userlist.h"
+#include "library/dataview/basedataviewpropertygrid.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "library/widgets/propertygrid.h"
 
@@ -95,6 +100,41 @@ TEST_F(MainFrameKeys, CtrlZInATextFieldLeavesTheConfigurationUndoAlone)
     EXPECT_EQ("Before", group->GetGroupName());
     ControlKey('z', wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_EQ("After", group->GetGroupName());
+}
+
+// The device list is a tree view, which takes Ctrl-n for itself (a move to
+// the next row) unless the frame sees it first: with the list focused, the
+// key is still New, as the menu shows it.
+TEST_F(MainFrameKeys, CtrlNIsNewWhileTheDeviceListHasTheFocus)
+{
+    // With rows to move between: an empty list lets the key pass.
+    for (unsigned i = 1; i <= 3; ++i)
+    {
+        bxAcnComponentInfo info;
+        ASSERT_TRUE(info.SetCid(wxString::Format("%08X-2222-3333-4444-555555555555", i).ToStdString().c_str()));
+        ASSERT_TRUE(info.SetDcid(oxDEVICE_CLASS_UUID));
+        g_DevicePool->Add(new oxOrvaneDevice(nullptr, &info));
+    }
+    RunLoopFor(200);
+    bxBaseDataViewPropertyGrid* list = m_Frame->GetDeviceView()->GetGrid();
+    ClickInto(list);
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus != list)
+        focus = focus->GetParent();
+    if (focus != list)
+        GTEST_SKIP() << "the display gives the list no keyboard focus";
+    m_Prompt.Answer(wxCANCEL);
+    ControlKey('n');
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Save changes first?", m_Prompt.shown[0].message);
+    EXPECT_EQ("Creating new file", m_Prompt.shown[0].caption);
+
+    // Once only, and elsewhere as before.
+    ClickInto(m_Button);
+    m_Prompt.Answer(wxCANCEL);
+    ControlKey('n');
+    ASSERT_EQ(2u, m_Prompt.shown.size());
+    EXPECT_EQ("Creating new file", m_Prompt.shown[1].caption);
 }
 
 // The writer of a long settings file gives the event loop turns; a key

@@ -188,8 +188,8 @@ TEST_F(FilteredViewTest, AnObjectThatStopsPassingIsUnselectedAndNoLongerObserved
     EXPECT_EQ(SelectedRows(), "");
     EXPECT_FALSE(At(1)->HasEventHandler(view));
     EXPECT_EQ(view->GetObjects().size(), 4u);
-    // The row stays until the next resync.
-    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    // Its row goes with it: nobody would keep a row left behind current.
+    EXPECT_EQ(Rows(), "n1,n3,n4,n5");
     view->Resync();
     EXPECT_EQ(Rows(), "n1,n3,n4,n5");
     // Selected elsewhere while it has no row: nothing to show here.
