@@ -849,9 +849,106 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHidden
         EXPECT_LE(ColumnsHidden(table), 0) << "scrolled to " << scrolled->GetViewStart().x;
     }
 }
-TEST_F(SidePaneWidth, AtTheDefaultSizeTheTableShowsItsFirstTwoColumnsWholeAsFarAsWholeLabelsLeaveRoom)
+// A show whose channels name operators with long names, in every talk mode,
+// priority and volume, as a large show has them: what the channel tables
+// must show whole.
+class ChannelTexts : public SidePaneWidth
 {
-    const std::vector<Owner> owners = StartWithOwners();
+protected:
+    std::vector<Owner> StartWithOperators()
+    {
+        Start();
+        oxtest::AddGroup(1, "Stage");
+        oxtest::AddGroup(250, "All Call Production Office");
+        const wxString operators[] = {"Operator 0001 Stage Left", "Operator 0002 Stage Right",
+                                      "Operator 0003 Fly Floor", "Operator 0004 Stage Left Wing Two"};
+        for (unsigned i = 0; i < 4; ++i)
+            oxtest::AddUser(101 + i, operators[i], {1});
+        oxOrvaneUser* lead = oxtest::AddUser(1, "Lighting Director", {1, 250});
+        for (int i = 0; i < 8; ++i)
+        {
+            oxOrvaneChannel* channel = lead->FindChannel(2 + i);
+            channel->m_ID = 101 + i % 4;
+            channel->Is_User = 1;
+            channel->Talk_Enable = static_cast<int8_t>(i % 4);
+            channel->Priority = i % 4;
+            channel->Alternative_ID = 256 + 101 + (i + 1) % 4;
+        }
+        // Loaded objects belong to the side panes' grids, as in use.
+        const wxString show = m_Home + "/shows/show.ovx";
+        EXPECT_TRUE(m_Frame->SaveFile(show));
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        m_Frame->Show();
+        bxtest::RunLoopFor(300);
+        // The file's objects replaced the ones made here.
+        lead = nullptr;
+        for (bxObjectWithProperties* object : *g_UserPool->GetList())
+            if (auto* user = dynamic_cast<oxOrvaneUser*>(object); user && user->GetID() == 1)
+                lead = user;
+        EXPECT_NE(lead, nullptr);
+
+        auto* devicePane = dynamic_cast<oxListSidePane*>(m_Frame->GetDeviceSidePane());
+        bxPropertyGrid* deviceGrid =
+            devicePane && devicePane->GetSettingsPanel() ? devicePane->GetSettingsPanel()->GetPropertyGrid() : nullptr;
+        bxAcnComponentInfo info;
+        info.m_AddressCount = 1;
+        info.m_Addresses[0] = bxtest::Ip(127, 0, 0, 2);
+        auto* device = new oxOrvaneDevice(deviceGrid, &info);
+        device->m_DeviceName.SetValue("Belt Pack 1");
+        static const int volumes[] = {0, 219, 231, 243, 255, 159};
+        for (int i = 0; i < 8; ++i)
+        {
+            oxOrvaneChannel* channel = oxGetChannel(device->GetChannels(), i);
+            channel->m_ID = 101 + i % 4;
+            channel->Is_User = 1;
+            channel->Talk_Enable = static_cast<int8_t>(i % 4);
+            channel->m_Volume = volumes[i % 6];
+            channel->Alternative_ID = 256 + 101 + (i + 3) % 4;
+        }
+        g_DevicePool->Add(device);
+        bxtest::RunLoopFor(200);
+        return {{"user", m_Frame->GetUserSidePane(), lead},
+                {"group", m_Frame->GetGroupSidePane(), g_GroupPool->GetList()->at(0)},
+                {"device", m_Frame->GetDeviceSidePane(), device}};
+    }
+
+    // Every cell's text in the rows' font, after its picture, within its
+    // column as the toolkit's report list draws a cell: the text within the
+    // column's width less 8 pixels of margins, after the picture and 5
+    // pixels.
+    static int CellsCut(oxBaseChannelList* table)
+    {
+        int pictureWidth = 0, pictureHeight = 0;
+        if (wxImageList* images = table->GetImageList(wxIMAGE_LIST_SMALL))
+            images->GetSize(0, pictureWidth, pictureHeight);
+        const wxWindow* rows = table->GetRowWindow();
+        int cut = 0;
+        for (long row = 0; row < table->GetItemCount(); ++row)
+            for (int column = 0; column < table->GetColumnCount(); ++column)
+            {
+                wxListItem item;
+                item.SetId(row);
+                item.SetColumn(column);
+                item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+                if (!table->GetItem(item) || item.GetText().empty())
+                    continue;
+                const int text = rows->GetTextExtent(item.GetText()).GetWidth();
+                const int picture = item.GetImage() >= 0 ? pictureWidth + 5 : 0;
+                const int width = table->GetColumnWidth(column);
+                if (text + picture + 8 > width)
+                {
+                    ++cut;
+                    ADD_FAILURE() << "row " << row << " column " << column << ": \"" << item.GetText()
+                                  << "\" needs " << text << " + " << picture << " + 8 of " << width;
+                }
+            }
+        return cut;
+    }
+};
+
+TEST_F(ChannelTexts, EveryCellShowsItsWholeTextInTheRowsFont)
+{
+    const std::vector<Owner> owners = StartWithOperators();
     for (const Owner& owner : owners)
     {
         SCOPED_TRACE(owner.kind);
@@ -859,25 +956,109 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheTableShowsItsFirstTwoColumnsWholeAsFarA
         ASSERT_NE(panel, nullptr);
         oxBaseChannelList* table = panel->GetChannelList();
         ASSERT_NE(table, nullptr);
-        ASSERT_GE(table->GetColumnCount(), 2);
-        const int right = VisibleRight(table);
-        const wxString where = wxString::Format("sash at %d of %d", panel->GetSashPosition(),
-                                                panel->GetClientSize().x);
-        // The channel and what it is set to, whole within what the pane
-        // shows; the grid's labels stay whole beside them.
-        const int twoColumns = table->GetColumnWidth(0) + table->GetColumnWidth(1);
-        // Where the pane cannot hold both, the grid keeps its labels and
-        // a number editor's width of values, and the table all the rest.
-        bxPropertyGrid* grid = panel->GetPropertyGrid();
-        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, table);
-        const int gridLeast = grid->GetLabelFitWidth() + 12 * panel->GetCharWidth() + scrollBar;
-        const int shortBy = twoColumns + scrollBar + 4 + panel->GetSashSize() + gridLeast - panel->GetClientSize().x;
-        EXPECT_LE(table->ClientToScreen(wxPoint(twoColumns, 0)).x, right + std::max(0, shortBy))
-            << where << ", short by " << shortBy;
-        ExpectLabelsWhole(grid);
+        ASSERT_GT(table->GetItemCount(), 0);
+        EXPECT_EQ(CellsCut(table), 0);
         owner.object->SetSelected(false);
         bxtest::RunLoopFor(100);
     }
+}
+
+// At the default size and on a half-wide screen's window the pane cannot
+// show every column beside the grid: the grid's values give way before the
+// table's first two columns (the channel and what it is set to), and the
+// grid's labels stay whole.
+TEST_F(ChannelTexts, TheGridsValuesGiveWayBeforeTheTablesFirstTwoColumns)
+{
+    const std::vector<Owner> owners = StartWithOperators();
+    for (const wxSize size : {wxSize(1245, 700), wxSize(1280, 800)})
+    {
+        m_Frame->SetSize(size);
+        bxtest::RunLoopFor(300);
+        for (const Owner& owner : owners)
+        {
+            SCOPED_TRACE(testing::Message() << owner.kind << " at " << size.x << " x " << size.y);
+            oxSettingsPanel* panel = Select(owner);
+            ASSERT_NE(panel, nullptr);
+            oxBaseChannelList* table = panel->GetChannelList();
+            ASSERT_NE(table, nullptr);
+            ASSERT_GE(table->GetColumnCount(), 2);
+            bxPropertyGrid* grid = panel->GetPropertyGrid();
+            const int twoColumns = table->GetColumnWidth(0) + table->GetColumnWidth(1);
+            const int shownTo = table->ClientToScreen(wxPoint(twoColumns, 0)).x;
+            const int values = grid->GetClientSize().x - grid->GetSplitterPosition();
+            // Either the two columns show whole, or the values have given
+            // way first, to a few characters (and the room of a scroll bar
+            // the grid does not show).
+            const int few = 7 * grid->GetCharWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+            EXPECT_TRUE(shownTo <= VisibleRight(table) || values <= few)
+                << "the columns end at " << shownTo << ", the pane shows to " << VisibleRight(table)
+                << ", and the grid's values keep " << values << " pixels";
+            ExpectLabelsWhole(grid);
+            owner.object->SetSelected(false);
+            bxtest::RunLoopFor(100);
+        }
+    }
+}
+
+// The operator widens a column by dragging its border in the heading; the
+// table keeps that width when its rows are filled again.
+TEST_F(ChannelTexts, TheOperatorWidensAColumnByDraggingItsBorder)
+{
+    const std::vector<Owner> owners = StartWithOperators();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    oxBaseChannelList* table = panel->GetChannelList();
+    ASSERT_NE(table, nullptr);
+    wxWindow* heading = nullptr;
+    for (wxWindow* child : table->GetChildren())
+        if (child != table->GetRowWindow())
+            heading = child;
+    ASSERT_NE(heading, nullptr);
+    ASSERT_TRUE(heading->IsShownOnScreen());
+    const int before = table->GetColumnWidth(1);
+    const int border = table->GetColumnWidth(0) + before;
+    // A border the pane does not show is scrolled into view first, as the
+    // operator would.
+    const int hiddenBy = heading->ClientToScreen(wxPoint(border, 0)).x - (VisibleRight(table) - 100);
+    if (hiddenBy > 0)
+    {
+        auto* scrolled = dynamic_cast<wxScrolledWindow*>(table->GetParent());
+        ASSERT_NE(scrolled, nullptr);
+        scrolled->Scroll(scrolled->GetViewStart().x + hiddenBy, 0);
+        bxtest::RunLoopFor(200);
+    }
+    // The toolkit takes a press within a few pixels of a border near the
+    // top of the heading.
+    const wxPoint from = heading->ClientToScreen(wxPoint(border - 1, std::min(10, heading->GetSize().y / 2)));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(from);
+    bxtest::RunLoopFor(100);
+    mouse.MouseDown();
+    bxtest::RunLoopFor(100);
+    for (int step = 1; step <= 5; ++step)
+    {
+        mouse.MouseMove(from + wxPoint(12 * step, 0));
+        bxtest::RunLoopFor(60);
+    }
+    mouse.MouseUp();
+    bxtest::RunLoopFor(300);
+    EXPECT_NEAR(table->GetColumnWidth(1), before + 60, 4);
+    EXPECT_TRUE(table->IsColumnSizedByOperator(1));
+
+    // The rows are filled again from another selection: the width stays.
+    const int dragged = table->GetColumnWidth(1);
+    bxObjectWithProperties* other = nullptr;
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+        if (user != owners[0].object)
+            other = user;
+    ASSERT_NE(other, nullptr);
+    owners[0].object->SetSelected(false);
+    bxtest::RunLoopFor(100);
+    other->SetSelected(true);
+    bxtest::RunLoopFor(300);
+    ASSERT_GT(table->GetItemCount(), 0);
+    EXPECT_EQ(table->GetColumnWidth(1), dragged);
+    other->SetSelected(false);
 }
 
 } // namespace
