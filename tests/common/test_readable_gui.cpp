@@ -22,6 +22,7 @@
 #include "library/acn/acncomponentinfo.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/filtercombo.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/mainframefixture.h"
@@ -35,6 +36,7 @@
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
@@ -637,6 +639,147 @@ TEST_F(Readable, EveryToolPictureStandsOutFromItsBar)
         EXPECT_GE(2 * standing, covering) << picture.where << ": " << standing << " of " << covering
                                           << " pixels stand out from " << Describe(picture.background);
     }
+}
+
+// How far apart two colours look: the distance of their CIE L*a*b*
+// coordinates (CIE76). About 2 is the least an eye tells apart; 20 and
+// more are plainly different colours.
+double ColourDistance(const wxColour& a, const wxColour& b)
+{
+    auto lab = [](const wxColour& c, double out[3]) {
+        auto linear = [](unsigned char value) {
+            const double v = value / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(c.Red()), g = linear(c.Green()), bl = linear(c.Blue());
+        const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047,
+                               0.2126 * r + 0.7152 * g + 0.0722 * bl,
+                               (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883};
+        double f[3];
+        for (int i = 0; i < 3; ++i)
+            f[i] = xyz[i] > 0.008856 ? std::cbrt(xyz[i]) : 7.787 * xyz[i] + 16.0 / 116.0;
+        out[0] = 116 * f[1] - 16;
+        out[1] = 500 * (f[0] - f[1]);
+        out[2] = 200 * (f[1] - f[2]);
+    };
+    double la[3], lb[3];
+    lab(a, la);
+    lab(b, lb);
+    return std::sqrt((la[0] - lb[0]) * (la[0] - lb[0]) + (la[1] - lb[1]) * (la[1] - lb[1]) +
+                     (la[2] - lb[2]) * (la[2] - lb[2]));
+}
+
+constexpr double PLAINLY_DIFFERENT = 20;
+
+// The colour a list paints a selected row with: what the renderer in use
+// draws for it.
+wxColour SelectedRowColour(wxWindow* list, int flags)
+{
+    wxBitmap bitmap(24, 24, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        wxRendererNative::Get().DrawItemSelectionRect(list, dc, wxRect(0, 0, 24, 24), flags);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(12, 12), image.GetGreen(12, 12), image.GetBlue(12, 12));
+}
+
+// The row pictures of every list of the main window, the device list's
+// included, each list's pictures together.
+std::map<wxString, std::vector<wxBitmap>> RowPictures(oxOrvaneControlFrame* frame)
+{
+    std::map<wxString, std::vector<wxBitmap>> pictures;
+    std::vector<wxListCtrl*> lists;
+    CollectWindows(frame, lists);
+    for (wxListCtrl* list : lists)
+        if (wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+            for (int i = 0; i < images->GetImageCount(); ++i)
+                pictures[list->GetName() + wxString::Format(" %p", static_cast<void*>(list))].push_back(
+                    images->GetBitmap(i));
+    if (bxBaseDataViewPropertyGrid* grid = frame->GetDeviceView()->GetGrid())
+        if (bxObjectWithPropertiesDVModel* model = grid->GetDVModel(); model && model->m_ImageList)
+            for (int i = 0; i < model->m_ImageList->GetImageCount(); ++i)
+                pictures["device list"].push_back(model->m_ImageList->GetBitmap(i));
+    return pictures;
+}
+
+// A picture on a selected row: most of what it covers stands plainly apart
+// from the selection, and pictures of different meaning stay apart from
+// each other there.
+TEST_F(Readable, EveryRowPictureStaysDistinctOnASelectedRow)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    const std::map<wxString, std::vector<wxBitmap>> lists = RowPictures(m_Frame);
+    ASSERT_GE(lists.size(), 4u);
+    wxListCtrl* anyList = m_Frame->GetUserList()->GetList();
+    const struct
+    {
+        const char* row;
+        wxColour colour;
+    } rows[] = {{"a selected row", SelectedRowColour(anyList, wxCONTROL_SELECTED)},
+                {"a selected row with the focus", SelectedRowColour(anyList, wxCONTROL_SELECTED | wxCONTROL_FOCUSED)}};
+    for (const auto& row : rows)
+        for (const auto& list : lists)
+        {
+            SCOPED_TRACE(testing::Message() << list.first << " on " << row.row << " " << Describe(row.colour));
+            std::vector<std::vector<ShownPixel>> shown;
+            std::vector<wxImage> raw;
+            for (size_t i = 0; i < list.second.size(); ++i)
+            {
+                shown.push_back(Compose(list.second[i], row.colour));
+                raw.push_back(list.second[i].ConvertToImage());
+                int covering = 0;
+                int apart = 0;
+                for (const ShownPixel& pixel : shown.back())
+                {
+                    if (pixel.alpha < 128)
+                        continue;
+                    ++covering;
+                    apart += ColourDistance(pixel.colour, row.colour) >= PLAINLY_DIFFERENT;
+                }
+                if (covering == 0)
+                    continue; // a blank picture
+                EXPECT_GE(2 * apart, covering) << "picture " << i << ": " << apart << " of " << covering
+                                               << " pixels stand apart";
+            }
+            // Pictures drawn alike stand for the same thing; others differ in
+            // more than a few pixels.
+            for (size_t i = 0; i < list.second.size(); ++i)
+                for (size_t j = i + 1; j < list.second.size(); ++j)
+                {
+                    const wxImage& a = raw[i];
+                    const wxImage& b = raw[j];
+                    if (a.GetSize() != b.GetSize())
+                        continue;
+                    bool alike = true;
+                    for (int y = 0; y < a.GetHeight() && alike; ++y)
+                        for (int x = 0; x < a.GetWidth() && alike; ++x)
+                            alike = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+                                    a.GetBlue(x, y) == b.GetBlue(x, y) &&
+                                    (a.HasAlpha() ? a.GetAlpha(x, y) : 255) == (b.HasAlpha() ? b.GetAlpha(x, y) : 255);
+                    if (alike)
+                        continue;
+                    // Compare what shows at each place of the row.
+                    auto shownAt = [&](const wxImage& image, int x, int y) {
+                        const int alpha = image.HasAlpha() ? image.GetAlpha(x, y) : (image.IsTransparent(x, y) ? 0 : 255);
+                        auto mix = [&](unsigned char p, unsigned char q) {
+                            return static_cast<unsigned char>((p * alpha + q * (255 - alpha) + 127) / 255);
+                        };
+                        return wxColour(mix(image.GetRed(x, y), row.colour.Red()),
+                                        mix(image.GetGreen(x, y), row.colour.Green()),
+                                        mix(image.GetBlue(x, y), row.colour.Blue()));
+                    };
+                    int differing = 0;
+                    for (int y = 0; y < a.GetHeight(); ++y)
+                        for (int x = 0; x < a.GetWidth(); ++x)
+                            differing += ColourDistance(shownAt(a, x, y), shownAt(b, x, y)) >= PLAINLY_DIFFERENT;
+                    EXPECT_GE(differing, 10) << "pictures " << i << " and " << j << " look alike";
+                }
+        }
 }
 
 } // namespace
