@@ -705,6 +705,83 @@ std::map<wxString, std::vector<wxBitmap>> RowPictures(oxOrvaneControlFrame* fram
     return pictures;
 }
 
+// Pixels at the outer edge of a picture that hide the background whole and
+// are darker than both the background and anything the picture covers
+// whole inside its edges: the dark rim a picture drawn on black and masked
+// by that colour keeps where its smoothed edges mixed with the black. A
+// picture drawn with an alpha channel lets the background through its
+// smoothed edges instead.
+int DarkRimPixels(const wxBitmap& bitmap, const wxColour& background)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    auto alphaAt = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h || (image.HasMask() && image.IsTransparent(x, y)))
+            return 0;
+        return image.HasAlpha() ? static_cast<int>(image.GetAlpha(x, y)) : 255;
+    };
+    auto shownAt = [&](int x, int y) {
+        const int alpha = alphaAt(x, y);
+        auto mix = [&](unsigned char p, unsigned char q) {
+            return static_cast<unsigned char>((p * alpha + q * (255 - alpha) + 127) / 255);
+        };
+        return wxColour(mix(image.GetRed(x, y), background.Red()), mix(image.GetGreen(x, y), background.Green()),
+                        mix(image.GetBlue(x, y), background.Blue()));
+    };
+    auto covered4 = [&](int x, int y) {
+        return alphaAt(x - 1, y) > 0 && alphaAt(x + 1, y) > 0 && alphaAt(x, y - 1) > 0 && alphaAt(x, y + 1) > 0;
+    };
+    // The darkest the picture is where it covers its background whole,
+    // inside its edges.
+    double inside = 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alphaAt(x, y) == 255 && covered4(x, y))
+                inside = std::min(inside, RelativeLuminance(shownAt(x, y)));
+    if (inside > 1)
+        return 0; // thin strokes only: no inside to compare with
+    const double least = std::min(inside, RelativeLuminance(background));
+    int rim = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alphaAt(x, y) == 255 && !covered4(x, y))
+                rim += RelativeLuminance(shownAt(x, y)) < 0.7 * least - 0.005;
+    return rim;
+}
+
+// Every picture of the tool bars and lists, the device list's included, on
+// every background it shows on (a list's rows, a selected row, its tool
+// bar): no dark rim at its edges.
+TEST_F(Readable, DrawnPicturesShowNoDarkRimOnTheirBackgrounds)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    // The main tool bar's pictures are the theme's; the rest are drawn here.
+    std::vector<ShownPicture> pictures;
+    for (const ShownPicture& picture : ShownPictures(m_Frame, false))
+        if (!picture.where.StartsWith(m_Frame->GetName() + " / "))
+            pictures.push_back(picture);
+    wxListCtrl* anyList = m_Frame->GetUserList()->GetList();
+    const wxColour selected = SelectedRowColour(anyList, wxCONTROL_SELECTED);
+    size_t tools = 0;
+    for (const ShownPicture& picture : ShownPictures(m_Frame, true))
+        tools += !picture.where.StartsWith(m_Frame->GetName() + " / ");
+    // List pictures on a selected row too.
+    for (size_t i = tools, count = pictures.size(); i < count; ++i)
+        pictures.push_back({pictures[i].where + " selected", pictures[i].bitmap, selected});
+    for (const auto& list : RowPictures(m_Frame))
+        if (list.first == "device list")
+            for (size_t i = 0; i < list.second.size(); ++i)
+                for (const wxColour& background : {m_Frame->GetDeviceView()->GetGrid()->GetBackgroundColour(), selected})
+                    pictures.push_back({wxString::Format("device list picture %zu on %s", i, Describe(background)),
+                                        list.second[i], background});
+    ASSERT_GT(pictures.size(), 60u);
+    for (const ShownPicture& picture : pictures)
+        EXPECT_EQ(DarkRimPixels(picture.bitmap, picture.background), 0) << picture.where;
+}
+
 // A picture on a selected row: most of what it covers stands plainly apart
 // from the selection, and pictures of different meaning stay apart from
 // each other there.
