@@ -1069,6 +1069,33 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHidden
         EXPECT_LE(ColumnsHidden(table), 0) << "scrolled to " << scrolled->GetViewStart().x;
     }
 }
+// The sash dragged as far as it goes either way leaves the other side
+// room for a dozen characters of the font in use, at any font size.
+TEST_F(SidePaneWidth, NeitherSideNarrowsBelowADozenCharactersOfTheFont)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    const int dozen = 12 * panel->GetCharWidth();
+    struct Drag
+    {
+        const char* way;
+        int by;
+        wxWindow* kept;
+    };
+    const Drag drags[] = {{"to the left", -1500, panel->GetWindow1()}, {"to the right", 1500, panel->GetWindow2()}};
+    for (const Drag& drag : drags)
+    {
+        SCOPED_TRACE(drag.way);
+        DragSash(panel, drag.by);
+        EXPECT_GE(drag.kept->GetSize().GetWidth(), dozen)
+            << "sash at " << panel->GetSashPosition() << " of " << panel->GetClientSize().x;
+        // Back to the middle for the next drag.
+        DragSash(panel, -drag.by / 2);
+    }
+    owners[0].object->SetSelected(false);
+}
+
 // A show whose channels name operators with long names, in every talk mode,
 // priority and volume, as a large show has them: what the channel tables
 // must show whole.
