@@ -974,10 +974,14 @@ protected:
     static void ExpectLabelsWhole(bxPropertyGrid* grid)
     {
         for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+        {
             if (!(*it)->IsCategory())
+            {
                 EXPECT_GE(grid->GetSplitterPosition(),
                           grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).GetWidth())
                     << (*it)->GetLabel();
+            }
+        }
     }
 
     // Drags the sash of a splitter sideways with the mouse.
