@@ -29,6 +29,12 @@ bool oxDeviceTextProperty::CutToDevice()
     return true;
 }
 
+void oxDeviceTextProperty::SetValue(const wxString& text)
+{
+    bxStringProperty::SetValue(text);
+    CutToDevice();
+}
+
 void oxDeviceTextProperty::SetValue(const wxVariant& value, int item)
 {
     bxStringProperty::SetValue(value, item);

@@ -25,6 +25,11 @@ class oxDeviceTextProperty : public bxStringProperty
 {
 public:
     using bxStringProperty::SetValue;
+    // Every way of setting the text cuts it: the device link sets what a
+    // device reports as text, the grid and copies as a variant.
+    void SetValue(const wxString& text);
+    void SetValue(const char* text) { SetValue(wxString(text)); }
+    void SetValue(const wchar_t* text) { SetValue(wxString(text)); }
     void SetValue(const wxVariant& value, int item = 0) override;
     bool SetValueFromGridProperty(wxPGProperty* gridProperty, bxProperty* previous) override;
 

@@ -81,12 +81,17 @@ oxBaseChannelList::oxBaseChannelList(wxWindow* parent, wxWindowID id, const wxPo
                                      const wxSize& size, long style)
     : bxBaseList(parent, id, position, size, style)
 {
-    Bind(wxEVT_LIST_COL_BEGIN_DRAG, &oxBaseChannelList::OnColumnBeginDrag, this);
+    // The operator may widen or narrow a column by dragging its border.
+    Bind(wxEVT_LIST_COL_END_DRAG, &oxBaseChannelList::OnColumnEndDrag, this);
+    Bind(wxEVT_LIST_DELETE_ALL_ITEMS, &oxBaseChannelList::OnAllRowsDeleted, this);
     Bind(bxEVT_POOL_CHANGED, &oxBaseChannelList::OnPoolChanged, this);
 }
 
 oxBaseChannelList::~oxBaseChannelList()
 {
+    // The toolkit's list deletes its rows after this table's members are
+    // gone.
+    Unbind(wxEVT_LIST_DELETE_ALL_ITEMS, &oxBaseChannelList::OnAllRowsDeleted, this);
     for (const Watched& watched : m_Watched)
         if (!watched.alive.expired())
             watched.pool->RemoveEventHandler(this);
@@ -322,9 +327,139 @@ void oxBaseChannelList::OnPoolChanged(wxCommandEvent& event)
         CheckChannels();
 }
 
-void oxBaseChannelList::OnColumnBeginDrag(wxListEvent& event)
+namespace
 {
-    event.Veto();
+// How the toolkit's report list lays out a cell: its text within the
+// column's width less 8 pixels of margins, after the picture and 5 pixels.
+constexpr int CELL_MARGINS = 8;
+constexpr int PICTURE_MARGIN = 5;
+// A fitted column grows to at most this many average characters (or its
+// base width); a longer text is cut and the operator can widen the column.
+constexpr int FIT_MOST_CHARACTERS = 40;
+// Distinct texts measured before the measures are forgotten and taken
+// again: names come and go, and a table must not hold every one for ever.
+constexpr size_t MEASURED_TEXTS = 4096;
+} // namespace
+
+void oxBaseChannelList::OnColumnEndDrag(wxListEvent& event)
+{
+    event.Skip();
+    const int column = event.GetColumn();
+    if (column >= 0 && static_cast<size_t>(column) < m_Fitted.size())
+        m_Fitted[static_cast<size_t>(column)].byOperator = true;
+    // The toolkit sets the new width after this event.
+    CallAfter([this] { ColumnsResized(); });
+}
+
+bool oxBaseChannelList::IsColumnSizedByOperator(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < m_Fitted.size() &&
+           m_Fitted[static_cast<size_t>(column)].byOperator;
+}
+
+void oxBaseChannelList::InsertFittedColumn(int column, const wxString& title, int align, int width)
+{
+    // A title wider than its column in this font widens the column (with
+    // room for the heading's margins) rather than being cut.
+    const int base = std::max(width, GetTextExtent(title).GetWidth() + 16);
+    InsertColumn(column, title, align, base);
+    if (column < 0)
+        return;
+    if (m_Fitted.size() <= static_cast<size_t>(column))
+        m_Fitted.resize(static_cast<size_t>(column) + 1);
+    m_Fitted[static_cast<size_t>(column)].base = base;
+}
+
+int oxBaseChannelList::TextWidth(const wxString& text)
+{
+    if (text.empty())
+        return 0;
+    auto found = m_TextWidths.find(text);
+    if (found != m_TextWidths.end())
+        return found->second;
+    if (m_TextWidths.size() >= MEASURED_TEXTS)
+        m_TextWidths.clear();
+    // The rows are drawn in the row window's font.
+    const int width = GetRowWindow()->GetTextExtent(text).GetWidth();
+    m_TextWidths.emplace(text, width);
+    return width;
+}
+
+void oxBaseChannelList::NoteCell(long row, int column, const wxString& text, bool picture)
+{
+    if (row < 0 || column < 0 || static_cast<size_t>(column) >= m_Fitted.size())
+        return;
+    FittedColumn& fitted = m_Fitted[static_cast<size_t>(column)];
+    if (fitted.base <= 0)
+        return;
+    int need = TextWidth(text) + CELL_MARGINS;
+    if (picture)
+    {
+        int width = 0, height = 0;
+        if (wxImageList* images = GetImageList(wxIMAGE_LIST_SMALL))
+            images->GetSize(0, width, height);
+        need += width + PICTURE_MARGIN;
+    }
+    if (fitted.cells.size() <= static_cast<size_t>(row))
+        fitted.cells.resize(static_cast<size_t>(row) + 1, 0);
+    int& cell = fitted.cells[static_cast<size_t>(row)];
+    if (need >= fitted.widest)
+        fitted.widest = need;
+    else if (cell == fitted.widest)
+        fitted.stale = true;
+    cell = need;
+}
+
+void oxBaseChannelList::FitColumns()
+{
+    const int most = FIT_MOST_CHARACTERS * GetRowWindow()->GetCharWidth();
+    bool resized = false;
+    for (size_t c = 0; c < m_Fitted.size() && static_cast<int>(c) < GetColumnCount(); ++c)
+    {
+        FittedColumn& fitted = m_Fitted[c];
+        if (fitted.base <= 0)
+            continue;
+        if (fitted.stale)
+        {
+            fitted.widest = fitted.cells.empty() ? 0 : *std::max_element(fitted.cells.begin(), fitted.cells.end());
+            fitted.stale = false;
+        }
+        if (fitted.byOperator)
+            continue;
+        const int width = std::max(fitted.base, std::min(fitted.widest, std::max(fitted.base, most)));
+        if (width != GetColumnWidth(static_cast<int>(c)))
+        {
+            SetColumnWidth(static_cast<int>(c), width);
+            resized = true;
+        }
+    }
+    if (resized)
+        ColumnsResized();
+}
+
+void oxBaseChannelList::OnAllRowsDeleted(wxListEvent& event)
+{
+    event.Skip();
+    for (FittedColumn& fitted : m_Fitted)
+    {
+        fitted.cells.clear();
+        fitted.widest = 0;
+        fitted.stale = false;
+    }
+}
+
+void oxBaseChannelList::ColumnsResized()
+{
+    // The scrolled area that holds the table scrolls over the columns'
+    // new width.
+    InvalidateBestSize();
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(GetParent()))
+    {
+        scrolled->Layout();
+        scrolled->FitInside();
+    }
+    if (m_ColumnsResized)
+        m_ColumnsResized();
 }
 
 // ---------------------------------------------------------------------------
@@ -351,13 +486,8 @@ void oxChannelRowList::BuildColumns(const std::vector<oxColumnLayout>& columns)
 {
     m_ImageList = oxCreateChannelRowImages();
     for (size_t i = 0; i < columns.size(); ++i)
-    {
-        const wxString title = wxGetTranslation(columns[i].title);
-        // A title wider than its column in this font widens the column
-        // (with room for the heading's margins) rather than being cut.
-        const int width = std::max(columns[i].width, GetTextExtent(title).GetWidth() + 16);
-        InsertColumn(static_cast<long>(i), title, columns[i].align, width);
-    }
+        InsertFittedColumn(static_cast<int>(i), wxGetTranslation(columns[i].title), columns[i].align,
+                           columns[i].width);
     SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
     oxCreateChannels(m_ChannelPool, 1, 0);
     SetToolTip(wxGetTranslation("Use right mouseclick to modify the settings of a channel"));
@@ -423,12 +553,15 @@ void oxChannelRowList::CheckChannels()
         if (!channels)
             return;
         size_t i = 0;
+        ++m_FitHeld;
         for (oxOrvaneChannel* channel : *channels)
         {
             if (oxOrvaneChannel* copy = oxGetChannel(m_ChannelPool, static_cast<int>(i++)))
                 oxCopyRowValues(*copy, *channel);
             InsertChannelRow(channel);
         }
+        --m_FitHeld;
+        FitColumns();
         return;
     }
     // Every owner's channel list is walked once: with thousands of owners
@@ -529,9 +662,12 @@ void oxChannelRowList::ShowTalliedRows(std::vector<int> numbers)
 {
     std::sort(numbers.begin(), numbers.end());
     oxOrvaneChannel merged;
+    ++m_FitHeld;
     for (int number : numbers)
         if (TalliedRow(number, merged))
             ShowMergedRow(number, merged, false);
+    --m_FitHeld;
+    FitColumns();
 }
 
 void oxChannelRowList::OwnerAdded(bxObjectWithProperties* object)
@@ -726,8 +862,13 @@ void oxChannelRowList::FillChannelRow(long row, oxOrvaneChannel* channel)
         return;
     std::vector<oxCell> cells = RowCells(*channel);
     for (size_t c = 0; c < cells.size(); ++c)
+    {
         SetItem(row, static_cast<int>(c), cells[c].text, cells[c].picture);
+        NoteCell(row, static_cast<int>(c), cells[c].text, cells[c].picture >= 0);
+    }
     SetItemData(row, 1);
+    if (m_FitHeld == 0)
+        FitColumns();
 }
 
 void oxChannelRowList::OnLeftDoubleClick(wxMouseEvent& event)

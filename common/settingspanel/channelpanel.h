@@ -11,7 +11,9 @@
 #include <wx/toolbar.h>
 
 #include <functional>
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 class bxPool;
 class wxImageList;
@@ -82,6 +84,14 @@ public:
     // none).
     void FindCell(const wxPoint& point, long& row, int& column) const;
 
+    // Called once the table has changed the widths of its columns (to fit
+    // their texts, or as the operator dragged a border), so that the pane
+    // that holds it can share its width out again.
+    void SetColumnsResizedHandler(std::function<void()> handler) { m_ColumnsResized = std::move(handler); }
+    // True once the operator has dragged the column's border: the table no
+    // longer fits that column to its texts.
+    bool IsColumnSizedByOperator(int column) const;
+
 protected:
     // The popup through the seam; the chosen item reaches OnMenu.
     void RunPopup(wxMenu& menu);
@@ -105,8 +115,20 @@ protected:
     // An owner left the model: forget it without touching it.
     virtual void ForgetOwner(bxObjectWithProperties* object);
     virtual void OnPoolChanged(wxCommandEvent& event);
-    void OnColumnBeginDrag(wxListEvent& event);
+    void OnColumnEndDrag(wxListEvent& event);
     bool TryAfter(wxEvent& event) override;
+
+    // Columns that follow their texts. A fitted column is as wide as its
+    // widest cell needs in the table's font (picture and the list's margins
+    // included), never narrower than its base width nor than its title, and
+    // at most a bounded number of characters wide beyond its base: a longer
+    // text is cut, and the operator can widen the column.
+    void InsertFittedColumn(int column, const wxString& title, int align, int width);
+    // A cell's text was written: what it needs is noted for its column.
+    // Each distinct text is measured once, so refilling rows costs a look-up.
+    void NoteCell(long row, int column, const wxString& text, bool picture);
+    // Sets each column whose widest cell changed to what that cell needs.
+    void FitColumns();
     // Watches a global pool for removals while it lives.
     void WatchPool(bxPool* pool);
     // An owner was just appended to the owners; by default the whole table
@@ -139,6 +161,22 @@ private:
         bxLiveness alive;
     };
     std::vector<Watched> m_Watched;
+
+    // What a text needs in the table's font, measured once per text.
+    int TextWidth(const wxString& text);
+    void OnAllRowsDeleted(wxListEvent& event);
+    void ColumnsResized();
+    struct FittedColumn
+    {
+        int base = 0;             // the least width: the layout's, or the title's
+        std::vector<int> cells;   // what each row's cell needs
+        int widest = 0;           // the most any cell needs
+        bool stale = false;       // the widest cell shrank: widest is worked out again
+        bool byOperator = false;  // the operator dragged its border
+    };
+    std::vector<FittedColumn> m_Fitted;
+    std::map<wxString, int> m_TextWidths;
+    std::function<void()> m_ColumnsResized;
 };
 
 // A table of 32 channel rows merged over the owners: the shared half of the
@@ -199,6 +237,9 @@ protected:
     oxChannelKind m_Kind;
     oxChannelPool m_ChannelPool;
     wxImageList* m_ImageList = nullptr;
+    // Above 0 while several rows are filled: the columns are fitted once
+    // after them.
+    int m_FitHeld = 0;
 
 private:
     // What an owner was counted with, per channel number.

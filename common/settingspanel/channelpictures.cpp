@@ -15,6 +15,7 @@ namespace
 
 const wxColour kOn(48, 211, 56);
 const wxColour kOnDark(20, 140, 40);
+const wxColour kOnDeep(10, 75, 20);
 const wxColour kOff(210, 40, 40);
 const wxColour kOffRim(120, 20, 20);
 const wxColour kGrey(150, 150, 150);
@@ -183,7 +184,14 @@ wxBitmap RowPicture(int index)
             p.Disc(kOrange, kOrangeRim);
             break;
         case oxRP_ON2:
-            p.Disc(kOnDark, kOn);
+            // The on disc with a deep centre. Its tones the other way round
+            // (a dark fill in a bright ring) would fill it with the
+            // selection's own green and leave only the ring on a selected
+            // row.
+            p.Disc(kOn, kOnDark);
+            p.Pen(kOnDeep);
+            p.Fill(kOnDeep);
+            p.dc().DrawCircle(8, 8, 3);
             break;
         default:
             break; // blank

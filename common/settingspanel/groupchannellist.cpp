@@ -44,9 +44,9 @@ oxGroupChannelList::oxGroupChannelList(wxWindow* parent, wxWindowID id)
                         wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_NONE),
       m_ImageList(oxCreateGroupRowImages())
 {
-    InsertColumn(0, wxGetTranslation("User"), wxLIST_FORMAT_LEFT, 200);
-    InsertColumn(1, wxGetTranslation("Channel"), wxLIST_FORMAT_CENTRE, 70);
     SetImageList(m_ImageList, wxIMAGE_LIST_SMALL);
+    InsertFittedColumn(0, wxGetTranslation("User"), wxLIST_FORMAT_LEFT, 200);
+    InsertFittedColumn(1, wxGetTranslation("Channel"), wxLIST_FORMAT_CENTRE, 70);
     SetBackgroundColour(oxTableBackground);
     SetToolTip(wxGetTranslation("Here you can see which users are in the selected group"));
 
@@ -122,6 +122,7 @@ void oxGroupChannelList::CheckChannels()
             if (!channel->Is_User && channel->m_ID == id)
                 AddUserRow(channel, user);
     }
+    FitColumns();
 }
 
 void oxGroupChannelList::AddUserRow(oxOrvaneChannel* channel, oxOrvaneUser* user)
@@ -134,8 +135,12 @@ void oxGroupChannelList::AddUserRow(oxOrvaneChannel* channel, oxOrvaneUser* user
     item.SetTextColour(oxChannelRowColour(*channel));
     long row = InsertItem(item);
     SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(user));
-    SetItem(row, 1, wxString::Format("%d", channel->ChannelNr));
+    const wxString number = wxString::Format("%d", channel->ChannelNr);
+    SetItem(row, 1, number);
     SetUserStateImage(user, row);
+    // The user's name follows the status picture.
+    NoteCell(row, 0, user->GetUserName(), true);
+    NoteCell(row, 1, number, false);
 }
 
 oxOrvaneUser* oxGroupChannelList::GetRowUser(long row) const

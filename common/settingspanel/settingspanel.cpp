@@ -98,8 +98,11 @@ void oxSettingsPanel::KeepLabelsWhole()
 
 int oxSettingsPanel::ValueLeastWidth() const
 {
-    // A number's editor with its arrows, or a few characters of text.
-    return 12 * GetCharWidth();
+    // A few characters: "<..>", an ID or a level. The values give way to
+    // that before the channel table's first two columns do; a longer value
+    // is read whole in its editor, which scrolls (a number's editor leaves
+    // its arrows out where they leave its text no room).
+    return 6 * GetCharWidth();
 }
 
 int oxSettingsPanel::GridLeastWidth() const
@@ -171,8 +174,21 @@ void oxSettingsPanel::OnSashDragged(wxSplitterEvent& event)
 void oxSettingsPanel::SetChannelList(oxBaseChannelList* list)
 {
     m_ChannelList = list;
-    if (list)
-        list->SetPropertyGrid(m_PropertyGrid);
+    if (!list)
+        return;
+    list->SetPropertyGrid(m_PropertyGrid);
+    // Columns that grew or shrank to their texts change what the table
+    // needs: the width is shared out again (once per burst of changes).
+    list->SetColumnsResizedHandler([this] {
+        if (m_ReplaceQueued)
+            return;
+        m_ReplaceQueued = true;
+        CallAfter([this] {
+            m_ReplaceQueued = false;
+            if (IsSplit() && !m_SashDragged && m_GridWidth > 0)
+                SetSashPosition(PlaceSash(GetClientSize().GetWidth()), true);
+        });
+    });
 }
 
 bool oxSettingsPanel::Show(bool show)

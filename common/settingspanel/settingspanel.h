@@ -54,7 +54,7 @@ private:
     // table's columns and the grid's labels both, each gets its need and
     // they share the rest; without, the grid's values give way so that the
     // table shows its first two columns (and the tools above them) as far
-    // as the grid's whole labels and a number editor's width of values
+    // as the grid's whole labels and a few characters of values
     // leave room, and the table scrolls sideways to its other columns. A
     // sash the operator dragged stays.
     int PlaceSash(int width) const;
@@ -70,6 +70,8 @@ private:
     int m_LabelWidth = 0;
     // Set once the operator drags the sash.
     bool m_SashDragged = false;
+    // A new placement of the sash is waiting for the event loop.
+    bool m_ReplaceQueued = false;
 };
 
 #endif

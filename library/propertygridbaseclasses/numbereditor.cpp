@@ -6,6 +6,10 @@
 
 namespace
 {
+// The text of a number's editor keeps room for this many characters and
+// its frame before the arrows are put beside it.
+constexpr int LEAST_TEXT_CHARACTERS = 6;
+
 // The arrows keep no least height of the theme's: the row's font and the
 // arrow pictures decide.
 void FitArrowsToRow(wxWindow* arrows)
@@ -31,7 +35,18 @@ wxPGWindowList bxNumberEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty
                                               const wxSize& size) const
 {
     wxPGWindowList controls = wxPGSpinCtrlEditor::CreateControls(grid, row, pos, size);
-    FitArrowsToRow(controls.GetSecondary());
+    wxWindow* text = controls.GetPrimary();
+    wxWindow* arrows = controls.GetSecondary();
+    // In a narrow value column the arrows would squeeze the text below what
+    // the toolkit can lay out: the text takes the whole cell then, and the
+    // number is typed (or stepped with the arrow keys) without them.
+    if (text && arrows && text->GetSize().GetWidth() < LEAST_TEXT_CHARACTERS * text->GetCharWidth())
+    {
+        arrows->Destroy();
+        text->SetSize(size.GetWidth(), -1);
+        return wxPGWindowList(text);
+    }
+    FitArrowsToRow(arrows);
     return controls;
 }
 

@@ -264,13 +264,25 @@ TEST_F(CleanStart, AnInPlaceEditAndASqueezedCentrePaneWriteNothingOnStandardErro
              bxtest::RunLoopFor(400);
              EXPECT_EQ(static_cast<oxOrvaneUser*>(g_UserPool->GetList()->at(0))->GetUserName(), "Stage Left");
          }},
-        {"a number row's in-place editor with its arrows opens and closes with Escape",
+        {"a number row's in-place editor opens, with its arrows where they fit, and closes with Escape",
          [&] {
              ASSERT_TRUE(OpenEditorWithClick(grid, "ID")) << "no editor opened";
-             wxWindow* arrows = grid->GetEditorControlSecondary();
-             ASSERT_NE(arrows, nullptr) << "the number editor has no arrows";
-             EXPECT_LE(arrows->GetSize().GetHeight(), grid->GetRowHeight());
              wxUIActionSimulator input;
+             if (wxWindow* arrows = grid->GetEditorControlSecondary())
+                 EXPECT_LE(arrows->GetSize().GetHeight(), grid->GetRowHeight());
+             else
+             {
+                 // A value column too narrow for the arrows beside the text:
+                 // the text takes the cell, and the arrow keys step.
+                 auto* text = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+                 ASSERT_NE(text, nullptr);
+                 EXPECT_GE(text->GetSize().GetWidth(), 5 * text->GetCharWidth());
+                 const wxString before = text->GetValue();
+                 input.Char(WXK_UP);
+                 for (int i = 0; i < 25 && text->GetValue() == before; ++i)
+                     bxtest::RunLoopFor(40);
+                 EXPECT_NE(text->GetValue(), before) << "Up did not step the number";
+             }
              input.Char(WXK_ESCAPE);
              bxtest::RunLoopFor(300);
          }},

@@ -12,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -80,4 +81,39 @@ TEST_F(DeviceNameEdit, TheGridAndTheDeviceShowWhatTheDeviceHolds)
                   bxAcnRemoteComponentDmp::MAX_READABLE_STRING_BYTES);
     }
     device->SetSelected(false);
+}
+
+// The name a device reports (the device link sets it as text) or the model
+// sets is kept as the device holds it too, whichever form it is set in.
+TEST_F(DeviceNameEdit, ANameSetFromTheDeviceOrTheModelIsWhatTheDeviceHolds)
+{
+    const wxString a57(57, 'a');
+    const wxString e2 = wxString::FromUTF8("\xC3\xA9"); // é, two bytes
+    const struct
+    {
+        const char* what;
+        std::function<void(oxDeviceTextProperty&, const wxString&)> set;
+    } setters[] = {
+        {"as text", [](oxDeviceTextProperty& name, const wxString& text) { name.SetValue(text); }},
+        {"as a variant", [](oxDeviceTextProperty& name, const wxString& text) { name.SetValue(wxVariant(text)); }},
+        {"through its base", [](oxDeviceTextProperty& name, const wxString& text) {
+             static_cast<bxProperty&>(name).SetValue(wxVariant(text));
+         }},
+    };
+    const struct
+    {
+        wxString given;
+        wxString held;
+    } texts[] = {
+        {"Belt Pack 7", "Belt Pack 7"},
+        {wxString(70, 'x'), wxString(58, 'x')},
+        {a57 + e2 + "b", a57},
+    };
+    for (const auto& setter : setters)
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE(testing::Message() << setter.what << ": " << text.given.utf8_str().length() << " bytes");
+            setter.set(device->m_DeviceName, text.given);
+            EXPECT_EQ(device->m_DeviceName.GetValue(), text.held);
+        }
 }

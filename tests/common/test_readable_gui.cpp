@@ -22,6 +22,7 @@
 #include "library/acn/acncomponentinfo.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/filtercombo.h"
+#include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/mainframefixture.h"
@@ -35,6 +36,7 @@
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
@@ -639,6 +641,224 @@ TEST_F(Readable, EveryToolPictureStandsOutFromItsBar)
     }
 }
 
+// How far apart two colours look: the distance of their CIE L*a*b*
+// coordinates (CIE76). About 2 is the least an eye tells apart; 20 and
+// more are plainly different colours.
+double ColourDistance(const wxColour& a, const wxColour& b)
+{
+    auto lab = [](const wxColour& c, double out[3]) {
+        auto linear = [](unsigned char value) {
+            const double v = value / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(c.Red()), g = linear(c.Green()), bl = linear(c.Blue());
+        const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047,
+                               0.2126 * r + 0.7152 * g + 0.0722 * bl,
+                               (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883};
+        double f[3];
+        for (int i = 0; i < 3; ++i)
+            f[i] = xyz[i] > 0.008856 ? std::cbrt(xyz[i]) : 7.787 * xyz[i] + 16.0 / 116.0;
+        out[0] = 116 * f[1] - 16;
+        out[1] = 500 * (f[0] - f[1]);
+        out[2] = 200 * (f[1] - f[2]);
+    };
+    double la[3], lb[3];
+    lab(a, la);
+    lab(b, lb);
+    return std::sqrt((la[0] - lb[0]) * (la[0] - lb[0]) + (la[1] - lb[1]) * (la[1] - lb[1]) +
+                     (la[2] - lb[2]) * (la[2] - lb[2]));
+}
+
+constexpr double PLAINLY_DIFFERENT = 20;
+
+// The colour a list paints a selected row with: what the renderer in use
+// draws for it.
+wxColour SelectedRowColour(wxWindow* list, int flags)
+{
+    wxBitmap bitmap(24, 24, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        wxRendererNative::Get().DrawItemSelectionRect(list, dc, wxRect(0, 0, 24, 24), flags);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(12, 12), image.GetGreen(12, 12), image.GetBlue(12, 12));
+}
+
+// The row pictures of every list of the main window, the device list's
+// included, each list's pictures together.
+std::map<wxString, std::vector<wxBitmap>> RowPictures(oxOrvaneControlFrame* frame)
+{
+    std::map<wxString, std::vector<wxBitmap>> pictures;
+    std::vector<wxListCtrl*> lists;
+    CollectWindows(frame, lists);
+    for (wxListCtrl* list : lists)
+        if (wxImageList* images = list->GetImageList(wxIMAGE_LIST_SMALL))
+            for (int i = 0; i < images->GetImageCount(); ++i)
+                pictures[list->GetName() + wxString::Format(" %p", static_cast<void*>(list))].push_back(
+                    images->GetBitmap(i));
+    if (bxBaseDataViewPropertyGrid* grid = frame->GetDeviceView()->GetGrid())
+        if (bxObjectWithPropertiesDVModel* model = grid->GetDVModel(); model && model->m_ImageList)
+            for (int i = 0; i < model->m_ImageList->GetImageCount(); ++i)
+                pictures["device list"].push_back(model->m_ImageList->GetBitmap(i));
+    return pictures;
+}
+
+// Pixels at the outer edge of a picture that hide the background whole and
+// are darker than both the background and anything the picture covers
+// whole inside its edges: the dark rim a picture drawn on black and masked
+// by that colour keeps where its smoothed edges mixed with the black. A
+// picture drawn with an alpha channel lets the background through its
+// smoothed edges instead.
+int DarkRimPixels(const wxBitmap& bitmap, const wxColour& background)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    auto alphaAt = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h || (image.HasMask() && image.IsTransparent(x, y)))
+            return 0;
+        return image.HasAlpha() ? static_cast<int>(image.GetAlpha(x, y)) : 255;
+    };
+    auto shownAt = [&](int x, int y) {
+        const int alpha = alphaAt(x, y);
+        auto mix = [&](unsigned char p, unsigned char q) {
+            return static_cast<unsigned char>((p * alpha + q * (255 - alpha) + 127) / 255);
+        };
+        return wxColour(mix(image.GetRed(x, y), background.Red()), mix(image.GetGreen(x, y), background.Green()),
+                        mix(image.GetBlue(x, y), background.Blue()));
+    };
+    auto covered4 = [&](int x, int y) {
+        return alphaAt(x - 1, y) > 0 && alphaAt(x + 1, y) > 0 && alphaAt(x, y - 1) > 0 && alphaAt(x, y + 1) > 0;
+    };
+    // The darkest the picture is where it covers its background whole,
+    // inside its edges.
+    double inside = 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alphaAt(x, y) == 255 && covered4(x, y))
+                inside = std::min(inside, RelativeLuminance(shownAt(x, y)));
+    if (inside > 1)
+        return 0; // thin strokes only: no inside to compare with
+    const double least = std::min(inside, RelativeLuminance(background));
+    int rim = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (alphaAt(x, y) == 255 && !covered4(x, y))
+                rim += RelativeLuminance(shownAt(x, y)) < 0.7 * least - 0.005;
+    return rim;
+}
+
+// Every picture of the tool bars and lists, the device list's included, on
+// every background it shows on (a list's rows, a selected row, its tool
+// bar): no dark rim at its edges.
+TEST_F(Readable, DrawnPicturesShowNoDarkRimOnTheirBackgrounds)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    // The main tool bar's pictures are the theme's; the rest are drawn here.
+    std::vector<ShownPicture> pictures;
+    for (const ShownPicture& picture : ShownPictures(m_Frame, false))
+        if (!picture.where.StartsWith(m_Frame->GetName() + " / "))
+            pictures.push_back(picture);
+    wxListCtrl* anyList = m_Frame->GetUserList()->GetList();
+    const wxColour selected = SelectedRowColour(anyList, wxCONTROL_SELECTED);
+    size_t tools = 0;
+    for (const ShownPicture& picture : ShownPictures(m_Frame, true))
+        tools += !picture.where.StartsWith(m_Frame->GetName() + " / ");
+    // List pictures on a selected row too.
+    for (size_t i = tools, count = pictures.size(); i < count; ++i)
+        pictures.push_back({pictures[i].where + " selected", pictures[i].bitmap, selected});
+    for (const auto& list : RowPictures(m_Frame))
+        if (list.first == "device list")
+            for (size_t i = 0; i < list.second.size(); ++i)
+                for (const wxColour& background : {m_Frame->GetDeviceView()->GetGrid()->GetBackgroundColour(), selected})
+                    pictures.push_back({wxString::Format("device list picture %zu on %s", i, Describe(background)),
+                                        list.second[i], background});
+    ASSERT_GT(pictures.size(), 60u);
+    for (const ShownPicture& picture : pictures)
+        EXPECT_EQ(DarkRimPixels(picture.bitmap, picture.background), 0) << picture.where;
+}
+
+// A picture on a selected row: most of what it covers stands plainly apart
+// from the selection, and pictures of different meaning stay apart from
+// each other there.
+TEST_F(Readable, EveryRowPictureStaysDistinctOnASelectedRow)
+{
+    Start();
+    m_Frame->Show();
+    bxtest::RunLoopFor(300);
+    const std::map<wxString, std::vector<wxBitmap>> lists = RowPictures(m_Frame);
+    ASSERT_GE(lists.size(), 4u);
+    wxListCtrl* anyList = m_Frame->GetUserList()->GetList();
+    const struct
+    {
+        const char* row;
+        wxColour colour;
+    } rows[] = {{"a selected row", SelectedRowColour(anyList, wxCONTROL_SELECTED)},
+                {"a selected row with the focus", SelectedRowColour(anyList, wxCONTROL_SELECTED | wxCONTROL_FOCUSED)}};
+    for (const auto& row : rows)
+        for (const auto& list : lists)
+        {
+            SCOPED_TRACE(testing::Message() << list.first << " on " << row.row << " " << Describe(row.colour));
+            std::vector<std::vector<ShownPixel>> shown;
+            std::vector<wxImage> raw;
+            for (size_t i = 0; i < list.second.size(); ++i)
+            {
+                shown.push_back(Compose(list.second[i], row.colour));
+                raw.push_back(list.second[i].ConvertToImage());
+                int covering = 0;
+                int apart = 0;
+                for (const ShownPixel& pixel : shown.back())
+                {
+                    if (pixel.alpha < 128)
+                        continue;
+                    ++covering;
+                    apart += ColourDistance(pixel.colour, row.colour) >= PLAINLY_DIFFERENT;
+                }
+                if (covering == 0)
+                    continue; // a blank picture
+                EXPECT_GE(2 * apart, covering) << "picture " << i << ": " << apart << " of " << covering
+                                               << " pixels stand apart";
+            }
+            // Pictures drawn alike stand for the same thing; others differ in
+            // more than a few pixels.
+            for (size_t i = 0; i < list.second.size(); ++i)
+                for (size_t j = i + 1; j < list.second.size(); ++j)
+                {
+                    const wxImage& a = raw[i];
+                    const wxImage& b = raw[j];
+                    if (a.GetSize() != b.GetSize())
+                        continue;
+                    bool alike = true;
+                    for (int y = 0; y < a.GetHeight() && alike; ++y)
+                        for (int x = 0; x < a.GetWidth() && alike; ++x)
+                            alike = a.GetRed(x, y) == b.GetRed(x, y) && a.GetGreen(x, y) == b.GetGreen(x, y) &&
+                                    a.GetBlue(x, y) == b.GetBlue(x, y) &&
+                                    (a.HasAlpha() ? a.GetAlpha(x, y) : 255) == (b.HasAlpha() ? b.GetAlpha(x, y) : 255);
+                    if (alike)
+                        continue;
+                    // Compare what shows at each place of the row.
+                    auto shownAt = [&](const wxImage& image, int x, int y) {
+                        const int alpha = image.HasAlpha() ? image.GetAlpha(x, y) : (image.IsTransparent(x, y) ? 0 : 255);
+                        auto mix = [&](unsigned char p, unsigned char q) {
+                            return static_cast<unsigned char>((p * alpha + q * (255 - alpha) + 127) / 255);
+                        };
+                        return wxColour(mix(image.GetRed(x, y), row.colour.Red()),
+                                        mix(image.GetGreen(x, y), row.colour.Green()),
+                                        mix(image.GetBlue(x, y), row.colour.Blue()));
+                    };
+                    int differing = 0;
+                    for (int y = 0; y < a.GetHeight(); ++y)
+                        for (int x = 0; x < a.GetWidth(); ++x)
+                            differing += ColourDistance(shownAt(a, x, y), shownAt(b, x, y)) >= PLAINLY_DIFFERENT;
+                    EXPECT_GE(differing, 10) << "pictures " << i << " and " << j << " look alike";
+                }
+        }
+}
+
 } // namespace
 
 namespace
@@ -754,10 +974,14 @@ protected:
     static void ExpectLabelsWhole(bxPropertyGrid* grid)
     {
         for (wxPropertyGridIterator it = grid->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+        {
             if (!(*it)->IsCategory())
+            {
                 EXPECT_GE(grid->GetSplitterPosition(),
                           grid->GetMarginWidth() + grid->GetTextExtent((*it)->GetLabel()).GetWidth())
                     << (*it)->GetLabel();
+            }
+        }
     }
 
     // Drags the sash of a splitter sideways with the mouse.
@@ -849,9 +1073,133 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHidden
         EXPECT_LE(ColumnsHidden(table), 0) << "scrolled to " << scrolled->GetViewStart().x;
     }
 }
-TEST_F(SidePaneWidth, AtTheDefaultSizeTheTableShowsItsFirstTwoColumnsWholeAsFarAsWholeLabelsLeaveRoom)
+// The sash dragged as far as it goes either way leaves the other side
+// room for a dozen characters of the font in use, at any font size.
+TEST_F(SidePaneWidth, NeitherSideNarrowsBelowADozenCharactersOfTheFont)
 {
     const std::vector<Owner> owners = StartWithOwners();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    const int dozen = 12 * panel->GetCharWidth();
+    struct Drag
+    {
+        const char* way;
+        int by;
+        wxWindow* kept;
+    };
+    const Drag drags[] = {{"to the left", -1500, panel->GetWindow1()}, {"to the right", 1500, panel->GetWindow2()}};
+    for (const Drag& drag : drags)
+    {
+        SCOPED_TRACE(drag.way);
+        DragSash(panel, drag.by);
+        EXPECT_GE(drag.kept->GetSize().GetWidth(), dozen)
+            << "sash at " << panel->GetSashPosition() << " of " << panel->GetClientSize().x;
+        // Back to the middle for the next drag.
+        DragSash(panel, -drag.by / 2);
+    }
+    owners[0].object->SetSelected(false);
+}
+
+// A show whose channels name operators with long names, in every talk mode,
+// priority and volume, as a large show has them: what the channel tables
+// must show whole.
+class ChannelTexts : public SidePaneWidth
+{
+protected:
+    std::vector<Owner> StartWithOperators()
+    {
+        Start();
+        oxtest::AddGroup(1, "Stage");
+        oxtest::AddGroup(250, "All Call Production Office");
+        const wxString operators[] = {"Operator 0001 Stage Left", "Operator 0002 Stage Right",
+                                      "Operator 0003 Fly Floor", "Operator 0004 Stage Left Wing Two"};
+        for (unsigned i = 0; i < 4; ++i)
+            oxtest::AddUser(101 + i, operators[i], {1});
+        oxOrvaneUser* lead = oxtest::AddUser(1, "Lighting Director", {1, 250});
+        for (int i = 0; i < 8; ++i)
+        {
+            oxOrvaneChannel* channel = lead->FindChannel(2 + i);
+            channel->m_ID = 101 + i % 4;
+            channel->Is_User = 1;
+            channel->Talk_Enable = static_cast<int8_t>(i % 4);
+            channel->Priority = i % 4;
+            channel->Alternative_ID = 256 + 101 + (i + 1) % 4;
+        }
+        // Loaded objects belong to the side panes' grids, as in use.
+        const wxString show = m_Home + "/shows/show.ovx";
+        EXPECT_TRUE(m_Frame->SaveFile(show));
+        EXPECT_TRUE(m_Frame->LoadFile(show));
+        m_Frame->Show();
+        bxtest::RunLoopFor(300);
+        // The file's objects replaced the ones made here.
+        lead = nullptr;
+        for (bxObjectWithProperties* object : *g_UserPool->GetList())
+            if (auto* user = dynamic_cast<oxOrvaneUser*>(object); user && user->GetID() == 1)
+                lead = user;
+        EXPECT_NE(lead, nullptr);
+
+        auto* devicePane = dynamic_cast<oxListSidePane*>(m_Frame->GetDeviceSidePane());
+        bxPropertyGrid* deviceGrid =
+            devicePane && devicePane->GetSettingsPanel() ? devicePane->GetSettingsPanel()->GetPropertyGrid() : nullptr;
+        bxAcnComponentInfo info;
+        info.m_AddressCount = 1;
+        info.m_Addresses[0] = bxtest::Ip(127, 0, 0, 2);
+        auto* device = new oxOrvaneDevice(deviceGrid, &info);
+        device->m_DeviceName.SetValue("Belt Pack 1");
+        static const int volumes[] = {0, 219, 231, 243, 255, 159};
+        for (int i = 0; i < 8; ++i)
+        {
+            oxOrvaneChannel* channel = oxGetChannel(device->GetChannels(), i);
+            channel->m_ID = 101 + i % 4;
+            channel->Is_User = 1;
+            channel->Talk_Enable = static_cast<int8_t>(i % 4);
+            channel->m_Volume = volumes[i % 6];
+            channel->Alternative_ID = 256 + 101 + (i + 3) % 4;
+        }
+        g_DevicePool->Add(device);
+        bxtest::RunLoopFor(200);
+        return {{"user", m_Frame->GetUserSidePane(), lead},
+                {"group", m_Frame->GetGroupSidePane(), g_GroupPool->GetList()->at(0)},
+                {"device", m_Frame->GetDeviceSidePane(), device}};
+    }
+
+    // Every cell's text in the rows' font, after its picture, within its
+    // column as the toolkit's report list draws a cell: the text within the
+    // column's width less 8 pixels of margins, after the picture and 5
+    // pixels.
+    static int CellsCut(oxBaseChannelList* table)
+    {
+        int pictureWidth = 0, pictureHeight = 0;
+        if (wxImageList* images = table->GetImageList(wxIMAGE_LIST_SMALL))
+            images->GetSize(0, pictureWidth, pictureHeight);
+        const wxWindow* rows = table->GetRowWindow();
+        int cut = 0;
+        for (long row = 0; row < table->GetItemCount(); ++row)
+            for (int column = 0; column < table->GetColumnCount(); ++column)
+            {
+                wxListItem item;
+                item.SetId(row);
+                item.SetColumn(column);
+                item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE);
+                if (!table->GetItem(item) || item.GetText().empty())
+                    continue;
+                const int text = rows->GetTextExtent(item.GetText()).GetWidth();
+                const int picture = item.GetImage() >= 0 ? pictureWidth + 5 : 0;
+                const int width = table->GetColumnWidth(column);
+                if (text + picture + 8 > width)
+                {
+                    ++cut;
+                    ADD_FAILURE() << "row " << row << " column " << column << ": \"" << item.GetText()
+                                  << "\" needs " << text << " + " << picture << " + 8 of " << width;
+                }
+            }
+        return cut;
+    }
+};
+
+TEST_F(ChannelTexts, EveryCellShowsItsWholeTextInTheRowsFont)
+{
+    const std::vector<Owner> owners = StartWithOperators();
     for (const Owner& owner : owners)
     {
         SCOPED_TRACE(owner.kind);
@@ -859,25 +1207,109 @@ TEST_F(SidePaneWidth, AtTheDefaultSizeTheTableShowsItsFirstTwoColumnsWholeAsFarA
         ASSERT_NE(panel, nullptr);
         oxBaseChannelList* table = panel->GetChannelList();
         ASSERT_NE(table, nullptr);
-        ASSERT_GE(table->GetColumnCount(), 2);
-        const int right = VisibleRight(table);
-        const wxString where = wxString::Format("sash at %d of %d", panel->GetSashPosition(),
-                                                panel->GetClientSize().x);
-        // The channel and what it is set to, whole within what the pane
-        // shows; the grid's labels stay whole beside them.
-        const int twoColumns = table->GetColumnWidth(0) + table->GetColumnWidth(1);
-        // Where the pane cannot hold both, the grid keeps its labels and
-        // a number editor's width of values, and the table all the rest.
-        bxPropertyGrid* grid = panel->GetPropertyGrid();
-        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, table);
-        const int gridLeast = grid->GetLabelFitWidth() + 12 * panel->GetCharWidth() + scrollBar;
-        const int shortBy = twoColumns + scrollBar + 4 + panel->GetSashSize() + gridLeast - panel->GetClientSize().x;
-        EXPECT_LE(table->ClientToScreen(wxPoint(twoColumns, 0)).x, right + std::max(0, shortBy))
-            << where << ", short by " << shortBy;
-        ExpectLabelsWhole(grid);
+        ASSERT_GT(table->GetItemCount(), 0);
+        EXPECT_EQ(CellsCut(table), 0);
         owner.object->SetSelected(false);
         bxtest::RunLoopFor(100);
     }
+}
+
+// At the default size and on a half-wide screen's window the pane cannot
+// show every column beside the grid: the grid's values give way before the
+// table's first two columns (the channel and what it is set to), and the
+// grid's labels stay whole.
+TEST_F(ChannelTexts, TheGridsValuesGiveWayBeforeTheTablesFirstTwoColumns)
+{
+    const std::vector<Owner> owners = StartWithOperators();
+    for (const wxSize size : {wxSize(1245, 700), wxSize(1280, 800)})
+    {
+        m_Frame->SetSize(size);
+        bxtest::RunLoopFor(300);
+        for (const Owner& owner : owners)
+        {
+            SCOPED_TRACE(testing::Message() << owner.kind << " at " << size.x << " x " << size.y);
+            oxSettingsPanel* panel = Select(owner);
+            ASSERT_NE(panel, nullptr);
+            oxBaseChannelList* table = panel->GetChannelList();
+            ASSERT_NE(table, nullptr);
+            ASSERT_GE(table->GetColumnCount(), 2);
+            bxPropertyGrid* grid = panel->GetPropertyGrid();
+            const int twoColumns = table->GetColumnWidth(0) + table->GetColumnWidth(1);
+            const int shownTo = table->ClientToScreen(wxPoint(twoColumns, 0)).x;
+            const int values = grid->GetClientSize().x - grid->GetSplitterPosition();
+            // Either the two columns show whole, or the values have given
+            // way first, to a few characters (and the room of a scroll bar
+            // the grid does not show).
+            const int few = 7 * grid->GetCharWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, grid);
+            EXPECT_TRUE(shownTo <= VisibleRight(table) || values <= few)
+                << "the columns end at " << shownTo << ", the pane shows to " << VisibleRight(table)
+                << ", and the grid's values keep " << values << " pixels";
+            ExpectLabelsWhole(grid);
+            owner.object->SetSelected(false);
+            bxtest::RunLoopFor(100);
+        }
+    }
+}
+
+// The operator widens a column by dragging its border in the heading; the
+// table keeps that width when its rows are filled again.
+TEST_F(ChannelTexts, TheOperatorWidensAColumnByDraggingItsBorder)
+{
+    const std::vector<Owner> owners = StartWithOperators();
+    oxSettingsPanel* panel = Select(owners[0]);
+    ASSERT_NE(panel, nullptr);
+    oxBaseChannelList* table = panel->GetChannelList();
+    ASSERT_NE(table, nullptr);
+    wxWindow* heading = nullptr;
+    for (wxWindow* child : table->GetChildren())
+        if (child != table->GetRowWindow())
+            heading = child;
+    ASSERT_NE(heading, nullptr);
+    ASSERT_TRUE(heading->IsShownOnScreen());
+    const int before = table->GetColumnWidth(1);
+    const int border = table->GetColumnWidth(0) + before;
+    // A border the pane does not show is scrolled into view first, as the
+    // operator would.
+    const int hiddenBy = heading->ClientToScreen(wxPoint(border, 0)).x - (VisibleRight(table) - 100);
+    if (hiddenBy > 0)
+    {
+        auto* scrolled = dynamic_cast<wxScrolledWindow*>(table->GetParent());
+        ASSERT_NE(scrolled, nullptr);
+        scrolled->Scroll(scrolled->GetViewStart().x + hiddenBy, 0);
+        bxtest::RunLoopFor(200);
+    }
+    // The toolkit takes a press within a few pixels of a border near the
+    // top of the heading.
+    const wxPoint from = heading->ClientToScreen(wxPoint(border - 1, std::min(10, heading->GetSize().y / 2)));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(from);
+    bxtest::RunLoopFor(100);
+    mouse.MouseDown();
+    bxtest::RunLoopFor(100);
+    for (int step = 1; step <= 5; ++step)
+    {
+        mouse.MouseMove(from + wxPoint(12 * step, 0));
+        bxtest::RunLoopFor(60);
+    }
+    mouse.MouseUp();
+    bxtest::RunLoopFor(300);
+    EXPECT_NEAR(table->GetColumnWidth(1), before + 60, 4);
+    EXPECT_TRUE(table->IsColumnSizedByOperator(1));
+
+    // The rows are filled again from another selection: the width stays.
+    const int dragged = table->GetColumnWidth(1);
+    bxObjectWithProperties* other = nullptr;
+    for (bxObjectWithProperties* user : *g_UserPool->GetList())
+        if (user != owners[0].object)
+            other = user;
+    ASSERT_NE(other, nullptr);
+    owners[0].object->SetSelected(false);
+    bxtest::RunLoopFor(100);
+    other->SetSelected(true);
+    bxtest::RunLoopFor(300);
+    ASSERT_GT(table->GetItemCount(), 0);
+    EXPECT_EQ(table->GetColumnWidth(1), dragged);
+    other->SetSelected(false);
 }
 
 } // namespace

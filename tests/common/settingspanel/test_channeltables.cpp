@@ -960,11 +960,11 @@ TEST_F(TablesTest, DeviceTableLayoutToolsAndColumns)
                                      6017, 6016, 6018, 6019, 6020, 6021, 6026, 6027, 6030, 6028, 6029}));
     EXPECT_EQ(spacers, 9);
     EXPECT_EQ(bar->GetToolShortHelp(6027), "Set Channel to Enhanced Quality (Requires more Bandwidth!)");
-    // Column drags are vetoed.
+    // The operator may resize a column: its border's drag is not vetoed.
     wxListEvent drag(wxEVT_LIST_COL_BEGIN_DRAG, table->GetId());
     drag.SetEventObject(table);
     table->GetEventHandler()->ProcessEvent(drag);
-    EXPECT_FALSE(drag.IsAllowed());
+    EXPECT_TRUE(drag.IsAllowed());
 }
 
 // An observer of one owner may delete another owner while the first one

@@ -430,6 +430,45 @@ TEST_F(PropertyGridTest, ChangesFromElsewhereReachTheRows)
     EXPECT_FALSE(grid->IsRebuildRequested());
 }
 
+// Objects whose texts the grid counts as the same value ("8" and "8.0" are
+// one number) but read differently: changed elsewhere together, the row
+// shows the text of the last changed object in the grid's order, as the
+// row would after taking each change in turn.
+TEST_F(PropertyGridTest, ARowTakesTheLastChangedObjectsTextAmongEqualValues)
+{
+    struct Case
+    {
+        const char* what;
+        const char* first;
+        const char* second;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the second reads longer", "8", "8.0", "8.0"},
+        {"the first reads longer", "8.0", "8", "8"},
+        {"three forms of one number", "08", "8.00", "8.00"},
+    };
+    bxUndoController other;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        stations.clear();
+        Station* a = Make("5");
+        Station* b = Make("5");
+        a->SetSelected(true);
+        b->SetSelected(true);
+        grid->RunTimerTick();
+        ASSERT_EQ(Row("Name")->GetValueAsString(), "5");
+        a->m_Name.SetValue(c.first);
+        b->m_Name.SetValue(c.second);
+        ASSERT_EQ(a->m_Name.Compare(&b->m_Name), 0) << "the grid would show <..>";
+        a->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, &other, 1, "Name"));
+        b->Notify(bxNotification(bxEVT_PROPERTY_CHANGED, &other, 1, "Name"));
+        grid->RunTimerTick();
+        EXPECT_EQ(Row("Name")->GetValueAsString(), c.shown);
+    }
+}
+
 // Two objects at levels 5 and 8 show "<..>"; another editor changes one of
 // them. The row shows a value only once both hold the same.
 TEST_F(PropertyGridTest, AMixedRowStaysMixedWhileTheValuesDiffer)
