@@ -69,7 +69,19 @@ struct oxSettingsLoadResult
     std::uint32_t timeStamp = 0;
     // Things the file held that were not taken as they stood.
     wxArrayString warnings;
+    // Memory ran out before the file was taken whole: nothing of it was
+    // taken, and the configuration in memory is as it was.
+    bool refused = false;
 };
+
+// The message for a file refused because memory ran out while it was read
+// or taken; what names the file.
+wxString oxSettingsNoMemoryText(const wxString& what);
+
+// For tests: called wherever applying a document is about to make objects;
+// a probe that throws std::bad_alloc stands for memory running out there.
+// An empty function removes it.
+void oxSetSettingsApplyProbe(std::function<void()> probe);
 
 // Replaces the configuration in the pools with a checked document: clears
 // the group, user and preset pools (deleting their objects), the generic
@@ -78,6 +90,9 @@ struct oxSettingsLoadResult
 // order, then the groups, the users, the time stamp and the layout (handed
 // to onLayout at its place). Sets g_ConfigTimeStamp and fills in the
 // standard presets and the default generic setting where the file had none.
+// The objects it replaces are deleted only once the file is taken whole:
+// memory that runs out on the way puts them back (deselected) and refuses
+// the file.
 oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
                                              bxSelectionContainer* userGrid,
                                              const std::function<void(const wxString&)>& onLayout,

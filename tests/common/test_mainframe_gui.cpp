@@ -7,6 +7,8 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
+#include "common/settingsfile.h"
+#include "common/userlist.h"
 #include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
@@ -528,6 +530,44 @@ TEST_F(MainFrame, AFrameForcedShutAtTheDamagedSettingsMessageClosesCleanly)
 
 // A file larger than any settings file is refused with the usual message
 // before any of it is read.
+// Memory that runs out while the frame takes a file into its pools refuses
+// the file as any refused file is, and the frame keeps its configuration:
+// the same users in the pool and in the list, the same file and title.
+TEST_F(MainFrame, MemoryRunningOutWhileAFileIsTakenIsRefusedAndTheFrameKeepsItsConfiguration)
+{
+    const wxString other = MakeShow("other");
+    Start();
+    AddUser(5, "Kept");
+    AddUser(6, "Also kept");
+    const wxString mine = m_Home + "/shows/mine.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(mine));
+    const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
+    const bxObjectWithPropertiesPool presets = *g_AudioSettingPool->GetList();
+    const wxString title = m_Frame->GetTitle();
+    m_Prompt.shown.clear();
+    // Out of memory as the file's second user is made.
+    int calls = 0;
+    oxSetSettingsApplyProbe([&calls] {
+        if (++calls == 5)
+            throw std::bad_alloc();
+    });
+    const bool loaded = m_Frame->LoadFile(other);
+    oxSetSettingsApplyProbe(nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(5, calls);
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Load file", m_Prompt.shown[0].caption);
+    EXPECT_EQ("The file '" + other + "' cannot be read: there is not enough memory.\nNothing was loaded.",
+              m_Prompt.shown[0].message);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(*g_UserPool->GetList() == users);
+    EXPECT_TRUE(*g_AudioSettingPool->GetList() == presets);
+    EXPECT_EQ(2, m_Frame->GetUserList()->GetList()->GetItemCount());
+    EXPECT_EQ(mine, m_Frame->m_CurrentPath);
+    EXPECT_EQ(title, m_Frame->GetTitle());
+    EXPECT_EQ(mine, ConfigValue("LastShow"));
+}
+
 TEST_F(MainFrame, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
 {
     const wxString path = m_Home + "/shows/huge.ovx";

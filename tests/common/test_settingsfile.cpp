@@ -888,6 +888,100 @@ TEST_F(SettingsFile, AConfigurationTheReaderWouldRefuseIsNotWritten)
     }
 }
 
+// Memory that runs out while a file is taken into the pools (not only while
+// it is read) refuses the file with the message of any refused file, and the
+// configuration in memory stays as it was: the same objects with their
+// values, the generic setting, the time stamp and the undo steps. Memory
+// runs out at each place the apply makes objects in turn, until one apply
+// gets through and takes the file.
+TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhole)
+{
+    AddTwoPresetsOfEachKind();
+    for (unsigned int id = 1; id <= 3; ++id)
+    {
+        AddGroup(id, wxString::Format("File group %u", id));
+        AddUser(id, wxString::Format("File user %u", id));
+    }
+    g_ConfigTimeStamp = 1234;
+    {
+        wxString error;
+        ASSERT_TRUE(oxWriteSettingsDocument(*oxBuildSettingsDocument("layout"), Path("show.ovx"), error)) << error;
+    }
+    for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
+                         g_UISettingPool})
+        pool->Clear(false, true);
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+
+    // The configuration in memory: other names, one preset of each kind.
+    AddGroup(7, "Mine");
+    oxOrvaneUser* mine = AddUser(9, "Mine");
+    mine->SetUndoController(g_UndoController);
+    auto* audio = new oxOrvaneAudioSetting();
+    audio->m_Name.SetValue("My audio");
+    g_AudioSettingPool->Add(audio, false);
+    g_UISettingPool->Add(new oxOrvaneUISetting("My panel", nullptr), false);
+    oxCreateStandardSettings();
+    g_GenericSetting->SetTechPincode(99);
+    oxOrvaneGenericSetting* const generic = g_GenericSetting;
+    g_ConfigTimeStamp = 77;
+    g_UndoController->BeginUndoStep();
+    g_UndoController->AddUndoValue(&mine->m_Name, mine->m_Name.CopyValue());
+    mine->SetUserName("Mine, edited");
+
+    const std::vector<bxPool*> pools = {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                                        g_ColorSettingPool, g_UISettingPool};
+    std::vector<bxObjectWithPropertiesPool> before;
+    std::vector<std::vector<wxString>> namesBefore;
+    for (bxPool* pool : pools)
+    {
+        before.push_back(*pool->GetList());
+        namesBefore.emplace_back();
+        for (bxObjectWithProperties* object : *pool->GetList())
+            namesBefore.back().push_back(object->GetPropertyValueAsString("Name"));
+    }
+
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("show.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    int failAt = 0;
+    for (; failAt < 200; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        int calls = 0;
+        oxSetSettingsApplyProbe([&calls, failAt] {
+            if (calls++ == failAt)
+                throw std::bad_alloc();
+        });
+        const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+        oxSetSettingsApplyProbe(nullptr);
+        if (!result.refused)
+            break;
+        for (size_t i = 0; i < pools.size(); ++i)
+        {
+            ASSERT_TRUE(*pools[i]->GetList() == before[i]) << "pool " << i;
+            std::vector<wxString> names;
+            for (bxObjectWithProperties* object : *pools[i]->GetList())
+                names.push_back(object->GetPropertyValueAsString("Name"));
+            EXPECT_EQ(namesBefore[i], names) << "pool " << i;
+        }
+        EXPECT_EQ(generic, g_GenericSetting);
+        EXPECT_EQ(99u, static_cast<unsigned>(g_GenericSetting->GetTechPincode()));
+        EXPECT_EQ(77u, g_ConfigTimeStamp);
+        EXPECT_TRUE(g_UndoController->CanUndo());
+        EXPECT_TRUE(result.warnings.empty());
+    }
+    // Memory ran out at every place objects are made (presets, groups,
+    // users), then the file was taken.
+    EXPECT_GE(failAt, 6);
+    EXPECT_LT(failAt, 200);
+    EXPECT_EQ(3u, g_UserPool->GetCount());
+    EXPECT_EQ("File user 1", static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->GetUserName());
+    EXPECT_EQ(1234u, g_ConfigTimeStamp);
+    EXPECT_FALSE(g_UndoController->CanUndo());
+    EXPECT_EQ("The file 'x.ovx' cannot be read: there is not enough memory.", oxSettingsNoMemoryText("x.ovx"));
+}
+
 // Memory that runs out while a file is read refuses the file. (The
 // sanitizers' allocator ends the program instead of throwing, so this runs
 // in builds without them.)
