@@ -99,8 +99,8 @@ void AddLoaded(bxPool* pool, bxObjectWithPropertiesPool& loaded, const wxString&
                                       pool->GetMaxCount()));
 }
 
-// Reads the presets of one list, at most as many as the pool takes (for the
-// kinds without a limit of their own, as many as a settings file holds).
+// Reads the presets of one list, at most as many as the pool takes and a
+// settings file holds.
 // The objects are made before the pool takes them; those beyond the limit
 // are not made at all.
 void LoadPresetList(wxXmlNode* list, const char* elementName, bxPool* pool,

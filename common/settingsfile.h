@@ -19,9 +19,10 @@ class bxSelectionContainer;
 class wxXmlDocument;
 class wxXmlNode;
 
-// Presets a settings file holds of a kind whose pool has no limit of its
-// own (the user-interface and colour presets): as many as the largest pools
-// hold, far more than a configuration image carries (1000 and 64).
+// User-interface or colour presets a settings file holds: as many as the
+// largest pools hold. Their own pools take fewer, what a configuration
+// image carries (1000 and 64); a file with more gives as many as the pool
+// takes, and the rest are reported.
 constexpr std::size_t oxSETTINGS_MAX_PRESETS = 3000;
 
 extern const char* const oxSETTINGS_ROOT;

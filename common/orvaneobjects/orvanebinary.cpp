@@ -43,6 +43,10 @@ static_assert(oxOrvaneBinary::MAX_AUDIO_PRESETS == static_cast<std::size_t>(oxMA
               "an image carries as many audio presets as the pool holds");
 static_assert(oxOrvaneBinary::MAX_SECURITY_PRESETS == static_cast<std::size_t>(oxMAX_SECURITY_SETTINGS),
               "an image carries as many security presets as the pool holds");
+static_assert(oxOrvaneBinary::MAX_COLOR_SETTINGS == static_cast<std::size_t>(oxMAX_COLOR_SETTINGS),
+              "an image carries as many colour settings as the pool holds");
+static_assert(oxOrvaneBinary::MAX_UI_PRESETS == static_cast<std::size_t>(oxMAX_UI_SETTINGS),
+              "an image carries as many user-interface presets as the pool holds");
 // A generous ceiling for measuring a configuration that does not fit.
 const std::size_t MEASURE_LIMIT = 64u * 1024u * 1024u;
 

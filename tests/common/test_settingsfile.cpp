@@ -823,9 +823,9 @@ TEST_F(SettingsFile, ObjectsBeyondWhatAFileHoldsAreNotMadeAndAreReportedInShort)
     auto document = oxParseSettingsDocument(presets.data(), presets.size(), "presets", error);
     ASSERT_TRUE(document) << error;
     auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
-    EXPECT_EQ(oxSETTINGS_MAX_PRESETS, static_cast<std::size_t>(g_UISettingPool->GetCount()));
+    EXPECT_EQ(oxMAX_UI_SETTINGS, g_UISettingPool->GetCount());
     EXPECT_EQ(oxMAX_AUDIO_SETTINGS, g_AudioSettingPool->GetCount());
-    EXPECT_EQ((std::vector<wxString>{"2 user-interface settings beyond the limit of 3000 were not loaded.",
+    EXPECT_EQ((std::vector<wxString>{"2002 user-interface settings beyond the limit of 1000 were not loaded.",
                                      "3 audio settings beyond the limit of 3000 were not loaded."}),
               std::vector<wxString>(result.warnings.begin(), result.warnings.end()));
 

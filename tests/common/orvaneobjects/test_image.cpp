@@ -1266,6 +1266,20 @@ TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
 // What the decoder refuses is not sent either.
 TEST_F(ImageTest, ConfigurationWithMorePresetsOfAKindThanAnImageCarriesIsNotSent)
 {
+    // The program's colour pool takes no more than an image carries; the
+    // encoder holds to it whatever pool it is given.
+    bxPool unbounded(2147483647);
+    bxPool* const bounded = g_ColorSettingPool;
+    g_ColorSettingPool = &unbounded;
+    struct Restore
+    {
+        bxPool* pool;
+        ~Restore()
+        {
+            g_ColorSettingPool->Clear(false, true);
+            g_ColorSettingPool = pool;
+        }
+    } restore{bounded};
     for (int i = 0; i < 65; ++i)
         g_ColorSettingPool->Add(new oxOrvaneColorSetting("Idle", nullptr, 1), false, true);
     oxOrvaneBinary encoder("x", 0);
