@@ -685,6 +685,17 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"tag of long attributes",
          Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit + 1) + "/>"),
          false},
+        // A tag holds the longest value and 4 KiB more: from '<' to the
+        // '>', 69632 bytes; "<A a=\"", the value, "\" b=\"", the second
+        // value and "\"/" take 13 bytes besides the two values.
+        {"tag as long as allowed", Settings("<A a=\"" + std::string(65536, 'v') + "\" b=\"" +
+                                            std::string(69632 - 13 - 65536, 'w') + "\"/>"),
+         true},
+        {"tag one byte longer", Settings("<A a=\"" + std::string(65536, 'v') + "\" b=\"" +
+                                         std::string(69632 - 13 - 65536 + 1, 'w') + "\"/>"),
+         false},
+        {"tag of two values of 40 KiB",
+         Settings("<A a=\"" + std::string(40960, 'v') + "\" b=\"" + std::string(40960, 'w') + "\"/>"), false},
         {"UTF-16 with nesting between quote bytes",
          Utf16("<OrvaneControl>" + Repeat("<B~>" + Repeat("<A>", 100) + "<B~>", 3) +
                Repeat("</B~>" + Repeat("</A>", 100) + "</B~>", 3) + "</OrvaneControl>"),
@@ -801,13 +812,20 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
         EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
     }
 
-    // A file larger than any settings file is not read at all.
-    SparseFile(Path("huge.ovx"), oxSETTINGS_MAX_FILE + 1);
-    wxString error;
-    wxStopWatch watch;
-    EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
-    EXPECT_LT(watch.Time(), 1000);
-    EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
+    // A file larger than any settings file is not read at all: one of a
+    // terabyte is refused for its length as fast, not for the memory its
+    // bytes would take.
+    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(1) << 40})
+    {
+        SCOPED_TRACE(size);
+        SparseFile(Path("huge.ovx"), size);
+        wxString error;
+        wxStopWatch watch;
+        EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
+        EXPECT_LT(watch.Time(), 1000);
+        EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
+        EXPECT_TRUE(error.Contains(wxString::Format("%zu bytes long", size))) << error;
+    }
 }
 
 // The presets of a list are made before their pool takes them: beyond what
