@@ -674,7 +674,16 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"attribute one byte longer", Layout(limit + 1), false},
         {"attribute of 8 MiB", Layout(8u << 20), false},
         {"attribute never closed", Settings("<Perspective Layout=\"" + std::string(limit + 1, 'x')), false},
-        {"text as long as allowed", Settings("<A>" + std::string(limit, 't') + "</A>"), true},
+        // The program writes no text: one that is not blank holds at most
+        // 64 bytes, so the pieces it is joined from stay few and short.
+        {"text as long as allowed", Settings("<A>" + std::string(64, 't') + "</A>"), true},
+        {"text one byte longer", Settings("<A>" + std::string(65, 't') + "</A>"), false},
+        {"text of 64 KiB ending in 256 references",
+         Settings(Repeat("<A>" + std::string(65536 - 256 * 6, 't') + Repeat("x&amp;", 256) + "</A>", 4)), false},
+        {"blank text of 64 KiB", Settings("<A>" + Repeat(std::string(255, ' ') + "\n", 256) + "</A>"), true},
+        {"CDATA as long as allowed", Settings("<A><![CDATA[" + std::string(64, 'c') + "]]></A>"), true},
+        {"CDATA one byte longer", Settings("<A><![CDATA[" + std::string(65, 'c') + "]]></A>"), false},
+        {"comment of 60 KiB", Settings("<!--" + std::string(60 * 1024, 'c') + "-->"), true},
         {"text of 1 MiB", Settings("<A>" + std::string(1u << 20, 't') + "</A>"), false},
         {"text of many lines", Settings("<A>" + Repeat("t&amp;\n", oxSETTINGS_MAX_TEXT_PIECES) + "</A>"), false},
         {"comment of 1 MiB", Settings("<!--" + std::string(1u << 20, 'c') + "-->"), false},
@@ -1008,8 +1017,9 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator does not throw";
 #else
-    // Texts of 64 KiB: 64 MB of file, 256 MB of text in the tree.
-    const std::string content = Settings(Repeat("<A>" + std::string(oxSETTINGS_MAX_ITEM - 100, 't') + "</A>", 1000));
+    // Values of 64 KiB: 64 MB of file, 256 MB of text in the tree.
+    const std::string content =
+        Settings(Repeat("<A a=\"" + std::string(oxSETTINGS_MAX_ITEM - 100, 't') + "\"/>", 1000));
     {
         wxFFile file(Path("large.ovx"), "wb");
         file.Write(content.data(), content.size());
