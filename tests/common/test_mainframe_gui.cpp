@@ -496,6 +496,44 @@ TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnc
     EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
 }
 
+// A program-settings store that is a folder, or a file of gigabytes, does
+// not stop the start: the frame comes up with the defaults, says so once,
+// and the next start finds a sound store.
+TEST_F(MainFrame, AProgramSettingsStoreThatIsAFolderOrHugeStillStarts)
+{
+    for (const bool folder : {true, false})
+    {
+        SCOPED_TRACE(folder ? "a folder" : "16 GB");
+        const wxString store = oxDefaultConfigPath();
+        ASSERT_TRUE(wxFileName::Mkdir(wxFileName(store).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        if (folder)
+            ASSERT_TRUE(wxFileName::Mkdir(store));
+        else
+        {
+            wxFFile file(store, "wb");
+            ASSERT_EQ(0, ftruncate(fileno(file.fp()), static_cast<off_t>(16) << 30));
+        }
+        m_Prompt.shown.clear();
+        Start();
+        ASSERT_TRUE(m_Frame);
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(1u, m_Prompt.shown.size());
+        EXPECT_TRUE(m_Prompt.shown[0].message.Contains(store + ".damaged")) << m_Prompt.shown[0].message;
+        EXPECT_EQ(0u, m_Frame->GetFileHistory().GetCount());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        m_Prompt.shown.clear();
+        Start();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(m_Prompt.shown.empty());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        if (folder)
+            wxFileName::Rmdir(store + ".damaged", wxPATH_RMDIR_RECURSIVE);
+        else
+            wxRemoveFile(store + ".damaged");
+        wxRemoveFile(store);
+    }
+}
+
 // The frame forced shut while the message about a damaged settings file is
 // up (the session ending) closes as any built frame does.
 TEST_F(MainFrame, AFrameForcedShutAtTheDamagedSettingsMessageClosesCleanly)
