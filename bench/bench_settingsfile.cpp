@@ -7,13 +7,16 @@
 //   build/release/bench/bench_settingsfile read /tmp/fullest.ovx
 //   build/release/bench/bench_settingsfile worst /tmp/worst
 //
+//   build/release/bench/bench_settingsfile largest /tmp
+//
 // "fullest" writes 3000 users and 250 groups, 3000 audio and 3000 security
 // presets, 64 colour and 1000 user-interface presets (all a configuration
 // image carries), every name and description at its longest in the
 // character with the longest written form, every channel of every user set;
 // "read" reads and takes one file as the program does; "worst" writes files
 // of the shapes that cost the reader most, each just under the bound, and
-// reads each one.
+// reads each one; "largest" pads the fullest configuration to the bounds
+// and reads both.
 
 #include "bench/configpools.h"
 #include "common/orvaneobjects/orvanecolorsetting.h"
@@ -155,12 +158,16 @@ std::string Repeat(const std::string& text, std::size_t times)
 
 // Files of the given size (at most) made of one piece repeated inside the
 // root element.
-std::string Filled(const std::string& piece, std::size_t size, const std::string& first = std::string())
+// With 'times', the piece that many times instead.
+std::string Filled(const std::string& piece, std::size_t size, const std::string& first = std::string(),
+                   std::size_t times = 0)
 {
     const std::string head =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneControl version=\"1.0\">" + first;
     const std::string tail = "</OrvaneControl>\n";
-    return head + Repeat(piece, (size - head.size() - tail.size()) / piece.size()) + tail;
+    if (times == 0)
+        times = (size - head.size() - tail.size()) / piece.size();
+    return head + Repeat(piece, times) + tail;
 }
 
 int Worst(const char* folder, std::size_t size)
@@ -195,14 +202,25 @@ int Worst(const char* folder, std::size_t size)
         const char* name;
         std::string piece;
         std::string first = std::string();
+        // How often the piece comes; 0 fills the file.
+        std::size_t times = 0;
     };
+    // Texts take an element each: as many as the count of elements allows.
+    const std::size_t texts = oxSETTINGS_MAX_NODES / 2 - 1;
     const std::vector<Shape> shapes = {
         {"empty-elements", "<A/>"},
         {"nested-pairs", "<A><B/></A>"},
         {"many-attributes", manyAttributes},
         {"long-tags", longTag},
         {"long-values", "<A a=\"" + std::string(oxSETTINGS_MAX_ITEM, 'v') + "\"/>"},
-        {"long-texts", "<A>" + std::string(oxSETTINGS_MAX_ITEM, 't') + "</A>"},
+        {"long-texts", "<A>" + std::string(oxSETTINGS_MAX_TEXT, 't') + "</A>"},
+        // Texts and CDATA sections as long as they may be, in as many pieces
+        // as the parser can cut them into.
+        {"texts-in-pieces", "<A>" + Repeat("x&amp;", oxSETTINGS_MAX_TEXT / 6) + "</A>", "", texts},
+        {"texts-of-lines", "<A>" + Repeat("x\n", oxSETTINGS_MAX_TEXT / 2) + "</A>", "", texts},
+        {"cdata-of-lines", "<A><![CDATA[" + Repeat("x\n", oxSETTINGS_MAX_TEXT / 2) + "]]></A>", "", texts},
+        {"many-short-texts", "<A>t</A>", "", texts},
+        {"many-empty-elements", "<A/>", "", oxSETTINGS_MAX_NODES - 1},
         {"long-comments", "<!--" + std::string(oxSETTINGS_MAX_ITEM - 8, 'c') + "-->"},
         {"short-texts", "<A>t</A>"},
         {"users", "<Users><Orvane_User><Generic ID=\"1\" Name=\"x\"/></Orvane_User></Users>"},
@@ -218,7 +236,7 @@ int Worst(const char* folder, std::size_t size)
             continue;
         const std::string path = std::string(folder) + "/" + shape.name + ".ovx";
         {
-            const std::string content = Filled(shape.piece, size - 1, shape.first);
+            const std::string content = Filled(shape.piece, size - 1, shape.first, shape.times);
             std::FILE* file = std::fopen(path.c_str(), "wb");
             std::fwrite(content.data(), 1, content.size(), file);
             std::fclose(file);
@@ -232,6 +250,85 @@ int Worst(const char* folder, std::size_t size)
             std::printf("%-40s crashed\n", path.c_str());
         std::remove(path.c_str());
     }
+    return 0;
+}
+
+// The fullest configuration padded to the bounds: each channel element
+// with one more value, as long as the size allows, and empty elements up
+// to the count of elements. The largest tree a file under the bounds makes
+// with a whole configuration in it.
+int Largest(const char* folder)
+{
+    const std::string fullest = std::string(folder) + "/fullest.ovx";
+    const pid_t writer = fork();
+    if (writer == 0)
+        _exit(WriteFullest(fullest.c_str()));
+    int status = 0;
+    waitpid(writer, &status, 0);
+    std::string text;
+    {
+        std::FILE* file = std::fopen(fullest.c_str(), "rb");
+        if (!file)
+            return 1;
+        char buffer[1 << 16];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    std::size_t elements = 0;
+    std::size_t channels = 0;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+    {
+        const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (next != '/' && next != '?' && next != '!')
+            ++elements;
+        if (text.compare(at, 9, "<Channel ") == 0)
+            ++channels;
+    }
+    const std::string end = "</OrvaneControl>";
+    const std::size_t closing = text.rfind(end);
+    const std::size_t empties = oxSETTINGS_MAX_NODES - elements - 1;
+    const std::size_t room = oxSETTINGS_MAX_FILE - 1 - text.size() - empties * 4;
+    const std::size_t pad = channels ? room / channels - 6 : 0;
+    std::string padded;
+    padded.reserve(oxSETTINGS_MAX_FILE);
+    const std::string value = " P=\"" + std::string(pad, 'p') + "\"";
+    std::size_t from = 0;
+    for (std::size_t at = text.find("<Channel "); at != std::string::npos && at < closing;
+         at = text.find("<Channel ", at + 1))
+    {
+        padded.append(text, from, at + 8 - from);
+        padded += value;
+        from = at + 8;
+    }
+    padded.append(text, from, closing - from);
+    padded += Repeat("<P/>", empties);
+    padded.append(text, closing, std::string::npos);
+    const std::string path = std::string(folder) + "/largest.ovx";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(padded.data(), 1, padded.size(), file);
+        std::fclose(file);
+    }
+    std::printf("fullest %zu bytes, %zu elements; largest %zu bytes: %zu channels with a value of %zu bytes more, "
+                "%zu empty elements\n",
+                text.size(), elements, padded.size(), channels, pad, empties);
+    std::fflush(stdout);
+    // The readers are forked from here: what this process holds would count
+    // in their peaks.
+    std::string().swap(text);
+    std::string().swap(padded);
+    for (const std::string& file : {fullest, path})
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(Read(file.c_str()));
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status))
+            std::printf("%-40s crashed\n", file.c_str());
+    }
+    std::remove(fullest.c_str());
+    std::remove(path.c_str());
     return 0;
 }
 }
@@ -250,6 +347,8 @@ int main(int argc, char** argv)
     // The same shapes at another size, in MiB.
     if (argc == 4 && std::strcmp(argv[1], "worst") == 0)
         return Worst(argv[2], std::stoul(argv[3]) << 20);
-    std::printf("usage: %s fullest|read|worst <path>\n", argv[0]);
+    if (argc == 3 && std::strcmp(argv[1], "largest") == 0)
+        return Largest(argv[2]);
+    std::printf("usage: %s fullest|read|worst|largest <path>\n", argv[0]);
     return 2;
 }

@@ -12,6 +12,7 @@
 #include <wx/sstream.h>
 #include <wx/stdpaths.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -114,7 +115,9 @@ StoreLine ReadLine(const std::string& bytes)
     if (bytes.find('\0') != std::string::npos)
         return result;
     const wxString line = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (line.empty())
+    // A byte order mark that starts a line is read as one should the line
+    // ever come first in the file, and its line then as something else.
+    if (line.empty() || line[0] == wxUniChar(0xFEFF))
         return result;
     const size_t length = line.length();
     size_t at = 0;
@@ -240,20 +243,58 @@ CleanStore Clean(const std::string& file)
     return clean;
 }
 
-bool ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nullptr)
+// A store is a few kB; one far larger, or one that is not a file at all (a
+// folder, a device), is nothing the program wrote and is not read.
+constexpr off_t MAX_STORE = 4 * 1024 * 1024;
+
+enum class StoreFile
 {
+    NONE,
+    READ,
+    UNFIT,
+};
+
+StoreFile ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nullptr)
+{
+    // Looked at before it is opened: opening a pipe would wait for a writer.
+    struct stat status = {};
+    if (::stat(path.utf8_str(), &status) != 0)
+        return StoreFile::NONE;
+    if (!S_ISREG(status.st_mode) || status.st_size > MAX_STORE)
+        return StoreFile::UNFIT;
     wxLogNull quiet;
     wxFFile file(path, "rb");
-    const wxFileOffset length = file.IsOpened() ? file.Length() : -1;
-    if (length < 0)
-        return false;
-    struct stat status = {};
-    if (mode && ::fstat(fileno(file.fp()), &status) != 0)
-        return false;
+    if (!file.IsOpened() || ::fstat(fileno(file.fp()), &status) != 0)
+        return StoreFile::NONE;
+    if (!S_ISREG(status.st_mode) || status.st_size > MAX_STORE)
+        return StoreFile::UNFIT;
     if (mode)
         *mode = status.st_mode & 07777;
-    bytes.resize(static_cast<size_t>(length));
-    return length == 0 || file.Read(&bytes[0], bytes.size()) == bytes.size();
+    // Read up to one byte beyond the bound: a file that grew meanwhile is
+    // found too long all the same.
+    bytes.resize(static_cast<size_t>(MAX_STORE) + 1);
+    const size_t read = file.Read(&bytes[0], bytes.size());
+    if (file.Error())
+        return StoreFile::NONE;
+    bytes.resize(read);
+    if (read > static_cast<size_t>(MAX_STORE))
+        return StoreFile::UNFIT;
+    return StoreFile::READ;
+}
+
+// Where the store as it was is kept: beside it, under a name no earlier
+// damage took, so a copy kept before is never replaced. Empty when every
+// such name is taken.
+wxString KeepingName(const wxString& path)
+{
+    for (int n = 0; n < 10; ++n)
+    {
+        const wxString name = path + ".damaged" + (n ? wxString::Format(".%d", n) : wxString());
+        struct stat status = {};
+        if (::lstat(name.utf8_str(), &status) != 0 && errno == ENOENT)
+            return name;
+    }
+    return wxString();
 }
 
 // Replaces the file in one step, so a failure leaves it as it was. The new
@@ -313,30 +354,63 @@ wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
     std::string bytes;
     std::unique_ptr<std::string> unwritable;
     mode_t mode = 0;
-    if (ReadWhole(local, bytes, &mode))
+    const StoreFile found = ReadWhole(local, bytes, &mode);
+    if (found == StoreFile::UNFIT)
     {
-        const CleanStore clean = Clean(bytes);
+        // Nothing of it is read: it is moved aside whole, and the settings
+        // start from their defaults.
+        const wxString kept = KeepingName(local);
+        told = wxString::Format(_("The program's settings file '%s' is not a settings file (it is a folder, or far "
+                                  "too large). The settings start from their defaults."),
+                                local);
+        if (!kept.empty() && std::rename(local.utf8_str(), kept.utf8_str()) == 0)
+            told += "\n" + wxString::Format(_("The file as it was is kept as '%s'."), kept);
+        else
+        {
+            unwritable = std::make_unique<std::string>();
+            told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
+        }
+    }
+    else if (found == StoreFile::READ)
+    {
+        CleanStore clean = Clean(bytes);
         if (clean.damaged)
         {
-            const wxString kept = local + ".damaged";
+            // What is written back must read as it is meant: a repair that
+            // itself reads as damaged (a line moved to the start of the file
+            // becoming a byte order mark) is repaired again, and given up
+            // for the defaults if that does not settle it.
+            std::string repaired = clean.text;
+            for (int pass = 0; pass < 4; ++pass)
+            {
+                CleanStore again = Clean(repaired);
+                if (!again.damaged)
+                    break;
+                repaired = pass < 3 ? std::move(again.text) : std::string();
+            }
+            const wxString kept = KeepingName(local);
             told = wxString::Format(_("The program's settings file '%s' is damaged: %zu of its lines could not be "
                                       "read. What they held starts from its defaults; the rest was kept."),
                                     local, clean.damaged);
-            if (!WriteWhole(kept, bytes, mode) || !WriteWhole(local, clean.text, mode))
+            if (kept.empty() || !WriteWhole(kept, bytes, mode) || !WriteWhole(local, repaired, mode))
             {
-                unwritable = std::make_unique<std::string>(clean.text);
+                unwritable = std::make_unique<std::string>(repaired);
                 told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
             }
             else
                 told += "\n" + wxString::Format(_("The file as it was is kept as '%s'."), kept);
         }
     }
-    if (!global.empty() && ReadWhole(global, bytes) && Clean(bytes).damaged)
+    if (!global.empty())
     {
-        told += (told.empty() ? "" : "\n") +
-                wxString::Format(_("The settings file '%s' for all users is damaged and was not read."), global);
-        global.clear();
-        style &= ~wxCONFIG_USE_GLOBAL_FILE;
+        const StoreFile shared = ReadWhole(global, bytes);
+        if (shared == StoreFile::UNFIT || (shared == StoreFile::READ && Clean(bytes).damaged))
+        {
+            told += (told.empty() ? "" : "\n") +
+                    wxString::Format(_("The settings file '%s' for all users is damaged and was not read."), global);
+            global.clear();
+            style &= ~wxCONFIG_USE_GLOBAL_FILE;
+        }
     }
     wxFileConfig* config = nullptr;
     {

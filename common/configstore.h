@@ -20,9 +20,11 @@ wxString oxDefaultConfigPath();
 // stored path with a '$' stays the path it was. A damaged store gives what
 // can be read of it, the rest starts from its defaults, and the operator is
 // told once (the per-user file is written back with what was read, the file
-// as it was kept beside it): through the prompt at once, or, given told, in
-// told for the caller to show when it can (empty when there is nothing to
-// tell). The caller owns the result.
+// as it was kept beside it under a name no earlier copy holds): through the
+// prompt at once, or, given told, in told for the caller to show when it can
+// (empty when there is nothing to tell). A store that is not a file, or far
+// larger than any store (4 MiB), is not read at all: it is moved aside and
+// the settings start from their defaults. The caller owns the result.
 wxFileConfig* oxOpenConfig(const wxString& path = wxString(), wxString* told = nullptr);
 
 #endif

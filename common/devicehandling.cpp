@@ -1,6 +1,7 @@
 #include "common/devicehandling.h"
 
 #include "common/configstamp.h"
+#include "common/orvaneobjects/orvanebinary.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneintercom.h"
@@ -271,6 +272,13 @@ oxSendTarget oxSendConfigToDevices(oxDeviceHandlingHost& host, bool reload)
                      wxOK | wxICON_ERROR | wxCENTRE);
         return oxSendTarget::NOTHING;
     }
+    // A device keeps shorter names than a configuration holds: the operator
+    // hears which before anything is sent, and may stop.
+    const wxString shortened = oxShortenedNamesText(oxNamesAnImageShortens());
+    if (!shortened.empty() &&
+        bxMessageBox(shortened + "\n\n" + _("Send the configuration all the same?"),
+                     _("Sending configuration to devices"), wxYES_NO | wxICON_WARNING | wxCENTRE) != wxYES)
+        return oxSendTarget::NOTHING;
     bxAcnRemoteComponentSdt* selected = host.GetSelectedDeviceComponent();
     const int answer = host.AskSendTarget(oxSendButtons(selected != nullptr));
     oxSendTarget target = oxSendTargetFor(answer, selected != nullptr);

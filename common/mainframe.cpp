@@ -897,6 +897,13 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
                                         m_AuiManager.LoadPerspective(layout, true);
                                 },
                                 ListIo());
+    if (result.refused)
+    {
+        document.reset();
+        ReturnFreedMemory();
+        Ask(oxSettingsNoMemoryText(path) + "\n" + _("Nothing was loaded."), _("Load file"), wxOK | wxICON_ERROR);
+        return false;
+    }
     // Freeing the tree is the last step of reading the file; only a load
     // that got through it is remembered for the next start.
     document.reset();

@@ -33,6 +33,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+std::function<void()>& ApplyProbe()
+{
+    static std::function<void()> probe;
+    return probe;
+}
+
+// Where the apply is about to make objects.
+void Probe()
+{
+    if (ApplyProbe())
+        ApplyProbe()();
+}
+}
+
+void oxSetSettingsApplyProbe(std::function<void()> probe)
+{
+    ApplyProbe() = std::move(probe);
+}
+
 const char* const oxSETTINGS_ROOT = "OrvaneControl";
 const char* const oxSETTINGS_EXTENSION = ".ovx";
 
@@ -62,21 +83,24 @@ bool IsElement(const wxXmlNode* node, const char* name)
 void AddLoaded(bxPool* pool, bxObjectWithPropertiesPool& loaded, const wxString& what, wxArrayString& warnings)
 {
     size_t dropped = 0;
-    for (bxObjectWithProperties* object : loaded)
+    for (size_t i = 0; i < loaded.size(); ++i)
     {
+        bxObjectWithProperties* object = loaded[i];
+        loaded[i] = nullptr;
         if (!pool->Add(object, true))
         {
             delete object;
             ++dropped;
         }
     }
+    loaded.clear();
     if (dropped)
         warnings.Add(wxString::Format("%zu %s beyond the limit of %d were not loaded.", dropped, what,
                                       pool->GetMaxCount()));
 }
 
-// Reads the presets of one list, at most as many as the pool takes (for the
-// kinds without a limit of their own, as many as a settings file holds).
+// Reads the presets of one list, at most as many as the pool takes and a
+// settings file holds.
 // The objects are made before the pool takes them; those beyond the limit
 // are not made at all.
 void LoadPresetList(wxXmlNode* list, const char* elementName, bxPool* pool,
@@ -108,10 +132,22 @@ void LoadPresetList(wxXmlNode* list, const char* elementName, bxPool* pool,
         // The list is read up to its last preset that fits.
         wxXmlNode* rest = last->GetNext();
         last->SetNext(nullptr);
-        load(list, loaded);
-        last->SetNext(rest);
+        try
+        {
+            Probe();
+            load(list, loaded);
+            last->SetNext(rest);
+            AddLoaded(pool, loaded, what, warnings);
+        }
+        catch (...)
+        {
+            // What was read and not yet taken by the pool goes with it.
+            last->SetNext(rest);
+            for (bxObjectWithProperties* object : loaded)
+                delete object;
+            throw;
+        }
     }
-    AddLoaded(pool, loaded, what, warnings);
     if (beyond)
         warnings.Add(wxString::Format("%zu %s beyond the limit of %zu were not loaded.", beyond, what, limit));
 }
@@ -211,7 +247,11 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
             ++dropped;
             continue;
         }
-        Object* object = create(grid);
+        Probe();
+        // Owned here until the pool takes it: memory running out while it
+        // is read leaves nothing behind.
+        std::unique_ptr<Object> made(create(grid));
+        Object* object = made.get();
         object->m_ID.SetFlag(bxPROPERTY_UNIQUE, false);
         object->LoadFromXml(child);
         long fileId = 0;
@@ -234,11 +274,14 @@ void LoadObjectList(wxXmlNode* element, const char* elementName, bxPool* pool, u
         {
             object->m_ID.SetValue(id);
             object->m_ID.SetFlag(bxPROPERTY_UNIQUE, true);
-            added = pool->Add(object, true);
+            // Whatever Add ends with, the pool is the object's only owner
+            // from here on.
+            added = pool->Add(made.release(), true);
+            if (!added)
+                delete object;
         }
         if (!added)
         {
-            delete object;
             ++dropped;
             continue;
         }
@@ -662,8 +705,13 @@ std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInput
 
 wxString NoMemory(const wxString& what)
 {
-    return wxString::Format("The file '%s' cannot be read: there is not enough memory.", what);
+    return oxSettingsNoMemoryText(what);
 }
+}
+
+wxString oxSettingsNoMemoryText(const wxString& what)
+{
+    return wxString::Format("The file '%s' cannot be read: there is not enough memory.", what);
 }
 
 std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxString& error)
@@ -760,6 +808,13 @@ void oxCreateStandardSettings()
         g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
 }
 
+namespace
+{
+void ApplyDocument(wxXmlNode* root, bxSelectionContainer* groupGrid, bxSelectionContainer* userGrid,
+                   const std::function<void(const wxString&)>& onLayout, const oxSettingsListIo& lists,
+                   oxSettingsLoadResult& result);
+}
+
 oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
                                              bxSelectionContainer* userGrid,
                                              const std::function<void(const wxString&)>& onLayout,
@@ -770,14 +825,73 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
     if (!root)
         return result;
 
-    for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
-                         g_UISettingPool})
-        pool->Clear(true, true, true);
-    delete g_GenericSetting;
-    g_GenericSetting = nullptr;
+    // The configuration in memory is set aside, not deleted, until the file
+    // is taken whole: memory that runs out on the way gives it back as it
+    // was. Its objects leave the pools (deselected, the pools' watchers
+    // told) and stay alive meanwhile.
+    struct SetAside
+    {
+        bxPool* pool;
+        bxObjectWithPropertiesPool objects;
+    };
+    std::vector<SetAside> aside;
+    try
+    {
+        for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                             g_ColorSettingPool, g_UISettingPool})
+            aside.push_back({pool, *pool->GetList()});
+    }
+    catch (const std::bad_alloc&)
+    {
+        result.refused = true;
+        return result;
+    }
+    oxOrvaneGenericSetting* const asideGeneric = g_GenericSetting;
+    try
+    {
+        for (SetAside& kept : aside)
+            kept.pool->Clear(true, false, true);
+        g_GenericSetting = nullptr;
+        ApplyDocument(root, groupGrid, userGrid, onLayout, lists, result);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // What was taken of the file goes; what was set aside comes back.
+        for (SetAside& kept : aside)
+            kept.pool->Clear(true, true, true);
+        delete g_GenericSetting;
+        g_GenericSetting = asideGeneric;
+        for (SetAside& kept : aside)
+        {
+            kept.pool->BeginUpdate();
+            for (bxObjectWithProperties* object : kept.objects)
+                kept.pool->Add(object, true, true);
+            kept.pool->EndUpdate();
+        }
+        result = oxSettingsLoadResult();
+        result.refused = true;
+        return result;
+    }
+    // Objects held twice in a pool are deleted once.
+    std::unordered_set<bxObjectWithProperties*> gone;
+    for (SetAside& kept : aside)
+        for (bxObjectWithProperties* object : kept.objects)
+            if (gone.insert(object).second)
+                delete object;
+    delete asideGeneric;
     if (g_UndoController)
         g_UndoController->Clear();
+    g_ConfigTimeStamp = result.timeStamp;
+    std::printf("Loaded TimeStamp: %d\n", static_cast<int>(result.timeStamp));
+    return result;
+}
 
+namespace
+{
+void ApplyDocument(wxXmlNode* root, bxSelectionContainer* groupGrid, bxSelectionContainer* userGrid,
+                   const std::function<void(const wxString&)>& onLayout, const oxSettingsListIo& lists,
+                   oxSettingsLoadResult& result)
+{
     // Presets first: a user's preset choices are read against the presets
     // that exist at that moment.
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
@@ -831,7 +945,5 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
             onLayout(child->GetAttribute("Layout", wxString()));
     }
 
-    g_ConfigTimeStamp = result.timeStamp;
-    std::printf("Loaded TimeStamp: %d\n", static_cast<int>(result.timeStamp));
-    return result;
+}
 }

@@ -19,9 +19,10 @@ class bxSelectionContainer;
 class wxXmlDocument;
 class wxXmlNode;
 
-// Presets a settings file holds of a kind whose pool has no limit of its
-// own (the user-interface and colour presets): as many as the largest pools
-// hold, far more than a configuration image carries (1000 and 64).
+// User-interface or colour presets a settings file holds: as many as the
+// largest pools hold. Their own pools take fewer, what a configuration
+// image carries (1000 and 64); a file with more gives as many as the pool
+// takes, and the rest are reported.
 constexpr std::size_t oxSETTINGS_MAX_PRESETS = 3000;
 
 extern const char* const oxSETTINGS_ROOT;
@@ -69,7 +70,19 @@ struct oxSettingsLoadResult
     std::uint32_t timeStamp = 0;
     // Things the file held that were not taken as they stood.
     wxArrayString warnings;
+    // Memory ran out before the file was taken whole: nothing of it was
+    // taken, and the configuration in memory is as it was.
+    bool refused = false;
 };
+
+// The message for a file refused because memory ran out while it was read
+// or taken; what names the file.
+wxString oxSettingsNoMemoryText(const wxString& what);
+
+// For tests: called wherever applying a document is about to make objects;
+// a probe that throws std::bad_alloc stands for memory running out there.
+// An empty function removes it.
+void oxSetSettingsApplyProbe(std::function<void()> probe);
 
 // Replaces the configuration in the pools with a checked document: clears
 // the group, user and preset pools (deleting their objects), the generic
@@ -78,6 +91,9 @@ struct oxSettingsLoadResult
 // order, then the groups, the users, the time stamp and the layout (handed
 // to onLayout at its place). Sets g_ConfigTimeStamp and fills in the
 // standard presets and the default generic setting where the file had none.
+// The objects it replaces are deleted only once the file is taken whole:
+// memory that runs out on the way puts them back (deselected) and refuses
+// the file.
 oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSelectionContainer* groupGrid,
                                              bxSelectionContainer* userGrid,
                                              const std::function<void(const wxString&)>& onLayout,

@@ -20,7 +20,8 @@ public:
             else if (StartsWith("<!--"))
                 shape = Node() == oxSettingsShape::FITS ? Skip(4, "-->") : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<![CDATA["))
-                shape = Node() == oxSettingsShape::FITS ? Skip(9, "]]>") : oxSettingsShape::TOO_MANY_NODES;
+                shape = Node() == oxSettingsShape::FITS ? Skip(9, "]]>", oxSETTINGS_MAX_TEXT)
+                                                        : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<?"))
                 shape = Skip(2, "?>");
             else if (StartsWith("<!"))
@@ -67,6 +68,8 @@ private:
             return oxSettingsShape::TOO_LONG;
         const bool blank =
             std::all_of(m_At, next, [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+        if (!blank && static_cast<std::size_t>(next - m_At) > oxSETTINGS_MAX_TEXT)
+            return oxSettingsShape::TOO_LONG;
         oxSettingsShape shape = blank ? oxSettingsShape::FITS : Node();
         if (shape == oxSettingsShape::FITS)
             shape = Pieces(m_At, next);
@@ -76,13 +79,14 @@ private:
 
     // A construct that runs from its opening to a fixed terminator; one
     // left open runs to the end of the file.
-    oxSettingsShape Skip(std::size_t opening, const char* terminator)
+    oxSettingsShape Skip(std::size_t opening, const char* terminator, std::size_t most = oxSETTINGS_MAX_ITEM)
     {
         const char* start = m_At;
         const char* inner = m_At + opening;
         const char* found = std::search(inner, m_End, terminator, terminator + std::strlen(terminator));
         m_At = found == m_End ? m_End : found + std::strlen(terminator);
-        if (static_cast<std::size_t>(m_At - start) > oxSETTINGS_MAX_ITEM)
+        if (static_cast<std::size_t>(m_At - start) > oxSETTINGS_MAX_ITEM ||
+            static_cast<std::size_t>(found - inner) > most)
             return oxSettingsShape::TOO_LONG;
         return Pieces(inner, found);
     }

@@ -16,11 +16,14 @@
 // user-interface presets an image carries, every name and description at
 // its longest in quotes, every channel set) is a file of some 52 MB with
 // about 135,000 elements and 1.1 million attribute values. The bounds on
-// the whole file lie well beyond that and keep the parser's time and
-// memory in hand: every file under them is read or refused within seconds
-// and well under a gigabyte.
-// Bytes of the whole file; a larger one is refused before it is read.
-constexpr std::size_t oxSETTINGS_MAX_FILE = 128u * 1024 * 1024;
+// the whole file lie beyond that and keep the parser's time and memory in
+// hand: every file under them is read or refused within seconds and well
+// under a gigabyte (bench/bench_settingsfile measures the worst shapes).
+// Bytes of the whole file; a larger one is refused before it is read. The
+// parser's tree takes about eight times the bytes it is built from, so this
+// keeps the fullest file within it with room and the largest one well
+// under a gigabyte.
+constexpr std::size_t oxSETTINGS_MAX_FILE = 80u * 1024 * 1024;
 // Elements, texts and comments of the whole file.
 constexpr std::size_t oxSETTINGS_MAX_NODES = 400000;
 // Attribute values of the whole file.
@@ -38,9 +41,16 @@ constexpr std::size_t oxSETTINGS_MAX_ITEM = 64 * 1024;
 constexpr std::size_t oxSETTINGS_MAX_TAG = oxSETTINGS_MAX_ITEM + 4096;
 // Attributes of one element.
 constexpr std::size_t oxSETTINGS_MAX_ATTRIBUTES = 256;
-// Line breaks and references in one text: the parser hands each piece
-// over on its own and the toolkit joins them one by one.
+// Line breaks and references in one text, comment or instruction. (A text
+// that is only white space is never joined; others are bounded below.)
 constexpr std::size_t oxSETTINGS_MAX_TEXT_PIECES = 256;
+// Bytes of a text that is not only white space, or of a CDATA section. The
+// program writes neither (its values are attributes) and reads neither. The
+// parser hands such a text over in pieces (the text before each line break
+// or reference, and the break or reference itself) and the toolkit joins
+// them one by one, copying the text so far each time: a long text of many
+// pieces costs its length times its pieces, so it is kept short.
+constexpr std::size_t oxSETTINGS_MAX_TEXT = 64;
 
 enum class oxSettingsShape
 {

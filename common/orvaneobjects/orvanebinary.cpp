@@ -43,6 +43,10 @@ static_assert(oxOrvaneBinary::MAX_AUDIO_PRESETS == static_cast<std::size_t>(oxMA
               "an image carries as many audio presets as the pool holds");
 static_assert(oxOrvaneBinary::MAX_SECURITY_PRESETS == static_cast<std::size_t>(oxMAX_SECURITY_SETTINGS),
               "an image carries as many security presets as the pool holds");
+static_assert(oxOrvaneBinary::MAX_COLOR_SETTINGS == static_cast<std::size_t>(oxMAX_COLOR_SETTINGS),
+              "an image carries as many colour settings as the pool holds");
+static_assert(oxOrvaneBinary::MAX_UI_PRESETS == static_cast<std::size_t>(oxMAX_UI_SETTINGS),
+              "an image carries as many user-interface presets as the pool holds");
 // A generous ceiling for measuring a configuration that does not fit.
 const std::size_t MEASURE_LIMIT = 64u * 1024u * 1024u;
 
@@ -219,6 +223,13 @@ wxString TextTooLong(const wxString& whose, std::size_t bytes)
                             oxOrvaneBinaryHelper::MAX_TEXT_BYTES);
 }
 
+// Notes a name the image carries shorter than it is.
+void NoteCut(std::vector<oxShortenedName>& cut, const wxString& what, const wxString& name, const std::string& held)
+{
+    if (held.size() < Utf8Length(name))
+        cut.push_back({what, name, wxString::FromUTF8(held.data(), held.size())});
+}
+
 wxString PresetLabel(const char* kind, const wxString& name, std::size_t position)
 {
     return wxString::Format("%s preset %zu \"%s\"", kind, position + 1, name);
@@ -339,6 +350,7 @@ bool oxOrvaneBinary::SaveGroup(bxByteWriter& out, const oxOrvaneGroup& group, in
         return Fail(TextTooLong(wxString::Format("The name of group %u", id), textBytes));
     const wxString name = group.GetGroupName().empty() ? wxString("Orvane Group") : group.GetGroupName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
+    NoteCut(m_Shortened, wxString::Format("group %u", id), name, bytes);
     const std::size_t length = RoundUp(2 + bytes.size() + 1, align > 0 ? static_cast<std::size_t>(align) : 1);
     return out.WriteU8(static_cast<std::uint8_t>(id)) && out.WriteU8(static_cast<std::uint8_t>(length)) &&
            out.WriteBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) &&
@@ -475,6 +487,7 @@ bool oxOrvaneBinary::SaveUser(bxByteWriter& out, oxOrvaneUser& user, int align)
     const wxString name = user.GetUserName().empty() ? wxString("Orvane User") : user.GetUserName();
     const int room = 253 - static_cast<int>(nameOffset);
     oxOrvaneBinaryHelper::SaveString(rec, name, -1, room > 0 ? room : 0);
+    NoteCut(m_Shortened, wxString::Format("user %u", id), name, Utf8Cut(name, room > 0 ? room : 0));
     const std::size_t length = RoundUp(rec.Position(), align > 0 ? static_cast<std::size_t>(align) : 1);
     if (!rec.Ok() || length > MAX_RECORD_BYTES)
         return Fail(wxString::Format("%s: the record does not fit its 254 bytes.", UserLabel(user)));
@@ -501,6 +514,7 @@ bool oxOrvaneBinary::SaveAudioSetting(bxByteWriter& out, const oxOrvaneAudioSett
         return Fail(TextTooLong("The name of audio preset " + Opening(p.m_Name.GetValue()), textBytes));
     const wxString name = p.m_Name.GetValue().empty() ? wxString("---") : p.m_Name.GetValue();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
+    NoteCut(m_Shortened, "audio preset", name, bytes);
     const std::size_t length = RoundUp(AUDIO_NAME_OFFSET + bytes.size() + 1, 4);
     bool ok = out.WriteU16LE(static_cast<std::uint16_t>(length)) &&
               out.WriteU16LE(static_cast<std::uint16_t>(AUDIO_NAME_OFFSET));
@@ -517,6 +531,7 @@ bool oxOrvaneBinary::SaveSecuritySetting(bxByteWriter& out, const oxOrvaneSecuri
         return Fail(TextTooLong("The name of security preset " + Opening(preset.GetName()), textBytes));
     const wxString name = preset.GetName().empty() ? wxString("---") : preset.GetName();
     const std::string bytes = Utf8Cut(name, MAX_NAME_BYTES);
+    NoteCut(m_Shortened, "security preset", name, bytes);
     const std::size_t length = RoundUp(SECURITY_NAME_OFFSET + bytes.size() + 1, 4);
     return out.WriteU16LE(static_cast<std::uint16_t>(length)) &&
            out.WriteU16LE(static_cast<std::uint16_t>(SECURITY_NAME_OFFSET)) &&
@@ -557,6 +572,7 @@ bool oxOrvaneBinary::SaveGenericSetting(bxByteWriter& out, const oxOrvaneGeneric
 oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::size_t capacity, std::size_t& length)
 {
     std::fill(block, block + capacity, 0);
+    m_Shortened.clear();
     bxByteWriter out(block, capacity);
     // A writer that ran out of room means the image is too big; any other
     // failure is a value that does not fit, with the reason in m_Error.
@@ -672,6 +688,9 @@ oxOrvaneBinary::Outcome oxOrvaneBinary::EncodeInto(std::uint8_t* block, std::siz
         }
         if (preset && !preset->EncodeBinary(out, static_cast<int>(position)))
             return Outcome::TOO_BIG;
+        if (preset && !preset->GetName().empty())
+            NoteCut(m_Shortened, wxString::Format("user-interface preset %zu", position + 1), preset->GetName(),
+                    Utf8Cut(preset->GetName(), oxOrvaneUISetting::MAX_NAME_BYTES));
         ++position;
     }
     out.WriteU16LE(0);
@@ -753,6 +772,7 @@ std::uint8_t* oxOrvaneBinary::Encode()
         m_Error = reason;
     }
     std::fill(m_Buffer, m_Buffer + BUFFER_SIZE, 0);
+    m_Shortened.clear();
     return nullptr;
 }
 
@@ -1453,4 +1473,32 @@ std::uint32_t MakeConfigTimeStamp()
     const std::uint32_t minute = static_cast<std::uint32_t>(now.GetMinute()) & 0x3F;
     const std::uint32_t second = static_cast<std::uint32_t>(now.GetSecond()) / 2;
     return (year << 25) | (month << 21) | (day << 16) | (hour << 11) | (minute << 5) | second;
+}
+
+std::vector<oxShortenedName> oxNamesAnImageShortens()
+{
+    oxOrvaneBinary encoder(wxString(), 0);
+    if (!encoder.Encode())
+        return {};
+    return encoder.GetShortenedNames();
+}
+
+wxString oxShortenedNamesText(const std::vector<oxShortenedName>& names)
+{
+    if (names.empty())
+        return wxString();
+    const std::size_t listed = std::min<std::size_t>(names.size(), 5);
+    wxString text = names.size() == 1
+                        ? wxString(_("The devices will hold one name shorter than it is:"))
+                        : wxString::Format(_("The devices will hold %zu names shorter than they are:"), names.size());
+    for (std::size_t i = 0; i < listed; ++i)
+    {
+        const oxShortenedName& cut = names[i];
+        const wxString start = cut.name.length() > 40 ? cut.name.Left(40) + "..." : cut.name;
+        text += "\n" + wxString::Format(_("%s \"%s\": %zu of its %zu characters are kept"), cut.what, start,
+                                        cut.held.length(), cut.name.length());
+    }
+    if (names.size() > listed)
+        text += "\n" + wxString::Format(_("and %zu more"), names.size() - listed);
+    return text;
 }

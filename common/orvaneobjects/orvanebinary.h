@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class bxByteReader;
 class bxByteWriter;
@@ -41,6 +42,16 @@ public:
     // Bytes that are not UTF-8 become '?', so the text never needs more
     // bytes than it took; a text is cut to MAX_TEXT_BYTES.
     static bool ReadString(bxByteReader& in, wxString& text);
+};
+
+// A name the image carries shorter than it is: the devices keep a name of
+// at most 251 bytes of UTF-8, a user's less by what its record holds
+// before the name. 'what' says whose name it is ("user 12").
+struct oxShortenedName
+{
+    wxString what;
+    wxString name;
+    wxString held;
 };
 
 class oxOrvaneBinary
@@ -93,6 +104,9 @@ public:
     const std::uint8_t* GetBuffer() const { return m_Buffer; }
     const wxString& GetError() const { return m_Error; }
     const wxArrayString& GetWarnings() const { return m_Warnings; }
+    // The names the last image built carries shorter than they are, in the
+    // image's order.
+    const std::vector<oxShortenedName>& GetShortenedNames() const { return m_Shortened; }
 
     // Record writers. Each fails (false, with GetError() set) when the
     // record does not fit the writer or a value does not fit its field.
@@ -131,7 +145,16 @@ private:
     std::uint32_t m_Length = 0;
     wxString m_Error;
     wxArrayString m_Warnings;
+    std::vector<oxShortenedName> m_Shortened;
 };
+
+// The names an image of the current configuration would carry shorter than
+// they are (nothing when it cannot be built).
+std::vector<oxShortenedName> oxNamesAnImageShortens();
+
+// Tells the operator which names the devices will hold shorter: how many,
+// and the first few with what the devices keep of them. Empty when none.
+wxString oxShortenedNamesText(const std::vector<oxShortenedName>& names);
 
 // The local date and time of the current clock packed as a configuration
 // time stamp: year - 1980 in bits 25-31, month (0 = January) 21-24, day

@@ -18,8 +18,11 @@ constexpr int oxMAX_GROUPS = 250;
 constexpr int oxMAX_DEVICES = 3000;
 constexpr int oxMAX_AUDIO_SETTINGS = 3000;
 constexpr int oxMAX_SECURITY_SETTINGS = 3000;
-constexpr int oxMAX_COLOR_SETTINGS = 2147483647;
-constexpr int oxMAX_UI_SETTINGS = 2147483647;
+// Colour and user-interface presets: as many as a configuration image
+// carries (users name them by one-byte positions), so that a preset taken
+// in is one the devices can be sent and a file can hold.
+constexpr int oxMAX_COLOR_SETTINGS = 64;
+constexpr int oxMAX_UI_SETTINGS = 1000;
 
 // Longest name or description an object keeps, in characters. Written as
 // the longest reference a character can take in a settings file ("&quot;",

@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <utility>
+
+#include <time.h>
 
 namespace
 {
@@ -73,6 +77,67 @@ TEST_F(CsvExportScaling, TenTimesTheUsersDoNotCostAQuadraticPath)
         EXPECT_TRUE(text.Contains(",User 14,\n")) << users;
         EXPECT_TRUE(text.Contains("\n2,User 9,")) << users;
     }
+}
+
+// 'users' users whose 32 channels aim at, and show, users at the end of
+// the pool: a walk of the pool for each of them goes nearly all the way.
+void FillAimedAtTheEnd(int users)
+{
+    Fill(users);
+    for (bxObjectWithProperties* o : *g_UserPool->GetList())
+    {
+        auto* user = static_cast<oxOrvaneUser*>(o);
+        for (int n = 0; n < 32; ++n)
+        {
+            oxOrvaneChannel* channel = user->FindChannel(n);
+            channel->Is_User = true;
+            channel->m_ID = users - n % 8;
+            channel->Alternative_ID = 256 + users - n % 4;
+        }
+    }
+}
+
+// The processor time the calling thread has used, in seconds: what other
+// processes on the machine do counts less than in the time on the clock.
+double ThreadSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The same guard measured from outside, whatever path the export takes to
+// the names: the time of the export for each user. A walk of the user pool
+// for every channel, however it is written, makes each of 3000 users cost
+// several times what each of 300 costs; names looked up once keep them
+// alike.
+TEST_F(CsvExportScaling, EachUserCostsAboutTheSameAt300And3000Users)
+{
+    const double kLimit = 2.0;
+    auto perUser = [](int users) {
+        FillAimedAtTheEnd(users);
+        double best = 1e9;
+        for (int run = 0; run < 2; ++run)
+        {
+            const double start = ThreadSeconds();
+            const wxString text = oxMakeCsvExport("Show");
+            best = std::min(best, ThreadSeconds() - start);
+            EXPECT_TRUE(text.Contains(wxString::Format("\n1,User %d,", users))) << users;
+        }
+        return best / users;
+    };
+    double ratio = 0;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const double few = perUser(300);
+        const double many = perUser(3000);
+        ratio = many / few;
+        std::printf("export: %.1f us a user at 300 users, %.1f us at 3000 (%.2f times)\n", few * 1e6, many * 1e6,
+                    ratio);
+        if (ratio < kLimit)
+            break;
+    }
+    EXPECT_LT(ratio, kLimit);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "common/configstamp.h"
 #include "common/devicehandling.h"
 #include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvanegenericsetting.h"
+#include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/acn/acnevent.h"
 #include "library/acn/acncomponentinfo.h"
@@ -508,6 +510,41 @@ TEST_F(DeviceHandlingTest, AnImageThatCannotBeBuiltIsExplainedAndNothingIsSent)
     EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"encode"}));
     ASSERT_EQ(m_Prompt.shown.size(), 1u);
     EXPECT_TRUE(m_Prompt.shown[0].message.Contains("User 12: the name does not fit"));
+}
+
+// Names the devices hold shorter are told before anything is sent: how
+// many and which, with what is kept; the operator may stop the send there.
+TEST_F(DeviceHandlingTest, NamesTheDevicesHoldShorterAreToldBeforeTheSendAndMayStopIt)
+{
+    auto* user = new oxOrvaneUser(nullptr);
+    user->SetID(7);
+    user->SetUserName(wxString('x', 255));
+    g_UserPool->Add(user);
+    m_Host.answer = oxSEND_TO_ALL;
+
+    m_Prompt.Answer(wxNO);
+    EXPECT_EQ(oxSendConfigToDevices(m_Host, false), oxSendTarget::NOTHING);
+    EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"encode"}));
+    ASSERT_EQ(m_Prompt.shown.size(), 1u);
+    EXPECT_EQ("The devices will hold one name shorter than it is:\nuser 7 \"" + wxString('x', 40) +
+                  "...\": 235 of its 255 characters are kept\n\nSend the configuration all the same?",
+              m_Prompt.shown[0].message);
+    EXPECT_EQ("Sending configuration to devices", m_Prompt.shown[0].caption);
+    EXPECT_TRUE(m_Prompt.shown[0].style & wxYES_NO);
+
+    m_Host.calls.clear();
+    m_Prompt.Answer(wxYES);
+    EXPECT_EQ(oxSendConfigToDevices(m_Host, false), oxSendTarget::ALL_DEVICES);
+    EXPECT_EQ(m_Host.calls, (std::vector<std::string>{"encode", "ask", "upload all"}));
+    EXPECT_EQ(m_Prompt.shown.size(), 2u);
+
+    // A name the devices hold whole is not told of.
+    user->SetUserName(wxString('x', 235));
+    m_Host.calls.clear();
+    EXPECT_EQ(oxSendConfigToDevices(m_Host, false), oxSendTarget::ALL_DEVICES);
+    EXPECT_EQ(m_Prompt.shown.size(), 2u);
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
 }
 
 TEST_F(DeviceHandlingTest, LoadFromDeviceAsksAndDeselectsTheDevices)

@@ -7,6 +7,8 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingsdialog.h"
+#include "common/settingsfile.h"
+#include "common/userlist.h"
 #include "common/settingsshape.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
@@ -494,6 +496,44 @@ TEST_F(MainFrame, ADamagedProgramSettingsFileStartsWithWhatCanBeReadAndSaysSoOnc
     EXPECT_EQ(1u, m_Frame->GetFileHistory().GetCount());
 }
 
+// A program-settings store that is a folder, or a file of gigabytes, does
+// not stop the start: the frame comes up with the defaults, says so once,
+// and the next start finds a sound store.
+TEST_F(MainFrame, AProgramSettingsStoreThatIsAFolderOrHugeStillStarts)
+{
+    for (const bool folder : {true, false})
+    {
+        SCOPED_TRACE(folder ? "a folder" : "16 GB");
+        const wxString store = oxDefaultConfigPath();
+        ASSERT_TRUE(wxFileName::Mkdir(wxFileName(store).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        if (folder)
+            ASSERT_TRUE(wxFileName::Mkdir(store));
+        else
+        {
+            wxFFile file(store, "wb");
+            ASSERT_EQ(0, ftruncate(fileno(file.fp()), static_cast<off_t>(16) << 30));
+        }
+        m_Prompt.shown.clear();
+        Start();
+        ASSERT_TRUE(m_Frame);
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(1u, m_Prompt.shown.size());
+        EXPECT_TRUE(m_Prompt.shown[0].message.Contains(store + ".damaged")) << m_Prompt.shown[0].message;
+        EXPECT_EQ(0u, m_Frame->GetFileHistory().GetCount());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        m_Prompt.shown.clear();
+        Start();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_TRUE(m_Prompt.shown.empty());
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        if (folder)
+            wxFileName::Rmdir(store + ".damaged", wxPATH_RMDIR_RECURSIVE);
+        else
+            wxRemoveFile(store + ".damaged");
+        wxRemoveFile(store);
+    }
+}
+
 // The frame forced shut while the message about a damaged settings file is
 // up (the session ending) closes as any built frame does.
 TEST_F(MainFrame, AFrameForcedShutAtTheDamagedSettingsMessageClosesCleanly)
@@ -528,6 +568,44 @@ TEST_F(MainFrame, AFrameForcedShutAtTheDamagedSettingsMessageClosesCleanly)
 
 // A file larger than any settings file is refused with the usual message
 // before any of it is read.
+// Memory that runs out while the frame takes a file into its pools refuses
+// the file as any refused file is, and the frame keeps its configuration:
+// the same users in the pool and in the list, the same file and title.
+TEST_F(MainFrame, MemoryRunningOutWhileAFileIsTakenIsRefusedAndTheFrameKeepsItsConfiguration)
+{
+    const wxString other = MakeShow("other");
+    Start();
+    AddUser(5, "Kept");
+    AddUser(6, "Also kept");
+    const wxString mine = m_Home + "/shows/mine.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(mine));
+    const bxObjectWithPropertiesPool users = *g_UserPool->GetList();
+    const bxObjectWithPropertiesPool presets = *g_AudioSettingPool->GetList();
+    const wxString title = m_Frame->GetTitle();
+    m_Prompt.shown.clear();
+    // Out of memory as the file's second user is made.
+    int calls = 0;
+    oxSetSettingsApplyProbe([&calls] {
+        if (++calls == 5)
+            throw std::bad_alloc();
+    });
+    const bool loaded = m_Frame->LoadFile(other);
+    oxSetSettingsApplyProbe(nullptr);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(5, calls);
+    ASSERT_EQ(1u, m_Prompt.shown.size());
+    EXPECT_EQ("Load file", m_Prompt.shown[0].caption);
+    EXPECT_EQ("The file '" + other + "' cannot be read: there is not enough memory.\nNothing was loaded.",
+              m_Prompt.shown[0].message);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(*g_UserPool->GetList() == users);
+    EXPECT_TRUE(*g_AudioSettingPool->GetList() == presets);
+    EXPECT_EQ(2, m_Frame->GetUserList()->GetList()->GetItemCount());
+    EXPECT_EQ(mine, m_Frame->m_CurrentPath);
+    EXPECT_EQ(title, m_Frame->GetTitle());
+    EXPECT_EQ(mine, ConfigValue("LastShow"));
+}
+
 TEST_F(MainFrame, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
 {
     const wxString path = m_Home + "/shows/huge.ovx";

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -89,6 +92,18 @@ TEST(Adapters, AnInstalledSourceIsUsedUntilRemoved)
     EXPECT_EQ("fake", oxGetAdapterSource().GetAdapters(10).at(0).description);
     EXPECT_EQ(&fixed, oxSetAdapterSource(nullptr));
     EXPECT_NE(&fixed, &oxGetAdapterSource());
+}
+
+std::string FileBytes(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    std::string bytes;
+    if (!file.IsOpened())
+        return "<none>";
+    bytes.resize(static_cast<size_t>(file.Length()));
+    if (!bytes.empty() && file.Read(&bytes[0], bytes.size()) != bytes.size())
+        return "<unreadable>";
+    return bytes;
 }
 
 TEST(ConfigStore, ValuesSurviveReopeningAndAreTakenLiterally)
@@ -172,9 +187,11 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        // A copy left by an earlier damage gives way to the newer one.
-        if (wxFileName::FileExists(path + ".damaged"))
-            wxRemoveFile(path + ".damaged");
+        // A copy left by an earlier damage stays; the newer one is kept
+        // beside it.
+        for (const char* kept : {".damaged", ".damaged.1"})
+            if (wxFileName::FileExists(path + kept))
+                wxRemoveFile(path + kept);
         if (c.damaged)
             wxFFile(path + ".damaged", "wb").Write(wxString("older"));
         {
@@ -211,20 +228,14 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
         if (c.damaged)
         {
             EXPECT_TRUE(prompt.shown[0].message.Contains(path)) << prompt.shown[0].message;
-            EXPECT_TRUE(prompt.shown[0].message.Contains(path + ".damaged")) << prompt.shown[0].message;
-            std::string kept;
-            {
-                wxFFile file(path + ".damaged", "rb");
-                ASSERT_TRUE(file.IsOpened());
-                kept.resize(static_cast<size_t>(file.Length()));
-                ASSERT_EQ(kept.size(), file.Read(&kept[0], kept.size()));
-            }
-            EXPECT_TRUE(kept == c.content);
-            ASSERT_EQ(0, ::stat((path + ".damaged").utf8_str(), &status));
+            EXPECT_TRUE(prompt.shown[0].message.Contains(path + ".damaged.1")) << prompt.shown[0].message;
+            EXPECT_TRUE(FileBytes(path + ".damaged.1") == c.content);
+            EXPECT_EQ("older", FileBytes(path + ".damaged"));
+            ASSERT_EQ(0, ::stat((path + ".damaged.1").utf8_str(), &status));
             EXPECT_EQ(0600u, status.st_mode & 07777u);
         }
         else
-            EXPECT_FALSE(wxFileName::FileExists(path + ".damaged"));
+            EXPECT_FALSE(wxFileName::FileExists(path + ".damaged.1"));
         std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
         EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
     }
@@ -244,6 +255,11 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
             wxFFile file(path, "wb");
             file.Write(content.data(), content.size());
         }
+        // Each round's copy is cleared away, as copies are kept, never
+        // replaced.
+        for (const char* kept : {".damaged", ".damaged.1"})
+            if (wxFileName::FileExists(path + kept))
+                wxRemoveFile(path + kept);
         bxtest::ScriptedPrompt prompt;
         delete oxOpenConfig(path);
         const std::size_t told = prompt.shown.size();
@@ -251,6 +267,102 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
         delete oxOpenConfig(path);
         EXPECT_EQ(told, prompt.shown.size()) << content;
     }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// A store that is no file the program wrote (a folder, a file of
+// gigabytes) is not read: it is moved aside, the settings start from their
+// defaults, and the operator is told once.
+TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUsed)
+{
+    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    const wxString path = folder + "/store.conf";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { ASSERT_TRUE(wxFileName::Mkdir(path)); wxFFile(path + "/inside", "wb").Write(wxString("x")); },
+         [&] { EXPECT_EQ("x", FileBytes(path + ".damaged/inside")); }},
+        {"a sparse file of 16 GB",
+         [&] {
+             wxFFile file(path, "wb");
+             const std::string start = "LastShow=/shows/tour.ovx\n";
+             file.Write(start.data(), start.size());
+             ASSERT_EQ(0, ::ftruncate(fileno(file.fp()), static_cast<off_t>(16) << 30));
+         },
+         [&] {
+             struct stat status = {};
+             ASSERT_EQ(0, ::stat((path + ".damaged").utf8_str(), &status));
+             EXPECT_EQ(static_cast<off_t>(16) << 30, status.st_size);
+         }},
+        {"a file just over 4 MiB",
+         [&] {
+             const std::string content = "LastShow=/shows/tour.ovx\n" + std::string(4u << 20, '\n');
+             wxFFile(path, "wb").Write(content.data(), content.size());
+         },
+         [&] { EXPECT_EQ((4u << 20) + 25, FileBytes(path + ".damaged").size()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        bxtest::ScriptedPrompt prompt;
+        for (int open = 0; open < 2; ++open)
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
+            ASSERT_TRUE(config);
+            EXPECT_EQ("<default>", config->Read("LastShow", "<default>"));
+            if (open == 0)
+                config->Write("NetworkInterface", "eth0");
+            else
+                EXPECT_EQ("eth0", config->Read("NetworkInterface", "All"));
+        }
+        ASSERT_EQ(1u, prompt.shown.size());
+        EXPECT_TRUE(prompt.shown[0].message.Contains(path + ".damaged")) << prompt.shown[0].message;
+        c.check();
+        if (wxFileName::DirExists(path + ".damaged"))
+            wxFileName::Rmdir(path + ".damaged", wxPATH_RMDIR_RECURSIVE);
+        else
+            wxRemoveFile(path + ".damaged");
+        wxRemoveFile(path);
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// A repair is written back only once it reads as meant: a line that began
+// with a byte order mark would, moved to the top, make the toolkit take
+// what follows as a group and hide the recent files under it.
+TEST(ConfigStore, ARepairedStoreReadsAsMeantAndTheKeptOriginalSurvivesLaterStarts)
+{
+    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    const wxString path = folder + "/store.conf";
+    const std::string original =
+        "[Recent]\nnoequals\n[]\n\xEF\xBB\xBF[g] x=1\nfile1=/home/op/Main.ovx\nfile2=/home/op/B.ovx\n";
+    wxFFile(path, "wb").Write(original.data(), original.size());
+    bxtest::ScriptedPrompt prompt;
+    for (int start = 0; start < 3; ++start)
+    {
+        std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
+        ASSERT_TRUE(config);
+        config->SetPath("/");
+        wxFileHistory history;
+        history.Load(*config);
+        ASSERT_EQ(2u, history.GetCount()) << "start " << start;
+        EXPECT_EQ("/home/op/Main.ovx", history.GetHistoryFile(0));
+        EXPECT_EQ("/home/op/B.ovx", history.GetHistoryFile(1));
+    }
+    EXPECT_NE(0, FileBytes(path).compare(0, 3, "\xEF\xBB\xBF")) << FileBytes(path);
+    // Told once; the original kept as it was, and no second copy.
+    EXPECT_EQ(1u, prompt.shown.size());
+    EXPECT_TRUE(FileBytes(path + ".damaged") == original);
+    EXPECT_FALSE(wxFileName::Exists(path + ".damaged.1"));
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }
 

@@ -3,6 +3,7 @@
 #include "common/configstamp.h"
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanebinary.h"
+#include "common/orvaneobjects/orvanecolorsetting.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "common/orvaneobjects/orvanesecuritysetting.h"
 #include "common/orvaneobjects/orvaneuisetting.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -155,6 +157,48 @@ TEST_F(WorkingCopiesTest, AddIsRefusedAtThePoolsMaximum)
         EXPECT_EQ(small.GetCount(), 4u);
     }
     small.Clear(false, true);
+}
+
+// The colour and user-interface pages take as many presets as an image
+// carries (64 and 1000), and no more: a preset beyond could be neither sent
+// nor, past 3000, saved.
+TEST_F(WorkingCopiesTest, ColourAndUserInterfacePagesStopAtWhatAnImageCarries)
+{
+    struct Case
+    {
+        oxPresetKind kind;
+        bxPool* pool;
+        size_t carried;
+        std::function<bxObjectWithProperties*()> make;
+    };
+    const Case cases[] = {
+        {oxPresetKind::COLOR, g_ColorSettingPool, 64, [] { return new oxOrvaneColorSetting(); }},
+        {oxPresetKind::USER_INTERFACE, g_UISettingPool, 1000,
+         [] { return new oxOrvaneUISetting("Panel", nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.carried);
+        bxtest::ScriptedPrompt prompt;
+        while (c.pool->GetCount() + 1 < c.carried)
+            ASSERT_TRUE(c.pool->Add(c.make(), false));
+        std::unique_ptr<bxObjectWithProperties> templ(c.make());
+        {
+            oxPresetWorkingCopies copies(c.kind, c.pool, templ.get(), nullptr, nullptr);
+            ASSERT_NE(copies.Add(), nullptr);
+            EXPECT_TRUE(prompt.shown.empty());
+            EXPECT_EQ(copies.Add(), nullptr);
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(wxString::Format("No more presets can be added: %zu is the most there can be.", c.carried),
+                      prompt.shown[0].message);
+            copies.Save();
+        }
+        EXPECT_EQ(c.carried, c.pool->GetCount());
+        // Nor does the pool itself take one more.
+        std::unique_ptr<bxObjectWithProperties> extra(c.make());
+        EXPECT_FALSE(c.pool->Add(extra.get(), false));
+        c.pool->Clear(false, true);
+    }
 }
 
 TEST_F(WorkingCopiesTest, RemovingAPresetRepointsTheUsersThatReferToIt)

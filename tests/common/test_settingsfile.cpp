@@ -674,7 +674,16 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"attribute one byte longer", Layout(limit + 1), false},
         {"attribute of 8 MiB", Layout(8u << 20), false},
         {"attribute never closed", Settings("<Perspective Layout=\"" + std::string(limit + 1, 'x')), false},
-        {"text as long as allowed", Settings("<A>" + std::string(limit, 't') + "</A>"), true},
+        // The program writes no text: one that is not blank holds at most
+        // 64 bytes, so the pieces it is joined from stay few and short.
+        {"text as long as allowed", Settings("<A>" + std::string(64, 't') + "</A>"), true},
+        {"text one byte longer", Settings("<A>" + std::string(65, 't') + "</A>"), false},
+        {"text of 64 KiB ending in 256 references",
+         Settings(Repeat("<A>" + std::string(65536 - 256 * 6, 't') + Repeat("x&amp;", 256) + "</A>", 4)), false},
+        {"blank text of 64 KiB", Settings("<A>" + Repeat(std::string(255, ' ') + "\n", 256) + "</A>"), true},
+        {"CDATA as long as allowed", Settings("<A><![CDATA[" + std::string(64, 'c') + "]]></A>"), true},
+        {"CDATA one byte longer", Settings("<A><![CDATA[" + std::string(65, 'c') + "]]></A>"), false},
+        {"comment of 60 KiB", Settings("<!--" + std::string(60 * 1024, 'c') + "-->"), true},
         {"text of 1 MiB", Settings("<A>" + std::string(1u << 20, 't') + "</A>"), false},
         {"text of many lines", Settings("<A>" + Repeat("t&amp;\n", oxSETTINGS_MAX_TEXT_PIECES) + "</A>"), false},
         {"comment of 1 MiB", Settings("<!--" + std::string(1u << 20, 'c') + "-->"), false},
@@ -685,6 +694,17 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
         {"tag of long attributes",
          Settings("<A" + Repeat(" a=\"" + std::string(limit, 'v') + "\"", oxSETTINGS_MAX_TAG / limit + 1) + "/>"),
          false},
+        // A tag holds the longest value and 4 KiB more: from '<' to the
+        // '>', 69632 bytes; "<A a=\"", the value, "\" b=\"", the second
+        // value and "\"/" take 13 bytes besides the two values.
+        {"tag as long as allowed", Settings("<A a=\"" + std::string(65536, 'v') + "\" b=\"" +
+                                            std::string(69632 - 13 - 65536, 'w') + "\"/>"),
+         true},
+        {"tag one byte longer", Settings("<A a=\"" + std::string(65536, 'v') + "\" b=\"" +
+                                         std::string(69632 - 13 - 65536 + 1, 'w') + "\"/>"),
+         false},
+        {"tag of two values of 40 KiB",
+         Settings("<A a=\"" + std::string(40960, 'v') + "\" b=\"" + std::string(40960, 'w') + "\"/>"), false},
         {"UTF-16 with nesting between quote bytes",
          Utf16("<OrvaneControl>" + Repeat("<B~>" + Repeat("<A>", 100) + "<B~>", 3) +
                Repeat("</B~>" + Repeat("</A>", 100) + "</B~>", 3) + "</OrvaneControl>"),
@@ -801,13 +821,20 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
         EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
     }
 
-    // A file larger than any settings file is not read at all.
-    SparseFile(Path("huge.ovx"), oxSETTINGS_MAX_FILE + 1);
-    wxString error;
-    wxStopWatch watch;
-    EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
-    EXPECT_LT(watch.Time(), 1000);
-    EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
+    // A file larger than any settings file is not read at all: one of a
+    // terabyte is refused for its length as fast, not for the memory its
+    // bytes would take.
+    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(1) << 40})
+    {
+        SCOPED_TRACE(size);
+        SparseFile(Path("huge.ovx"), size);
+        wxString error;
+        wxStopWatch watch;
+        EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
+        EXPECT_LT(watch.Time(), 1000);
+        EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
+        EXPECT_TRUE(error.Contains(wxString::Format("%zu bytes long", size))) << error;
+    }
 }
 
 // The presets of a list are made before their pool takes them: beyond what
@@ -823,9 +850,9 @@ TEST_F(SettingsFile, ObjectsBeyondWhatAFileHoldsAreNotMadeAndAreReportedInShort)
     auto document = oxParseSettingsDocument(presets.data(), presets.size(), "presets", error);
     ASSERT_TRUE(document) << error;
     auto result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
-    EXPECT_EQ(oxSETTINGS_MAX_PRESETS, static_cast<std::size_t>(g_UISettingPool->GetCount()));
+    EXPECT_EQ(oxMAX_UI_SETTINGS, g_UISettingPool->GetCount());
     EXPECT_EQ(oxMAX_AUDIO_SETTINGS, g_AudioSettingPool->GetCount());
-    EXPECT_EQ((std::vector<wxString>{"2 user-interface settings beyond the limit of 3000 were not loaded.",
+    EXPECT_EQ((std::vector<wxString>{"2002 user-interface settings beyond the limit of 1000 were not loaded.",
                                      "3 audio settings beyond the limit of 3000 were not loaded."}),
               std::vector<wxString>(result.warnings.begin(), result.warnings.end()));
 
@@ -888,6 +915,100 @@ TEST_F(SettingsFile, AConfigurationTheReaderWouldRefuseIsNotWritten)
     }
 }
 
+// Memory that runs out while a file is taken into the pools (not only while
+// it is read) refuses the file with the message of any refused file, and the
+// configuration in memory stays as it was: the same objects with their
+// values, the generic setting, the time stamp and the undo steps. Memory
+// runs out at each place the apply makes objects in turn, until one apply
+// gets through and takes the file.
+TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhole)
+{
+    AddTwoPresetsOfEachKind();
+    for (unsigned int id = 1; id <= 3; ++id)
+    {
+        AddGroup(id, wxString::Format("File group %u", id));
+        AddUser(id, wxString::Format("File user %u", id));
+    }
+    g_ConfigTimeStamp = 1234;
+    {
+        wxString error;
+        ASSERT_TRUE(oxWriteSettingsDocument(*oxBuildSettingsDocument("layout"), Path("show.ovx"), error)) << error;
+    }
+    for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool, g_ColorSettingPool,
+                         g_UISettingPool})
+        pool->Clear(false, true);
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+
+    // The configuration in memory: other names, one preset of each kind.
+    AddGroup(7, "Mine");
+    oxOrvaneUser* mine = AddUser(9, "Mine");
+    mine->SetUndoController(g_UndoController);
+    auto* audio = new oxOrvaneAudioSetting();
+    audio->m_Name.SetValue("My audio");
+    g_AudioSettingPool->Add(audio, false);
+    g_UISettingPool->Add(new oxOrvaneUISetting("My panel", nullptr), false);
+    oxCreateStandardSettings();
+    g_GenericSetting->SetTechPincode(99);
+    oxOrvaneGenericSetting* const generic = g_GenericSetting;
+    g_ConfigTimeStamp = 77;
+    g_UndoController->BeginUndoStep();
+    g_UndoController->AddUndoValue(&mine->m_Name, mine->m_Name.CopyValue());
+    mine->SetUserName("Mine, edited");
+
+    const std::vector<bxPool*> pools = {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
+                                        g_ColorSettingPool, g_UISettingPool};
+    std::vector<bxObjectWithPropertiesPool> before;
+    std::vector<std::vector<wxString>> namesBefore;
+    for (bxPool* pool : pools)
+    {
+        before.push_back(*pool->GetList());
+        namesBefore.emplace_back();
+        for (bxObjectWithProperties* object : *pool->GetList())
+            namesBefore.back().push_back(object->GetPropertyValueAsString("Name"));
+    }
+
+    wxString error;
+    auto document = oxReadSettingsDocument(Path("show.ovx"), error);
+    ASSERT_TRUE(document) << error;
+    int failAt = 0;
+    for (; failAt < 200; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        int calls = 0;
+        oxSetSettingsApplyProbe([&calls, failAt] {
+            if (calls++ == failAt)
+                throw std::bad_alloc();
+        });
+        const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+        oxSetSettingsApplyProbe(nullptr);
+        if (!result.refused)
+            break;
+        for (size_t i = 0; i < pools.size(); ++i)
+        {
+            ASSERT_TRUE(*pools[i]->GetList() == before[i]) << "pool " << i;
+            std::vector<wxString> names;
+            for (bxObjectWithProperties* object : *pools[i]->GetList())
+                names.push_back(object->GetPropertyValueAsString("Name"));
+            EXPECT_EQ(namesBefore[i], names) << "pool " << i;
+        }
+        EXPECT_EQ(generic, g_GenericSetting);
+        EXPECT_EQ(99u, static_cast<unsigned>(g_GenericSetting->GetTechPincode()));
+        EXPECT_EQ(77u, g_ConfigTimeStamp);
+        EXPECT_TRUE(g_UndoController->CanUndo());
+        EXPECT_TRUE(result.warnings.empty());
+    }
+    // Memory ran out at every place objects are made (presets, groups,
+    // users), then the file was taken.
+    EXPECT_GE(failAt, 6);
+    EXPECT_LT(failAt, 200);
+    EXPECT_EQ(3u, g_UserPool->GetCount());
+    EXPECT_EQ("File user 1", static_cast<oxOrvaneUser*>(g_UserPool->GetList()->front())->GetUserName());
+    EXPECT_EQ(1234u, g_ConfigTimeStamp);
+    EXPECT_FALSE(g_UndoController->CanUndo());
+    EXPECT_EQ("The file 'x.ovx' cannot be read: there is not enough memory.", oxSettingsNoMemoryText("x.ovx"));
+}
+
 // Memory that runs out while a file is read refuses the file. (The
 // sanitizers' allocator ends the program instead of throwing, so this runs
 // in builds without them.)
@@ -896,8 +1017,9 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator does not throw";
 #else
-    // Texts of 64 KiB: 64 MB of file, 256 MB of text in the tree.
-    const std::string content = Settings(Repeat("<A>" + std::string(oxSETTINGS_MAX_ITEM - 100, 't') + "</A>", 1000));
+    // Values of 64 KiB: 64 MB of file, 256 MB of text in the tree.
+    const std::string content =
+        Settings(Repeat("<A a=\"" + std::string(oxSETTINGS_MAX_ITEM - 100, 't') + "\"/>", 1000));
     {
         wxFFile file(Path("large.ovx"), "wb");
         file.Write(content.data(), content.size());

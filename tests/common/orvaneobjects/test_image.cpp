@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -319,6 +320,109 @@ TEST_F(ImageTest, NamesAreCutAtTheirByteLimitOnACharacterBoundary)
     ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
     auto* group = static_cast<oxOrvaneGroup*>(g_GroupPool->GetList()->front());
     EXPECT_EQ(group->GetGroupName(), wxString(wxUniChar(0xE9), 125));
+}
+
+// The names the codec reports as carried shorter are exactly those that come
+// back shorter from the image, with what comes back, whatever the
+// characters' width; names that fit are not reported.
+TEST_F(ImageTest, TheNamesAnImageShortensAreThoseThatComeBackShorter)
+{
+    const wxString ascii255('x', 255);
+    const wxString emoji255(wxUniChar(0x1F3A4), 255);
+    const wxString accented255(wxUniChar(0xE9), 255);
+    AddUser(1, "Short");
+    AddUser(2, ascii255);
+    AddUser(3, emoji255);
+    AddUser(4, wxString('u', 235));
+    AddUser(5, wxString('u', 236));
+    AddGroup(1, ascii255);
+    AddGroup(2, wxString('g', 251));
+    AddGroup(3, accented255);
+    for (const wxString& name : {wxString('a', 251), wxString('a', 252), emoji255})
+    {
+        auto* audio = new oxOrvaneAudioSetting();
+        audio->m_Name.SetValue(name);
+        g_AudioSettingPool->Add(audio, false);
+    }
+    g_SecuritySettingPool->Add(new oxOrvaneSecuritySetting(accented255, nullptr), false);
+    g_UISettingPool->Add(new oxOrvaneUISetting(ascii255, nullptr), false);
+    g_UISettingPool->Add(new oxOrvaneUISetting("Belt", nullptr), false);
+
+    // What each object is called before and after the image.
+    auto names = [] {
+        std::vector<std::pair<wxString, wxString>> all;
+        for (bxObjectWithProperties* o : *g_UserPool->GetList())
+        {
+            auto* user = static_cast<oxOrvaneUser*>(o);
+            all.emplace_back(wxString::Format("user %u", user->GetID()), user->GetUserName());
+        }
+        for (bxObjectWithProperties* o : *g_GroupPool->GetList())
+        {
+            auto* group = static_cast<oxOrvaneGroup*>(o);
+            all.emplace_back(wxString::Format("group %u", group->GetID()), group->GetGroupName());
+        }
+        size_t position = 0;
+        for (bxObjectWithProperties* o : *g_AudioSettingPool->GetList())
+            all.emplace_back(wxString::Format("audio %zu", ++position),
+                             static_cast<oxOrvaneAudioSetting*>(o)->m_Name.GetValue());
+        for (bxObjectWithProperties* o : *g_SecuritySettingPool->GetList())
+            all.emplace_back(wxString::Format("security %zu", ++position),
+                             static_cast<oxOrvaneSecuritySetting*>(o)->GetName());
+        for (bxObjectWithProperties* o : *g_UISettingPool->GetList())
+            all.emplace_back(wxString::Format("panel %zu", ++position),
+                             static_cast<oxOrvaneUISetting*>(o)->GetName());
+        return all;
+    };
+    const auto before = names();
+    const std::vector<oxShortenedName> reported = oxNamesAnImageShortens();
+    const Bytes image = EncodePools();
+    oxOrvaneBinary decoder;
+    ASSERT_TRUE(decoder.Decode(image.data(), image.size(), nullptr, nullptr)) << decoder.GetError();
+    const auto after = names();
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<std::pair<wxString, wxString>> cut;
+    for (size_t i = 0; i < before.size(); ++i)
+    {
+        ASSERT_EQ(before[i].first, after[i].first);
+        if (before[i].second != after[i].second)
+        {
+            EXPECT_TRUE(before[i].second.StartsWith(after[i].second)) << before[i].first;
+            cut.emplace_back(before[i].second, after[i].second);
+        }
+    }
+    std::vector<std::pair<wxString, wxString>> said;
+    for (const oxShortenedName& name : reported)
+        said.emplace_back(name.name, name.held);
+    std::sort(cut.begin(), cut.end());
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(cut, said);
+    // Users 2, 3 and 5, groups 1 and 3, two audio presets, the security
+    // preset and the first user-interface preset.
+    EXPECT_EQ(9u, reported.size());
+    std::vector<wxString> whose;
+    for (const oxShortenedName& name : reported)
+        whose.push_back(name.what);
+    for (const char* expected : {"user 2", "user 3", "user 5", "group 1", "group 3", "user-interface preset 1"})
+        EXPECT_NE(std::find(whose.begin(), whose.end(), expected), whose.end()) << expected;
+}
+
+TEST(ImageText, TheShortenedNamesAreToldByCountAndTheFirstFew)
+{
+    EXPECT_EQ(wxString(), oxShortenedNamesText({}));
+    const wxString one = oxShortenedNamesText({{"user 7", wxString('x', 255), wxString('x', 235)}});
+    EXPECT_EQ("The devices will hold one name shorter than it is:\nuser 7 \"" + wxString('x', 40) +
+                  "...\": 235 of its 255 characters are kept",
+              one);
+    std::vector<oxShortenedName> seven;
+    for (int i = 1; i <= 7; ++i)
+        seven.push_back({wxString::Format("group %d", i), wxString::Format("Group name %d", i), "Group"});
+    const wxString text = oxShortenedNamesText(seven);
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    ASSERT_EQ(7u, lines.size()) << text;
+    EXPECT_EQ("The devices will hold 7 names shorter than they are:", lines[0]);
+    EXPECT_EQ("group 1 \"Group name 1\": 5 of its 12 characters are kept", lines[1]);
+    EXPECT_EQ("group 5 \"Group name 5\": 5 of its 12 characters are kept", lines[5]);
+    EXPECT_EQ("and 2 more", lines[6]);
 }
 
 TEST_F(ImageTest, GroupWithoutIdentifierIsLeftOutAndDuplicatesWrittenOnce)
@@ -1266,6 +1370,20 @@ TEST_F(ImageTest, ImageWithMorePresetsOfAKindThanAConfigurationTakesIsRefused)
 // What the decoder refuses is not sent either.
 TEST_F(ImageTest, ConfigurationWithMorePresetsOfAKindThanAnImageCarriesIsNotSent)
 {
+    // The program's colour pool takes no more than an image carries; the
+    // encoder holds to it whatever pool it is given.
+    bxPool unbounded(2147483647);
+    bxPool* const bounded = g_ColorSettingPool;
+    g_ColorSettingPool = &unbounded;
+    struct Restore
+    {
+        bxPool* pool;
+        ~Restore()
+        {
+            g_ColorSettingPool->Clear(false, true);
+            g_ColorSettingPool = pool;
+        }
+    } restore{bounded};
     for (int i = 0; i < 65; ++i)
         g_ColorSettingPool->Add(new oxOrvaneColorSetting("Idle", nullptr, 1), false, true);
     oxOrvaneBinary encoder("x", 0);

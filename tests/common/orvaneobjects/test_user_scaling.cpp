@@ -102,6 +102,8 @@ void AddPresets(int count, int uiCount = -1)
 {
     if (uiCount < 0)
         uiCount = count;
+    // The user-interface pool takes no more than an image carries.
+    uiCount = std::min(uiCount, g_UISettingPool->GetMaxCount());
     for (int i = 0; i < uiCount; ++i)
         g_UISettingPool->Add(new oxOrvaneUISetting(wxString::Format("Panel %d", i), nullptr), false, true);
     for (int i = 0; i < count; ++i)
