@@ -135,10 +135,37 @@ public:
     }
     void SetDeviceStatus(bxObjectWithProperties* device, int status) override
     {
-        if (auto* intercom = dynamic_cast<oxOrvaneDevice*>(device))
-            intercom->SetStatus(status);
+        auto* intercom = dynamic_cast<oxOrvaneDevice*>(device);
+        if (!intercom)
+            return;
+        // The count follows each change, so that thousands of session
+        // events do not count the whole pool once each.
+        const int before = intercom->GetStatus();
+        intercom->SetStatus(status);
+        m_Frame.m_ConnectedDevices += (intercom->GetStatus() == oxDEVICE_CONNECTED ? 1 : 0) -
+                                      (before == oxDEVICE_CONNECTED ? 1 : 0);
     }
-    void UpdateDeviceCount() override { m_Frame.UpdateDeviceCount(0); }
+    void UpdateDeviceCount() override { m_Frame.ShowDeviceCount(); }
+    void RemoveDevicesOf(const std::uint8_t* cid) override
+    {
+        // Gathered until the event loop has handed on what is waiting: a
+        // search round that drops thousands of devices makes the device
+        // view read the pool once.
+        if (!cid)
+            return;
+        std::array<std::uint8_t, 16> key;
+        std::copy(cid, cid + key.size(), key.begin());
+        m_Removals.push_back(key);
+        if (m_Removals.size() == 1)
+            m_Frame.CallAfter([this] {
+                std::vector<std::array<std::uint8_t, 16>> removals;
+                removals.swap(m_Removals);
+                if (m_Frame.m_Closing)
+                    return;
+                oxRemoveDevicesOf(removals);
+                m_Frame.UpdateDeviceCount(0);
+            });
+    }
 
     const wxString& GetCurrentPath() override { return m_Frame.m_CurrentPath; }
     bool Save() override
@@ -238,6 +265,7 @@ public:
 
 private:
     oxOrvaneControlFrame& m_Frame;
+    std::vector<std::array<std::uint8_t, 16>> m_Removals;
 };
 
 // What the device view asks of the frame.
@@ -1315,11 +1343,20 @@ void oxOrvaneControlFrame::UpdateDeviceCount(int mode)
         m_DeviceCountFrozen = false;
     if (m_DeviceCountFrozen || !GetStatusBar())
         return;
-    const int connected = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
+    m_ConnectedDevices = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
         bxProperty* status = device ? device->FindProperty("GenericStatus") : nullptr;
         return status ? status->GetValueAsInt() : oxDEVICE_DISCONNECTED;
     });
-    SetStatusText(oxDeviceCountText(connected), 1);
+    SetStatusText(oxDeviceCountText(m_ConnectedDevices), 1);
+}
+
+void oxOrvaneControlFrame::ShowDeviceCount()
+{
+    if (m_Closing || m_DeviceCountFrozen || !GetStatusBar())
+        return;
+    const wxString text = oxDeviceCountText(m_ConnectedDevices);
+    if (GetStatusBar()->GetStatusText(1) != text)
+        SetStatusText(text, 1);
 }
 
 bool oxOrvaneControlFrame::OpenConnection(bxDatagramSink* datagramSink)

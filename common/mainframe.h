@@ -248,6 +248,11 @@ private:
     bool m_DeviceCountFrozen = false;
     // A count after pool changes is waiting for the event loop.
     bool m_DeviceCountQueued = false;
+    // Connected devices of the pool: taken by a count, kept by the session
+    // events in between.
+    int m_ConnectedDevices = 0;
+    // The status bar's count as kept, without counting.
+    void ShowDeviceCount();
     bool m_AnyDeviceOutOfDate = false;
     bool m_DeviceRefreshQueued = false;
     // The lists are writing a settings file and give the event loop turns;

@@ -107,7 +107,7 @@ bool bxAcnLocalComponentWithLocator::OnLocatorReply(bxAcnEvent&)
     return true;
 }
 
-bool bxAcnLocalComponentWithLocator::MakeRoomForLocated()
+bool bxAcnLocalComponentWithLocator::MakeRoomForLocated(const std::uint8_t*)
 {
     return false;
 }
@@ -195,7 +195,7 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     while (!known && m_Located.size() >= m_LocatedLimit)
     {
         const std::size_t before = m_Located.size();
-        if (!MakeRoomForLocated() || m_Located.size() >= before)
+        if (!MakeRoomForLocated(senderCid) || m_Located.size() >= before)
             return;
     }
     if (!OnLocatorReply(event))

@@ -41,9 +41,10 @@ public:
     // A reply with at least one address; the event's info holds it. The
     // derived class may set the event's component; true posts the event.
     virtual bool OnLocatorReply(bxAcnEvent& event);
-    // The located table is full and a new component answered: true when a
-    // place was freed for it (ForgetLocated), false to drop the answer.
-    virtual bool MakeRoomForLocated();
+    // The located table is full and the component with this CID answered
+    // for the first time: true when a place was freed for it
+    // (ForgetLocated), false to drop the answer.
+    virtual bool MakeRoomForLocated(const std::uint8_t* cid);
 
     // Ignored once four UUIDs are stored (and for text that is no UUID).
     void AddLocatorUuid(const wxString& uuid);

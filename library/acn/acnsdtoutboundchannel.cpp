@@ -168,13 +168,18 @@ void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 
 void bxAcnSdtOutboundChannel::FillJoinPlaces()
 {
-    // Members join in the order they were added, each once its wait is over.
-    for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
-    {
-        bxAcnRemoteComponentSdt* next = m_Members[i];
-        if (next->IsIdle() && next->m_JoinHold == 0 && !IsJoining(next))
-            StartJoin(next, JOIN_DELAY_MS);
-    }
+    // Members join once their wait is over: first those whose joins have
+    // not failed (new ones, and those that had a session), then those that
+    // keep failing, each kind in the order added. Thousands of components
+    // that answer searches but never a JOIN thus hold up a device that
+    // answers only once, not at every round of their retries.
+    for (const bool failing : {false, true})
+        for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
+        {
+            bxAcnRemoteComponentSdt* next = m_Members[i];
+            if (next->IsIdle() && next->m_JoinHold == 0 && (next->m_FailedJoins > 0) == failing && !IsJoining(next))
+                StartJoin(next, JOIN_DELAY_MS);
+        }
 }
 
 void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)
