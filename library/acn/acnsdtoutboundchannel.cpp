@@ -169,17 +169,21 @@ void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 void bxAcnSdtOutboundChannel::FillJoinPlaces()
 {
     // Members join once their wait is over: first those whose joins have
-    // not failed (new ones, and those that had a session), then those that
-    // keep failing, each kind in the order added. Thousands of components
-    // that answer searches but never a JOIN thus hold up a device that
-    // answers only once, not at every round of their retries.
-    for (const bool failing : {false, true})
-        for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
-        {
-            bxAcnRemoteComponentSdt* next = m_Members[i];
-            if (next->IsIdle() && next->m_JoinHold == 0 && (next->m_FailedJoins > 0) == failing && !IsJoining(next))
-                StartJoin(next, JOIN_DELAY_MS);
-        }
+    // not failed, the one added last first (a component that has just
+    // answered, or a device whose session just ended), then those that
+    // keep failing, in the order added. Thousands of components that answer
+    // searches but never a JOIN, located earlier, thus do not hold up a
+    // device that answers now.
+    auto ready = [this](const bxAcnRemoteComponentSdt* member, bool failing) {
+        return member->IsIdle() && member->m_JoinHold == 0 && (member->m_FailedJoins > 0) == failing &&
+               !IsJoining(member);
+    };
+    for (std::size_t i = m_Members.size(); i-- > 0 && m_Joining.size() < m_MaxJoining;)
+        if (ready(m_Members[i], false))
+            StartJoin(m_Members[i], JOIN_DELAY_MS);
+    for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
+        if (ready(m_Members[i], true))
+            StartJoin(m_Members[i], JOIN_DELAY_MS);
 }
 
 void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)

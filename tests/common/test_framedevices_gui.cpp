@@ -1010,4 +1010,69 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
     EXPECT_LE(large, 25 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
 }
 
+// Counts what the device view's model tells its control: a reset of the
+// whole list is a re-read of the pool.
+struct ResetCounter : wxDataViewModelNotifier
+{
+    explicit ResetCounter(int& count) : resets(count) {}
+    bool ItemAdded(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemDeleted(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemChanged(const wxDataViewItem&) override { return true; }
+    bool ValueChanged(const wxDataViewItem&, unsigned int) override { return true; }
+    bool Cleared() override
+    {
+        ++resets;
+        return true;
+    }
+    void Resort() override {}
+    int& resets;
+};
+
+// Thousands of located devices, most never answering: when a search round
+// or a tick drops hundreds of them, the device view re-reads the pool once,
+// not once per device, and the device in session stays with its count.
+TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
+{
+    StartLinked();
+    m_Frame->Show();
+    constexpr int located = 3000;
+    constexpr int dropped = 400;
+    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
+    // Taken in one bulk change only to spare the test's time.
+    g_DevicePool->BeginUpdate();
+    for (int n = 1; n <= located; ++n)
+        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+    g_DevicePool->EndUpdate();
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+    oxOrvaneDevice* connected = Device(dropped); // not among those dropped
+    Session(connected, bxAcnEvent::SESSION_CONNECTED);
+    EXPECT_EQ(Count(), "1 Device Connected");
+    wxTheApp->ProcessPendingEvents();
+
+    int resets = 0;
+    bxObjectWithPropertiesDVModel* model = m_Frame->GetDeviceView()->GetDVModel();
+    ASSERT_NE(model, nullptr);
+    auto* counter = new ResetCounter(resets);
+    model->AddNotifier(counter);
+    // As the connection posts them: queued, handled in one go by the loop.
+    for (int n = 1; n <= dropped; ++n)
+    {
+        bxAcnEvent forgotten(m_Frame->GetConnection());
+        forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
+        forgotten.m_Info.SetCid(cidText(n));
+        forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        wxQueueEvent(m_Frame, forgotten.Clone());
+    }
+    for (int turn = 0; turn < 10 && g_DevicePool->GetCount() != static_cast<std::size_t>(located - dropped); ++turn)
+        wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located - dropped));
+    EXPECT_EQ(resets, 1) << dropped << " devices dropped together";
+    model->RemoveNotifier(counter);
+    wxDataViewItemArray rows;
+    model->GetAllItems(rows);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(located - dropped));
+    EXPECT_EQ(connected->GetStatus(), 1);
+    EXPECT_EQ(Count(), "1 Device Connected");
+}
+
 } // namespace

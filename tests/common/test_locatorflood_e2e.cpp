@@ -1,8 +1,10 @@
 // A locator flood over real sockets on loopback, in a private network
-// namespace: 300 components answer every search but never a JOIN, beside two
-// simulated devices. The program's connection and its device handling (as
-// the main frame uses them) must connect the two devices within seconds and
-// must not keep rows for the components that never had a session.
+// namespace: 300 or 3000 components answer every search, each from the
+// address it announces, but never a JOIN. They are located first; two
+// simulated devices start after them. The program's connection and its
+// device handling (as the main frame uses them) must connect the two devices
+// within seconds, and with 300 must not keep rows for the components that
+// never had a session.
 
 #include "common/devicehandling.h"
 #include "common/orvaneobjects/orvanedevice.h"
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -39,15 +42,16 @@ using namespace bxtest;
 namespace
 {
 
-constexpr int SILENT_COMPONENTS = 300;
 constexpr std::uint32_t GROUP = 0xEFFFFFFD;
 constexpr std::uint32_t LOCATOR_VECTOR = 0xFF001234;
 
-// Answers every search with the replies of 300 components of the intercom
-// class on addresses where nothing listens, at once, from its own thread.
+// Answers every search with the replies of so many components of the
+// intercom class on addresses where nothing listens (127.1.x.y), at once,
+// from its own thread; each reply leaves from the address it announces.
 class Flood
 {
 public:
+    explicit Flood(int components) : m_Components(components) {}
     ~Flood() { Stop(); }
     bool Open()
     {
@@ -129,14 +133,38 @@ private:
                 buffer[40] != 1)
                 continue;
             ++searches;
-            for (int i = 1; i <= SILENT_COMPONENTS; ++i)
+            for (int i = 1; i <= m_Components; ++i)
             {
                 const Bytes reply = Reply(i, dcid);
-                sendto(m_Send, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
+                SendFrom(0x7F010000 + static_cast<std::uint32_t>(i), reply, from);
             }
         }
     }
 
+    // Every 127.x.y.z is this machine's: the source address is chosen per
+    // datagram.
+    void SendFrom(std::uint32_t source, const Bytes& data, const sockaddr_in& to)
+    {
+        iovec part{const_cast<std::uint8_t*>(data.data()), data.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = const_cast<sockaddr_in*>(&to);
+        message.msg_namelen = sizeof to;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo pktinfo{};
+        pktinfo.ipi_spec_dst.s_addr = htonl(source);
+        std::memcpy(CMSG_DATA(header), &pktinfo, sizeof pktinfo);
+        sendmsg(m_Send, &message, 0);
+    }
+
+    int m_Components;
     int m_Group = -1;
     int m_Send = -1;
     std::thread m_Thread;
@@ -157,8 +185,19 @@ int Connected(std::uint32_t address)
 
 } // namespace
 
-TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows)
+struct FloodCase
 {
+    int silent;
+    bool rowsGo; // whether the test waits for the silent rows to go
+};
+
+class LocatorFlood : public testing::TestWithParam<FloodCase>
+{
+};
+
+TEST_P(LocatorFlood, RealDevicesStartedAfterTheFloodConnectWithinSeconds)
+{
+    const FloodCase param = GetParam();
     ASSERT_TRUE(wxSocketBase::Initialize());
     {
         ScopedGlobalPools pools;
@@ -177,14 +216,18 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
             devices.Add(config);
         }
         ASSERT_TRUE(devices.Open());
-        Flood flood;
+        Flood flood(param.silent);
         ASSERT_TRUE(flood.Open());
 
         StandInDeviceHandling handling;
         oxIntercomConnection* connection = handling.connection;
         ASSERT_TRUE(connection->SetInterface(0x7F000001));
-        devices.Start(90);
+        // The flood is located first and its components join first.
         flood.Start();
+        ASSERT_TRUE(RunLoopUntil([&] { return g_DevicePool->GetCount() > 0; }, 10000)) << "the flood was located";
+        RunLoopUntil([] { return false; }, 500);
+        const std::size_t before = g_DevicePool->GetCount();
+        devices.Start(90);
 
         const auto start = std::chrono::steady_clock::now();
         std::size_t mostJoining = 0;
@@ -196,19 +239,23 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
             10000);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("both devices connected: %s after %.1f s; %zu device rows; at most %zu joining at once\n",
-                    both ? "yes" : "no", seconds, g_DevicePool->GetCount(), mostJoining);
-        EXPECT_TRUE(both) << "both test devices connected within 10 s";
+        std::printf("%d silent, %zu rows before the devices started; both devices connected: %s after %.1f s; "
+                    "%zu device rows; at most %zu joining at once\n",
+                    param.silent, before, both ? "yes" : "no", seconds, g_DevicePool->GetCount(), mostJoining);
+        EXPECT_TRUE(both) << "both test devices connected within 10 s of their start";
         EXPECT_GT(g_DevicePool->GetCount(), 100u) << "the flood was located";
         EXPECT_LE(mostJoining, static_cast<std::size_t>(oxIntercomConnection::JOINS_AT_A_TIME));
 
-        // Their joins failed three times in a row: their rows go, and they
-        // are not made devices again at the next searches.
-        RunLoopUntil([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
-        const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%zu device rows after %.1f s; %d searches answered by the flood\n", g_DevicePool->GetCount(),
-                    gone, flood.searches.load());
-        EXPECT_EQ(g_DevicePool->GetCount(), 2u) << "only the test devices keep rows";
+        if (param.rowsGo)
+        {
+            // Their joins failed three times in a row: their rows go, and
+            // they are not made devices again at the next searches.
+            RunLoopUntil([&] { return g_DevicePool->GetCount() <= 2; }, 40000);
+            const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%zu device rows after %.1f s; %d searches answered by the flood\n",
+                        g_DevicePool->GetCount(), gone, flood.searches.load());
+            EXPECT_EQ(g_DevicePool->GetCount(), 2u) << "only the test devices keep rows";
+        }
         EXPECT_EQ(Connected(addresses[0]) + Connected(addresses[1]), 2);
 
         flood.Stop();
@@ -217,3 +264,8 @@ TEST(LocatorFlood, RealDevicesConnectWithinSecondsAndSilentComponentsLeaveNoRows
     }
     wxSocketBase::Shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(Silent, LocatorFlood, testing::Values(FloodCase{300, true}, FloodCase{3000, false}),
+                         [](const testing::TestParamInfo<FloodCase>& info) {
+                             return std::to_string(info.param.silent);
+                         });
