@@ -336,7 +336,12 @@ public:
     {
         m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             const auto now = Clock::now();
-            m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
+            const double gap = std::chrono::duration<double>(now - m_Last).count();
+            if (gap > m_MaxGap)
+            {
+                m_MaxGap = gap;
+                m_MaxGapEnd = now;
+            }
             m_Last = now;
         });
     }
@@ -353,10 +358,13 @@ public:
         m_Timer.Stop();
         return m_MaxGap;
     }
+    // When the largest gap ended.
+    Clock::time_point MaxGapEnd() const { return m_MaxGapEnd; }
 
 private:
     wxTimer m_Timer;
     Clock::time_point m_Last;
+    Clock::time_point m_MaxGapEnd;
     double m_MaxGap = 0;
 };
 
@@ -695,6 +703,7 @@ TEST_F(Measure, LocatorFlood)
     wxStatusBar* status = m_Frame->GetStatusBar();
     double toDevices = -1;
     double firstGap = 0;
+    double firstGapEnd = 0;
     while (Seconds(started) < RUN_SECONDS || (toDevices < 0 && Seconds(devicesStarted) < 180))
     {
         RunEventLoop(100);
@@ -702,11 +711,13 @@ TEST_F(Measure, LocatorFlood)
         {
             toDevices = Seconds(devicesStarted);
             firstGap = probe.Stop();
+            firstGapEnd = std::chrono::duration<double>(probe.MaxGapEnd() - started).count();
             probe.Start();
-            firstGap = std::max(firstGap, 0.0);
         }
     }
     const double laterGap = probe.Stop();
+    std::printf("The largest gap before the devices connected ended %.1f s after start; the largest after, %.1f s\n",
+                firstGapEnd, std::chrono::duration<double>(probe.MaxGapEnd() - started).count());
     std::printf("%d silent components (%zu rows when the devices started): both devices connected %.1f s after "
                 "their start; largest gap between timer events until then %.0f ms, to %.0f s after start %.0f ms; "
                 "%zu device rows at the end\n",
