@@ -676,6 +676,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
+    m_LocatedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HandleLocatedWaiting(); });
     RealizeBeforeFirstShow(this);
     if (!configTold.empty())
         CallAfter([this, configTold] {
@@ -687,6 +688,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 oxOrvaneControlFrame::~oxOrvaneControlFrame()
 {
     m_Timer.Stop();
+    m_LocatedTimer.Stop();
     if (m_Connection)
         m_Connection->SetEnabled(false);
     if (m_Config)
@@ -1210,6 +1212,7 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
     if (m_Connection)
         m_Connection->SetEnabled(false);
     m_Timer.Stop();
+    m_LocatedTimer.Stop();
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
     // Each list lets go of its rows before their objects are deleted
@@ -1381,7 +1384,44 @@ void oxOrvaneControlFrame::OnAcnEvent(bxAcnEvent& event)
     const bxAcnComponentInfo& info = component && event.GetCode() == bxAcnEvent::COMPONENT_LOCATED
                                          ? component->GetInfo()
                                          : event.m_Info;
+    if (event.GetCode() == bxAcnEvent::COMPONENT_LOCATED)
+    {
+        // Each new device costs a while to make: a search answered by
+        // thousands makes them a slice at a time, the window answering in
+        // between. The rest wait, in the order they came.
+        if (!m_LocatedWaiting.empty() || m_LocatedInSlice >= LOCATED_PER_SLICE)
+        {
+            m_LocatedWaiting.push_back(info);
+            if (!m_LocatedTimer.IsRunning())
+                m_LocatedTimer.StartOnce(LOCATED_PAUSE_MS);
+            return;
+        }
+        // The slice ends once the loop has handed on what waits now.
+        if (m_LocatedInSlice++ == 0)
+            CallAfter([this] { m_LocatedInSlice = 0; });
+    }
+    else if (event.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
+        // Nothing is made for a component the locator let go meanwhile.
+        m_LocatedWaiting.erase(std::remove_if(m_LocatedWaiting.begin(), m_LocatedWaiting.end(),
+                                              [&info](const bxAcnComponentInfo& waiting) {
+                                                  return waiting.IsCid(info.m_Cid);
+                                              }),
+                               m_LocatedWaiting.end());
     oxHandleAcnEvent(*m_DeviceHost, event.GetCode(), info, device);
+}
+
+void oxOrvaneControlFrame::HandleLocatedWaiting()
+{
+    if (m_Closing)
+        return;
+    for (unsigned n = 0; n < LOCATED_PER_SLICE && !m_LocatedWaiting.empty(); ++n)
+    {
+        const bxAcnComponentInfo info = m_LocatedWaiting.front();
+        m_LocatedWaiting.pop_front();
+        oxHandleAcnEvent(*m_DeviceHost, bxAcnEvent::COMPONENT_LOCATED, info, nullptr);
+    }
+    if (!m_LocatedWaiting.empty())
+        m_LocatedTimer.StartOnce(LOCATED_PAUSE_MS);
 }
 
 void oxOrvaneControlFrame::OnSendToDevices(wxCommandEvent&)

@@ -1038,10 +1038,17 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     constexpr int located = 3000;
     constexpr int dropped = 400;
     auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
-    // Taken in one bulk change only to spare the test's time.
+    // Taken in one bulk change only to spare the test's time; the frame
+    // makes the devices a slice at a time, between turns of the loop.
     g_DevicePool->BeginUpdate();
     for (int n = 1; n <= located; ++n)
         Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+    wxStopWatch waiting;
+    while (g_DevicePool->GetCount() < static_cast<std::size_t>(located) && waiting.Time() < 60000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
     g_DevicePool->EndUpdate();
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
     oxOrvaneDevice* connected = Device(dropped); // not among those dropped
@@ -1073,6 +1080,48 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(located - dropped));
     EXPECT_EQ(connected->GetStatus(), 1);
     EXPECT_EQ(Count(), "1 Device Connected");
+}
+
+// A search answered by hundreds at once: the devices are made a slice at a
+// time, the event loop running its timers in between, so that the window
+// answers while thousands are located; all of them are made in the end, in
+// the order located.
+TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
+{
+    StartLinked();
+    constexpr int located = 400;
+    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
+    for (int n = 1; n <= located; ++n)
+    {
+        bxAcnEvent event(m_Frame->GetConnection());
+        event.SetCode(bxAcnEvent::COMPONENT_LOCATED);
+        event.m_Info.SetCid(cidText(n));
+        event.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        event.m_Info.m_AddressCount = 1;
+        event.m_Info.m_Addresses[0] = 0x7F010000 + static_cast<std::uint32_t>(n);
+        event.m_Info.m_Port = 5568;
+        m_Frame->GetConnection()->OnLocatorReply(event);
+        wxQueueEvent(m_Frame, event.Clone());
+    }
+    // One pass over what waits, as the loop makes it between two timers.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_GT(g_DevicePool->GetCount(), 0u);
+    EXPECT_LE(g_DevicePool->GetCount(), 100u) << "made in one turn of the loop";
+    wxStopWatch waiting;
+    while (g_DevicePool->GetCount() < static_cast<std::size_t>(located) && waiting.Time() < 30000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+    int inOrder = 0;
+    for (int n = 1; n <= located; ++n)
+    {
+        bxAcnComponentInfo expected;
+        expected.SetCid(cidText(n));
+        inOrder += Device(static_cast<std::size_t>(n - 1))->GetComponent()->GetInfo().IsCid(expected.m_Cid) ? 1 : 0;
+    }
+    EXPECT_EQ(inOrder, located);
 }
 
 } // namespace
