@@ -258,6 +258,11 @@ void bxAcnLocalComponent::Tick(unsigned ms)
 
 void bxAcnLocalComponent::OnTimer(wxTimerEvent&)
 {
+    // The socket's event for answers that have come may still be queued
+    // behind this tick: they are read first, so that the tick does not
+    // count a join try as unanswered while its answer waits unread.
+    if (m_Enabled)
+        ReadWaiting();
     Tick(TICK_MS);
 }
 
@@ -265,6 +270,11 @@ void bxAcnLocalComponent::OnSocketEvent(wxSocketEvent& event)
 {
     if (event.GetSocketEvent() != wxSOCKET_INPUT || !m_Socket)
         return;
+    ReadWaiting();
+}
+
+void bxAcnLocalComponent::ReadWaiting()
+{
     // Everything waiting is read now: one datagram per event leaves the
     // rest to wait for further turns of the event loop, and a burst then
     // overflows the socket's buffer.

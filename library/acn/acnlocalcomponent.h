@@ -92,6 +92,9 @@ protected:
     void OnTimer(wxTimerEvent& event);
     void OnSocketEvent(wxSocketEvent& event);
 
+    // Reads every datagram waiting on the socket (bounded).
+    void ReadWaiting();
+
 private:
     wxEvtHandler* m_Sink;
     int m_EventId;

@@ -183,8 +183,9 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     // A reply is taken whole or not at all.
     if (walker.Malformed() || !walker.AtEnd() || info.m_AddressCount == 0)
         return;
-    // A member of the session waiting out a rejoin delay that answers from
-    // its own address is back: it is joined at once, not a minute later.
+    // A member that has had a session and waits out a rejoin delay is back
+    // when it answers from its own address: it is joined at once, not a
+    // minute later. (A component that never joined is not forgiven.)
     if (bxAcnSdtOutboundChannel* channel = GetChannel())
     {
         bxAcnRemoteComponentSdt* member = channel->FindMember(senderCid);

@@ -81,6 +81,8 @@ bool bxAcnRemoteComponentSdt::Join(bxAcnSdtOutboundChannel* channel, std::uint16
     m_Tries = JOIN_TRIES;
     m_AwaitingLateJoin = false;
     m_SessionUp = false;
+    m_JoinAccepted = false;
+    m_ReciprocalJoined = false;
     StartCountdown(delay);
     m_Status = JOIN_SEND;
     return true;
@@ -111,9 +113,22 @@ unsigned bxAcnRemoteComponentSdt::Leave(int reason)
     m_ExpiryRunning = false;
     if (m_Status != CONNECTED && !(m_Status == LOST && m_SessionUp))
     {
-        // Not in a session: nothing to tell the member, but the member must
-        // be idle again so that it can be added anew. One whose join failed
-        // is told of that alone, and is joined again when it asks.
+        // Not in a session, but the member must be idle again so that it can
+        // be added anew. One whose join failed is told of that alone, and is
+        // joined again when it asks. A member that never answered has
+        // nothing to hear; one that accepted our JOIN is in our channel all
+        // the same and is told to leave it (and that we leave its own, once
+        // we had joined that).
+        bxAcnSdtOutboundChannel* channel = m_Outbound.Channel;
+        if (channel && m_Status != IDLE && m_JoinAccepted)
+        {
+            channel->SendLeave(this);
+            channel->PurgeCurrentBuffer();
+            if (m_ReciprocalJoined)
+                channel->SendLeaving(this, LEAVING_REASON);
+        }
+        m_JoinAccepted = false;
+        m_ReciprocalJoined = false;
         const bool failedJoin = m_Status == LOST;
         m_Status = IDLE;
         m_ConnectedProtocol = 0;
@@ -285,6 +300,7 @@ void bxAcnRemoteComponentSdt::SdtHandleJoinAccept(const std::uint8_t* data, std:
     if (accept.channel != m_Outbound.Channel->GetChannelNumber() || accept.mid != m_Mid)
         return;
     m_Inbound.ChannelNumber = accept.reciprocal;
+    m_JoinAccepted = true;
     StartCountdown(ACCEPT_WAIT_MS);
     m_Status = JOIN_ACCEPT_RECEIVED;
 }
@@ -307,6 +323,7 @@ void bxAcnRemoteComponentSdt::SdtHandleJoin(const std::uint8_t* data, std::size_
     m_NakHoldoff = join.nakHoldoff;
     m_NakModulus = join.nakModulus;
     m_NakMaxWait = join.nakMaxWait;
+    m_ReciprocalJoined = true;
     m_Outbound.Channel->SendJoinAccept(this);
     m_Outbound.Channel->SendAck(this);
     m_Tries = FIRST_ACK_TRIES;

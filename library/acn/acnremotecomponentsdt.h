@@ -117,6 +117,11 @@ private:
     // The session of the join now running came up (a member lost before
     // that was never in it, and is sent no LEAVE).
     bool m_SessionUp = false;
+    // In the join now running: the member accepted our JOIN (it is in our
+    // channel from then on, and is told to leave it), and we took its own
+    // JOIN (we are in its channel, and say we are leaving it).
+    bool m_JoinAccepted = false;
+    bool m_ReciprocalJoined = false;
     unsigned m_FailedJoins;
     // While waiting for its turn to join: how long it must still wait (a
     // rejoin delay), counted down by the channel.

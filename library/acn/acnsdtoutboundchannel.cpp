@@ -143,9 +143,12 @@ std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* mem
 
 void bxAcnSdtOutboundChannel::MemberLocated(bxAcnRemoteComponentSdt* member)
 {
-    // Only joins that failed are forgiven: the plain delay after a lost
+    // Only joins that failed are forgiven, and only to a member that has
+    // had a session: a device coming back. A component that answers
+    // searches but never joined keeps its count and its growing delay, or
+    // it would be tried again at every search; the plain delay after a lost
     // session stays as it is.
-    if (!member || !HasMember(member) || member->m_FailedJoins == 0)
+    if (!member || !HasMember(member) || member->m_FailedJoins == 0 || !member->HasEverConnected())
         return;
     member->m_FailedJoins = 0;
     if (member->IsIdle() && member->m_JoinHold > 0)

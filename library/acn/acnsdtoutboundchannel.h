@@ -32,9 +32,9 @@ public:
 
     std::uint16_t AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay);
     void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
-    // The member answered a search again: it is there now, so the rejoin
-    // delay it waits out after failed joins is over, and they no longer
-    // count.
+    // The member answered a search again: one that has had a session is
+    // back, so the rejoin delay it waits out after failed joins is over, and
+    // they no longer count. One that never had a session is not forgiven.
     void MemberLocated(bxAcnRemoteComponentSdt* member);
     bxAcnRemoteComponentSdt* FindMember(const std::uint8_t* cid) const;
     bool HasMember(const bxAcnRemoteComponentSdt* member) const;

@@ -1,11 +1,14 @@
 #include "library/acn/acnlocalcomponentwithlocator.h"
+#include "library/object/clock.h"
 #include "tests/library/acn/acntestsupport.h"
 #include "tests/library/acn/devicepackets.h"
 #include "tests/support/eventrecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 using namespace bxtest;
 
@@ -61,6 +64,12 @@ protected:
         std::copy(p.begin(), p.end(), exact.get());
         locator->ReceiveDatagram(exact.get(), p.size(), from, DEVICE_PORT);
         FlushPendingEvents();
+    }
+    // A session PDU from the device, from its own address.
+    void Deliver(const Bytes& pdu)
+    {
+        const Bytes packet = DevicePacket(pdu);
+        locator->ReceiveDatagram(packet.data(), packet.size(), DEVICE_ADDRESS, DEVICE_PORT);
     }
     std::vector<SentDatagram> Searches()
     {
@@ -299,32 +308,50 @@ TEST_F(LocatorTest, AsManyComponentsAsTheProgramKeepsDevicesAreReported)
     EXPECT_EQ(located.size(), 3001u) << "the last one admitted still refreshes";
 }
 
-// A member of the session that stayed away long enough to wait a minute
-// between joins answers a search again: from its own address it is joined
-// at once and its failed joins are forgotten; a reply from elsewhere that
-// names it changes nothing.
+// A member waiting a minute between joins answers a search again. A device
+// that has had a session is back: from its own address it is joined at once
+// and its failed joins are forgotten. A reply from elsewhere that names it
+// changes nothing, and neither does one from a component that never joined:
+// it keeps its count and its wait.
 TEST_F(LocatorTest, AReplyFromAMemberWaitingToRejoinJoinsItAtOnce)
 {
     struct Case
     {
         const char* what;
+        bool hadSession;
         std::uint32_t from;
         bool joinedAtOnce;
     };
     const Case cases[] = {
-        {"from its own address", DEVICE_ADDRESS, true},
-        {"from another address", DEVICE_ADDRESS + 7, false},
+        {"a device back, from its own address", true, DEVICE_ADDRESS, true},
+        {"a device back, from another address", true, DEVICE_ADDRESS + 7, false},
+        {"never joined, from its own address", false, DEVICE_ADDRESS, false},
     };
     const Bytes reply = Join({Dcid(), Address(DEVICE_ADDRESS, 5568)});
+    const std::uint8_t* ownCid = locator->GetOwnInfo().m_Cid;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         RecordingMember member(DeviceInfo());
         locator->AddComponent(&member);
-        // Silent until a failed join waits the longest between joins.
+        if (c.hadSession)
+        {
+            locator->Tick(100); // JOIN
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, 7));
+            Deliver(JoinPdu(ownCid, 3, 7, 1, 5000, 700, 2));
+            WrapperFields w;
+            w.total = 5001;
+            w.reliableSeq = 700;
+            w.oldest = 701;
+            Deliver(WrapperPdu(w, ClientBlock(3, 1, 1, SdtMessage(14, true, 101))));
+            ASSERT_EQ(member.GetStatus(), bxAcnRemoteComponentSdt::CONNECTED);
+        }
+        // Silent from now on, until a failed join waits the longest between
+        // joins.
         for (int tick = 0; tick < 3000 && member.GetFailedJoins() < 6; ++tick)
             locator->Tick(100);
         ASSERT_GE(member.GetFailedJoins(), 6u);
+        ASSERT_EQ(member.HasEverConnected(), c.hadSession);
         // Into the wait before its next join.
         for (int tick = 0; tick < 20; ++tick)
             locator->Tick(100);
@@ -352,4 +379,68 @@ TEST_F(LocatorTest, AReplyFromAMemberWaitingToRejoinJoinsItAtOnce)
         locator->RemoveComponent(&member);
         sink.Take();
     }
+}
+
+// A component that answers every search from its own address but never
+// answers a JOIN is tried less and less often: its failed joins add up past
+// three (where the program gives its row up) and what is sent to it falls
+// off over the minutes, however often it answers the searches.
+TEST_F(LocatorTest, AComponentThatAnswersSearchesButNeverJoinsIsTriedLessAndLess)
+{
+    bxManualClock clock;
+    struct ClockScope
+    {
+        bxClock* previous;
+        ~ClockScope() { bxSetClock(previous); }
+    } scope{bxSetClock(&clock)};
+
+    locator->AddLocatorUuid(INTERCOM_CLASS);
+    RecordingMember member(DeviceInfo());
+    locator->AddComponent(&member);
+    const Bytes reply = Join({Dcid(), Address(DEVICE_ADDRESS, 5568)});
+    constexpr int TICKS_PER_MINUTE = 600;
+    constexpr int MINUTES = 6;
+    std::vector<int> toItPerMinute(MINUTES, 0);
+    std::vector<unsigned> failedJoinsWhenLost;
+    int searches = 0;
+    for (int tick = 0; tick < MINUTES * TICKS_PER_MINUTE; ++tick)
+    {
+        clock.Advance(100);
+        const std::size_t statusesBefore = member.statuses.size();
+        locator->Tick(100);
+        for (std::size_t i = statusesBefore; i < member.statuses.size(); ++i)
+            if (member.statuses[i] == -1)
+                failedJoinsWhenLost.push_back(member.GetFailedJoins());
+        bool searched = false;
+        for (const auto& d : sink.Take())
+        {
+            if (d.RootVector() == 0xFF001234)
+                searched = true;
+            if (d.address == DEVICE_ADDRESS)
+                ++toItPerMinute[static_cast<std::size_t>(tick / TICKS_PER_MINUTE)];
+        }
+        // It answers every search at once, from the address it gives.
+        if (searched)
+        {
+            ++searches;
+            Reply(reply, DEVICE_CID, DEVICE_ADDRESS);
+        }
+    }
+    std::string perMinute;
+    for (int n : toItPerMinute)
+        perMinute += std::to_string(n) + " ";
+    SCOPED_TRACE("datagrams to it per minute: " + perMinute);
+    EXPECT_GE(searches, MINUTES * 60 / 5 - 1) << "it answered every search";
+    EXPECT_FALSE(member.HasEverConnected());
+    // The program drops the row of a component that never joined once its
+    // failed joins reach three, when the loss is told.
+    ASSERT_FALSE(failedJoinsWhenLost.empty());
+    EXPECT_GE(*std::max_element(failedJoinsWhenLost.begin(), failedJoinsWhenLost.end()), 3u);
+    EXPECT_GE(member.GetFailedJoins(), 3u) << "its count is not forgiven at the searches";
+    // Three JOINs a try: after the first minute at most one try a minute
+    // (the longest wait) plus one at a minute's edge.
+    for (int minute = 2; minute < MINUTES; ++minute)
+        EXPECT_LE(toItPerMinute[static_cast<std::size_t>(minute)], 6) << "minute " << minute + 1;
+    EXPECT_LT(toItPerMinute.back() * 3, toItPerMinute.front());
+    locator->RemoveComponent(&member);
 }

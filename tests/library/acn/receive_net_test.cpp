@@ -2,6 +2,7 @@
 // namespace: locator replies from many components arrive at once, as they do
 // after every search, while the program's thread is busy elsewhere.
 #include "library/acn/acnlocalcomponentwithlocator.h"
+#include "library/acn/acnremotecomponentsdt.h"
 #include "library/network/datagramsocket.h"
 #include "tests/library/acn/devicepackets.h"
 
@@ -13,6 +14,7 @@
 #include <wx/timer.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -177,4 +179,81 @@ TEST_F(ReceiveNet, EverythingWaitingIsReadAtOneSocketEvent)
     }
     EXPECT_EQ(local.replies, static_cast<int>(WAITING));
     EXPECT_LE(turns, 10) << "turns of the event loop until everything waiting was read";
+}
+
+// A join's answer that has come while the socket's event is still queued
+// behind the tick that would give the join up is read before that tick
+// counts the try as unanswered: the join goes on.
+TEST_F(ReceiveNet, AJoinAcceptWaitingUnreadAtTheJoinsLastTickIsTaken)
+{
+    constexpr std::uint32_t DEVICE_AT = 0x7F000005; // 127.0.0.5
+    const int device = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(device, 0);
+    struct Closer
+    {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{device};
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(DEVICE_AT);
+    ASSERT_EQ(bind(device, reinterpret_cast<sockaddr*>(&own), sizeof own), 0);
+    socklen_t ownLength = sizeof own;
+    ASSERT_EQ(getsockname(device, reinterpret_cast<sockaddr*>(&own), &ownLength), 0);
+    timeval wait{1, 0};
+    ASSERT_EQ(setsockopt(device, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait), 0);
+
+    bxAcnLocalComponent local(nullptr, 6035, nullptr, nullptr, "", "", 1024);
+    ASSERT_NE(local.GetSocket(), nullptr);
+    bxAcnComponentInfo info = DeviceInfo(DEVICE_CID, DEVICE_AT);
+    info.m_Port = ntohs(own.sin_port);
+    RecordingMember member(info);
+    local.AddComponent(&member);
+    // The ticks come as the timer's events do, through the component's
+    // event table; the event loop does not run, so nothing reads the
+    // socket unless the tick does.
+    wxTimer timer(&local, bxAcnLocalComponent::ID_ACN_TIMER);
+    const auto tick = [&] {
+        wxTimerEvent event(timer);
+        local.ProcessEvent(event);
+    };
+    // Three JOINs, 100 ms apart; the next tick gives the join up.
+    std::uint16_t mid = 0;
+    int joins = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        tick();
+        std::uint8_t packet[1536];
+        for (;;)
+        {
+            const ssize_t got = recv(device, packet, sizeof packet, 0);
+            ASSERT_GT(got, 0) << "the JOIN of tick " << i + 1;
+            if (got > 40 + 21 && packet[40] == 4)
+            {
+                mid = static_cast<std::uint16_t>((packet[38 + 19] << 8) | packet[38 + 20]);
+                ++joins;
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(joins, 3);
+    ASSERT_EQ(member.GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND);
+
+    // The device accepts the last JOIN; its answer is on the component's
+    // socket before the tick that would give the join up.
+    const Bytes accept = DevicePacket(JoinAcceptPdu(local.GetOwnInfo().m_Cid, 1, mid, 101, 7));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(local.GetSocket()->GetLocalPort());
+    ASSERT_EQ(sendto(device, accept.data(), accept.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(accept.size()));
+    pollfd waiting{static_cast<int>(local.GetSocket()->GetSocket()), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 1000), 1) << "the JOIN_ACCEPT waits on the component's socket";
+
+    tick();
+    EXPECT_EQ(member.GetStatus(), bxAcnRemoteComponentSdt::JOIN_ACCEPT_RECEIVED);
+    EXPECT_EQ(member.GetFailedJoins(), 0u);
+    EXPECT_TRUE(member.statuses.empty()) << "the join was given up";
+    local.RemoveComponent(&member);
 }

@@ -967,7 +967,9 @@ TEST_F(SdtTest, LateReciprocalJoinIsStillAccepted)
 }
 
 // A join that stops half-way is given up in the end, and the member is
-// joined again from the start; one that completes is kept.
+// joined again from the start; one that completes is kept. A member that
+// accepted the JOIN is in our channel: given up, it is told to leave it, and
+// that we leave its own once we had joined that.
 TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
 {
     const int expiryTicks = static_cast<int>(local->GetChannel()->GetExpiry() / 100);
@@ -978,14 +980,15 @@ TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
         bool deviceAcks;  // then its first ACK
         int lostAtTick;   // counted from the JOIN_ACCEPT; 0: kept
         std::vector<int> statuses;
+        bool toldLeaving; // LEAVING as well as LEAVE when given up
     };
     const Case cases[] = {
         // Two tries left: 1000 + 100 + 100 ms, then as long as a silent
         // session lasts.
-        {"no JOIN after the JOIN_ACCEPT", false, false, 12 + expiryTicks, {-1}},
+        {"no JOIN after the JOIN_ACCEPT", false, false, 12 + expiryTicks, {-1}, false},
         // Our own expiry runs out in the end; lost, then removed.
-        {"JOIN without an expiry, never a first ACK", true, false, 1 + expiryTicks, {-1, -1}},
-        {"JOIN without an expiry, then the first ACK", true, true, 0, {1}},
+        {"JOIN without an expiry, never a first ACK", true, false, 1 + expiryTicks, {-1, -1}, true},
+        {"JOIN without an expiry, then the first ACK", true, true, 0, {1}, false},
     };
     for (const Case& c : cases)
     {
@@ -1025,8 +1028,17 @@ TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
         EXPECT_EQ(member.statuses, c.statuses);
         if (c.lostAtTick)
         {
-            EXPECT_TRUE(Messages(sent, 7).empty()) << "LEAVE to a member whose session never came up";
-            EXPECT_TRUE(OfVector(sent, 8).empty()) << "LEAVING to a member whose session never came up";
+            const auto leave = Messages(sent, 7);
+            ASSERT_EQ(leave.size(), 1u) << "LEAVE to a member that accepted the JOIN";
+            EXPECT_EQ(leave[0].mid, mid);
+            const auto leaving = OfVector(sent, 8);
+            ASSERT_EQ(leaving.size(), c.toldLeaving ? 1u : 0u) << "LEAVING";
+            if (c.toldLeaving)
+            {
+                EXPECT_EQ(leaving[0].address, DEVICE_ADDRESS);
+                EXPECT_EQ(leaving[0].U16At(38 + 19), DEVICE_CHANNEL) << "its channel";
+                EXPECT_EQ(leaving[0].U16At(38 + 21), OUR_MID_THERE) << "our MID in it";
+            }
             EXPECT_EQ(member.GetStatus(), Status::JOIN_SEND) << "joined again";
             EXPECT_EQ(member.GetMid(), mid + 1);
         }
@@ -1034,6 +1046,51 @@ TEST_F(SdtTest, MemberWhoseJoinNeverComesIsGivenUpAndJoinedAgain)
             EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "no expiry runs once connected";
         local->RemoveComponent(&member);
         sink.Take();
+    }
+}
+
+// A member removed by the program while its join is under way is told to
+// leave our channel once it has accepted the JOIN; one that has not
+// answered yet is told nothing.
+TEST_F(SdtTest, MemberRemovedHalfWayThroughItsJoinIsToldToLeaveOnceItAccepted)
+{
+    struct Case
+    {
+        const char* what;
+        bool accepts;
+        bool joins;
+        std::size_t leave;
+        std::size_t leaving;
+    };
+    const Case cases[] = {
+        {"no answer yet", false, false, 0, 0},
+        {"accepted, its JOIN awaited", true, false, 1, 0},
+        {"accepted and joined back, its first ACK awaited", true, true, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        local->AddComponent(&member);
+        Tick(); // JOIN
+        if (c.accepts)
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+        if (c.joins)
+            Deliver(JoinPdu(ownCid, OUR_MID_THERE, DEVICE_CHANNEL, 1, 5000, 700, 2));
+        const std::uint16_t mid = member.GetMid();
+        sink.Take();
+        local->RemoveComponent(&member);
+        Tick();
+        const auto sent = sink.Take();
+        const auto leave = Messages(sent, 7);
+        ASSERT_EQ(leave.size(), c.leave) << "LEAVE";
+        if (c.leave)
+        {
+            EXPECT_EQ(leave[0].mid, mid);
+        }
+        EXPECT_EQ(OfVector(sent, 8).size(), c.leaving) << "LEAVING";
+        EXPECT_TRUE(member.IsIdle());
+        EXPECT_TRUE(member.statuses.empty()) << "no session was up: none ended";
     }
 }
 
