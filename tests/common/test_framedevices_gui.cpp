@@ -372,6 +372,17 @@ protected:
         m_Frame->ProcessWindowEvent(event);
     }
     oxOrvaneDevice* Device(size_t i) { return dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(i)); }
+    // The frame makes the devices of a burst of replies a slice at a time,
+    // between turns of the event loop: lets it make them all.
+    static void UntilMade(std::size_t devices)
+    {
+        wxStopWatch waiting;
+        while (g_DevicePool->GetCount() < devices && waiting.Time() < 60000)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+    }
     // A device's reply, straight into its member's decoder.
     static void Reply(oxOrvaneDevice* device, std::uint32_t address, const bxtest::Bytes& data,
                       std::uint8_t vector = 3)
@@ -549,6 +560,7 @@ TEST_F(FrameLink, ASendToAllThatLosesManyDevicesIsToldInOneMessageAtATime)
         const std::string cid = wxString::Format("%08X-2222-3333-4444-555555555555", 0x31000000 + i).ToStdString();
         Locate(cid.c_str(), oxDEVICE_CLASS_UUID, 0x7F000100 + static_cast<std::uint32_t>(i));
     }
+    UntilMade(DEVICES);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(DEVICES));
     for (int i = 0; i < DEVICES; ++i)
     {
@@ -1043,12 +1055,7 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     g_DevicePool->BeginUpdate();
     for (int n = 1; n <= located; ++n)
         Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
-    wxStopWatch waiting;
-    while (g_DevicePool->GetCount() < static_cast<std::size_t>(located) && waiting.Time() < 60000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
+    UntilMade(located);
     g_DevicePool->EndUpdate();
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
     oxOrvaneDevice* connected = Device(dropped); // not among those dropped
@@ -1107,12 +1114,7 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
     wxTheApp->ProcessPendingEvents();
     EXPECT_GT(g_DevicePool->GetCount(), 0u);
     EXPECT_LE(g_DevicePool->GetCount(), 100u) << "made in one turn of the loop";
-    wxStopWatch waiting;
-    while (g_DevicePool->GetCount() < static_cast<std::size_t>(located) && waiting.Time() < 30000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
+    UntilMade(located);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
     int inOrder = 0;
     for (int n = 1; n <= located; ++n)
