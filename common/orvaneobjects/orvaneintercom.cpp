@@ -1059,17 +1059,18 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
 {
     if (event.GetCode() != bxAcnEvent::COMPONENT_LOCATED)
         return true;
-    for (oxIntercomComponent* known : m_Located)
+    Cid key;
+    std::memcpy(key.data(), event.m_Info.m_Cid, key.size());
+    const auto known = m_LocatedByCid.find(key);
+    if (known != m_LocatedByCid.end())
     {
-        if (known->GetInfo().IsCid(event.m_Info.m_Cid))
-        {
-            known->SetAddress(event.m_Info);
-            event.SetComponent(nullptr);
-            return true;
-        }
+        known->second->SetAddress(event.m_Info);
+        event.SetComponent(nullptr);
+        return true;
     }
     auto* component = new oxIntercomComponent(&event.m_Info, nullptr);
     m_Located.push_back(component);
+    m_LocatedByCid[key] = component;
     m_LocatedAt.push_back(bxGetClock().MonotonicMs());
     event.SetComponent(component);
     return true;
@@ -1148,9 +1149,10 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
     {
         const Cid next = m_MayMakeWay.back();
         m_MayMakeWay.pop_back();
-        const auto at = std::find_if(m_Located.begin(), m_Located.end(), [&next](const oxIntercomComponent* record) {
-            return record->GetInfo().IsCid(next.data());
-        });
+        const auto indexed = m_LocatedByCid.find(next);
+        if (indexed == m_LocatedByCid.end())
+            continue;
+        const auto at = std::find(m_Located.begin(), m_Located.end(), indexed->second);
         if (at == m_Located.end())
             continue;
         const std::size_t i = static_cast<std::size_t>(at - m_Located.begin());
@@ -1164,6 +1166,7 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
         forgotten.m_Info = record->GetInfo();
         m_Located.erase(m_Located.begin() + static_cast<std::ptrdiff_t>(i));
+        m_LocatedByCid.erase(indexed);
         m_LocatedAt.erase(m_LocatedAt.begin() + static_cast<std::ptrdiff_t>(i));
         ForgetLocated(next.data());
         // Bounded as the table is: the entry that ends first goes first.
@@ -1182,6 +1185,7 @@ void oxIntercomConnection::DeleteAllComponents()
 {
     oxIntercomComponentList located;
     located.swap(m_Located);
+    m_LocatedByCid.clear();
     m_LocatedAt.clear();
     for (oxIntercomComponent* component : located)
     {

@@ -235,6 +235,8 @@ private:
     using Cid = std::array<std::uint8_t, 16>;
 
     oxIntercomComponentList m_Located;
+    // The records by identifier: every reply looks its sender up.
+    std::map<Cid, oxIntercomComponent*> m_LocatedByCid;
     // When each record of m_Located was made, in the same order.
     std::vector<std::int64_t> m_LocatedAt;
     // Forgotten components, until when they get no place at another's cost.

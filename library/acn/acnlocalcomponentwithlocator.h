@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 // The local component with discovery: it multicasts a search for each
@@ -66,7 +67,9 @@ private:
     unsigned m_SearchCountdown;
     std::uint8_t m_Uuids[MAX_UUIDS][bxACN_UUID_SIZE];
     int m_UuidCount;
-    std::vector<Cid> m_Located;
+    // Looked up at every reply: a search answered by thousands would cost
+    // the square of their number in a list.
+    std::set<Cid> m_Located;
     std::size_t m_LocatedLimit;
 };
 
