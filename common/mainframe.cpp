@@ -1386,6 +1386,10 @@ void oxOrvaneControlFrame::OnAcnEvent(bxAcnEvent& event)
                                          : event.m_Info;
     if (event.GetCode() == bxAcnEvent::COMPONENT_LOCATED)
     {
+        // A member of the session answering again changes nothing: not
+        // queued behind the new ones, where it would hold them up.
+        if (m_Connection && m_Connection->HasComponent(info.m_Cid))
+            return;
         // Each new device costs a while to make: a search answered by
         // thousands makes them a slice at a time, the window answering in
         // between. The rest wait, in the order they came.
