@@ -17,6 +17,8 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -154,16 +156,21 @@ void oxUnansweredComponents::HoldBack(const std::uint8_t* cid, std::int64_t nowM
 
 namespace
 {
-// Removes and deletes the devices made for the component with this CID.
-void RemoveDevicesOf(const std::uint8_t* cid)
+// Removes and deletes the devices made for the components whose CIDs are
+// in the set.
+void RemoveDevicesOf(const std::set<std::array<std::uint8_t, 16>>& cids)
 {
-    if (!g_DevicePool)
+    if (!g_DevicePool || cids.empty())
         return;
     std::vector<std::pair<bxObjectWithProperties*, bxLiveness>> found;
+    std::array<std::uint8_t, 16> key;
     for (bxObjectWithProperties* object : *g_DevicePool->GetList())
     {
         auto* device = dynamic_cast<oxOrvaneDevice*>(object);
-        if (device && device->GetComponent() && device->GetComponent()->GetInfo().IsCid(cid))
+        if (!device || !device->GetComponent())
+            continue;
+        std::memcpy(key.data(), device->GetComponent()->GetInfo().m_Cid, key.size());
+        if (cids.count(key))
             found.emplace_back(device, bxAsPropertySource(device)->GetLiveness());
     }
     // Deleting one device may take others (the records it adopted) with it.
@@ -176,6 +183,25 @@ void RemoveDevicesOf(const std::uint8_t* cid)
     }
 }
 } // namespace
+
+void oxDeviceHandlingHost::RemoveDevicesOf(const std::uint8_t* cid)
+{
+    if (!cid)
+        return;
+    std::array<std::uint8_t, 16> key;
+    std::memcpy(key.data(), cid, key.size());
+    ::RemoveDevicesOf(std::set<std::array<std::uint8_t, 16>>{key});
+}
+
+void oxRemoveDevicesOf(const std::vector<std::array<std::uint8_t, 16>>& cids)
+{
+    if (!g_DevicePool || cids.empty())
+        return;
+    // One bulk change: the views read the pool once at its end.
+    g_DevicePool->BeginUpdate();
+    RemoveDevicesOf(std::set<std::array<std::uint8_t, 16>>(cids.begin(), cids.end()));
+    g_DevicePool->EndUpdate();
+}
 
 void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponentInfo& info,
                       bxObjectWithProperties* device)
@@ -220,13 +246,13 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
             {
                 const bxAcnComponentInfo forgotten = component->GetInfo();
                 host.unanswered.HoldBack(forgotten.m_Cid, bxGetClock().MonotonicMs());
-                RemoveDevicesOf(forgotten.m_Cid);
+                host.RemoveDevicesOf(forgotten.m_Cid);
             }
         }
         host.UpdateDeviceCount();
         return;
     case bxAcnEvent::COMPONENT_FORGOTTEN:
-        RemoveDevicesOf(info.m_Cid);
+        host.RemoveDevicesOf(info.m_Cid);
         host.UpdateDeviceCount();
         return;
     default:

@@ -154,6 +154,11 @@ public:
     virtual void JoinSession(bxObjectWithProperties* device) = 0;
     virtual void SetDeviceStatus(bxObjectWithProperties* device, int status) = 0;
     virtual void UpdateDeviceCount() = 0;
+    // The devices made for the component with this CID leave the pool and
+    // are deleted. The base does it at once; a host may gather them and
+    // remove them together (oxRemoveDevicesOf), so that a burst of them
+    // makes the views read the pool once, not once per device.
+    virtual void RemoveDevicesOf(const std::uint8_t* cid);
 
     // Sending.
     virtual const wxString& GetCurrentPath() = 0;
@@ -188,6 +193,10 @@ public:
     // The current file and configuration name, and the title with them.
     virtual void SetCurrentFile(const wxString& path, const wxString& name) = 0;
 };
+
+// Removes and deletes the devices made for the components with these CIDs,
+// in one bulk change of the device pool.
+void oxRemoveDevicesOf(const std::vector<std::array<std::uint8_t, 16>>& cids);
 
 // A bxAcnEvent's code with the located component's information and the
 // device its component belongs to (null when none). A forgotten component's

@@ -136,10 +136,37 @@ public:
     }
     void SetDeviceStatus(bxObjectWithProperties* device, int status) override
     {
-        if (auto* intercom = dynamic_cast<oxOrvaneDevice*>(device))
-            intercom->SetStatus(status);
+        auto* intercom = dynamic_cast<oxOrvaneDevice*>(device);
+        if (!intercom)
+            return;
+        // The count follows each change, so that thousands of session
+        // events do not count the whole pool once each.
+        const int before = intercom->GetStatus();
+        intercom->SetStatus(status);
+        m_Frame.m_ConnectedDevices += (intercom->GetStatus() == oxDEVICE_CONNECTED ? 1 : 0) -
+                                      (before == oxDEVICE_CONNECTED ? 1 : 0);
     }
-    void UpdateDeviceCount() override { m_Frame.UpdateDeviceCount(0); }
+    void UpdateDeviceCount() override { m_Frame.ShowDeviceCount(); }
+    void RemoveDevicesOf(const std::uint8_t* cid) override
+    {
+        // Gathered until the event loop has handed on what is waiting: a
+        // search round that drops thousands of devices makes the device
+        // view read the pool once.
+        if (!cid)
+            return;
+        std::array<std::uint8_t, 16> key;
+        std::copy(cid, cid + key.size(), key.begin());
+        m_Removals.push_back(key);
+        if (m_Removals.size() == 1)
+            m_Frame.CallAfter([this] {
+                std::vector<std::array<std::uint8_t, 16>> removals;
+                removals.swap(m_Removals);
+                if (m_Frame.m_Closing)
+                    return;
+                oxRemoveDevicesOf(removals);
+                m_Frame.UpdateDeviceCount(0);
+            });
+    }
 
     const wxString& GetCurrentPath() override { return m_Frame.m_CurrentPath; }
     bool Save() override
@@ -239,6 +266,7 @@ public:
 
 private:
     oxOrvaneControlFrame& m_Frame;
+    std::vector<std::array<std::uint8_t, 16>> m_Removals;
 };
 
 // What the device view asks of the frame.
@@ -649,6 +677,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
+    m_LocatedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HandleLocatedWaiting(); });
     RealizeBeforeFirstShow(this);
     if (!configTold.empty())
         CallAfter([this, configTold] {
@@ -660,6 +689,7 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
 oxOrvaneControlFrame::~oxOrvaneControlFrame()
 {
     m_Timer.Stop();
+    m_LocatedTimer.Stop();
     if (m_Connection)
         m_Connection->SetEnabled(false);
     if (m_Config)
@@ -1225,6 +1255,7 @@ void oxOrvaneControlFrame::OnClose(wxCloseEvent& event)
     if (m_Connection)
         m_Connection->SetEnabled(false);
     m_Timer.Stop();
+    m_LocatedTimer.Stop();
     if (g_DevicePool)
         g_DevicePool->DeselectAll(true);
     // Each list lets go of its rows before their objects are deleted
@@ -1358,11 +1389,20 @@ void oxOrvaneControlFrame::UpdateDeviceCount(int mode)
         m_DeviceCountFrozen = false;
     if (m_DeviceCountFrozen || !GetStatusBar())
         return;
-    const int connected = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
+    m_ConnectedDevices = oxCountConnected(g_DevicePool, [](bxObjectWithProperties* device) {
         bxProperty* status = device ? device->FindProperty("GenericStatus") : nullptr;
         return status ? status->GetValueAsInt() : oxDEVICE_DISCONNECTED;
     });
-    SetStatusText(oxDeviceCountText(connected), 1);
+    SetStatusText(oxDeviceCountText(m_ConnectedDevices), 1);
+}
+
+void oxOrvaneControlFrame::ShowDeviceCount()
+{
+    if (m_Closing || m_DeviceCountFrozen || !GetStatusBar())
+        return;
+    const wxString text = oxDeviceCountText(m_ConnectedDevices);
+    if (GetStatusBar()->GetStatusText(1) != text)
+        SetStatusText(text, 1);
 }
 
 bool oxOrvaneControlFrame::OpenConnection(bxDatagramSink* datagramSink)
@@ -1387,7 +1427,48 @@ void oxOrvaneControlFrame::OnAcnEvent(bxAcnEvent& event)
     const bxAcnComponentInfo& info = component && event.GetCode() == bxAcnEvent::COMPONENT_LOCATED
                                          ? component->GetInfo()
                                          : event.m_Info;
+    if (event.GetCode() == bxAcnEvent::COMPONENT_LOCATED)
+    {
+        // A member of the session answering again changes nothing: not
+        // queued behind the new ones, where it would hold them up.
+        if (m_Connection && m_Connection->HasComponent(info.m_Cid))
+            return;
+        // Each new device costs a while to make: a search answered by
+        // thousands makes them a slice at a time, the window answering in
+        // between. The rest wait, in the order they came.
+        if (!m_LocatedWaiting.empty() || m_LocatedInSlice >= LOCATED_PER_SLICE)
+        {
+            m_LocatedWaiting.push_back(info);
+            if (!m_LocatedTimer.IsRunning())
+                m_LocatedTimer.StartOnce(LOCATED_PAUSE_MS);
+            return;
+        }
+        // The slice ends once the loop has handed on what waits now.
+        if (m_LocatedInSlice++ == 0)
+            CallAfter([this] { m_LocatedInSlice = 0; });
+    }
+    else if (event.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
+        // Nothing is made for a component the locator let go meanwhile.
+        m_LocatedWaiting.erase(std::remove_if(m_LocatedWaiting.begin(), m_LocatedWaiting.end(),
+                                              [&info](const bxAcnComponentInfo& waiting) {
+                                                  return waiting.IsCid(info.m_Cid);
+                                              }),
+                               m_LocatedWaiting.end());
     oxHandleAcnEvent(*m_DeviceHost, event.GetCode(), info, device);
+}
+
+void oxOrvaneControlFrame::HandleLocatedWaiting()
+{
+    if (m_Closing)
+        return;
+    for (unsigned n = 0; n < LOCATED_PER_SLICE && !m_LocatedWaiting.empty(); ++n)
+    {
+        const bxAcnComponentInfo info = m_LocatedWaiting.front();
+        m_LocatedWaiting.pop_front();
+        oxHandleAcnEvent(*m_DeviceHost, bxAcnEvent::COMPONENT_LOCATED, info, nullptr);
+    }
+    if (!m_LocatedWaiting.empty())
+        m_LocatedTimer.StartOnce(LOCATED_PAUSE_MS);
 }
 
 void oxOrvaneControlFrame::OnSendToDevices(wxCommandEvent&)

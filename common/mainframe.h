@@ -4,6 +4,7 @@
 #include "common/orvaneobjects/orvanemainframelink.h"
 #include "common/devicehandling.h"
 #include "common/frameschedule.h"
+#include "library/acn/acncomponentinfo.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/aui/aui.h>
@@ -12,6 +13,7 @@
 #include <wx/timer.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -248,6 +250,19 @@ private:
     bool m_DeviceCountFrozen = false;
     // A count after pool changes is waiting for the event loop.
     bool m_DeviceCountQueued = false;
+    // Located components whose devices are made a slice at a time.
+    static constexpr unsigned LOCATED_PER_SLICE = 50;
+    // The pause between two slices, in which the loop runs its timers and input.
+    static constexpr int LOCATED_PAUSE_MS = 20;
+    std::deque<bxAcnComponentInfo> m_LocatedWaiting;
+    wxTimer m_LocatedTimer;
+    unsigned m_LocatedInSlice = 0;
+    void HandleLocatedWaiting();
+    // Connected devices of the pool: taken by a count, kept by the session
+    // events in between.
+    int m_ConnectedDevices = 0;
+    // The status bar's count as kept, without counting.
+    void ShowDeviceCount();
     bool m_AnyDeviceOutOfDate = false;
     bool m_DeviceRefreshQueued = false;
     // While a settings file is written (its writers give the event loop

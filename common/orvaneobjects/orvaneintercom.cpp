@@ -5,6 +5,7 @@
 #include "library/acn/acnlocalcomponent.h"
 #include "library/acn/acnsdtoutboundchannel.h"
 #include "library/network/byteorder.h"
+#include "library/object/clock.h"
 
 #include <wx/intl.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -1140,6 +1142,7 @@ oxIntercomComponent* oxIntercomConnection::GetBroadcast() const
 
 void oxIntercomConnection::OnTick(unsigned ms)
 {
+    m_MayMakeWayTaken = false;
     bxAcnLocalComponentWithLocator::OnTick(ms);
 }
 
@@ -1147,43 +1150,121 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
 {
     if (event.GetCode() != bxAcnEvent::COMPONENT_LOCATED)
         return true;
-    for (oxIntercomComponent* known : m_Located)
+    Cid key;
+    std::memcpy(key.data(), event.m_Info.m_Cid, key.size());
+    const auto known = m_LocatedByCid.find(key);
+    if (known != m_LocatedByCid.end())
     {
-        if (known->GetInfo().IsCid(event.m_Info.m_Cid))
-        {
-            known->SetAddress(event.m_Info);
-            event.SetComponent(nullptr);
-            return true;
-        }
+        known->second->SetAddress(event.m_Info);
+        event.SetComponent(nullptr);
+        return true;
     }
     auto* component = new oxIntercomComponent(&event.m_Info, nullptr);
     m_Located.push_back(component);
+    m_LocatedByCid[key] = component;
+    m_LocatedAt.push_back(bxGetClock().MonotonicMs());
     event.SetComponent(component);
     return true;
 }
 
-bool oxIntercomConnection::MakeRoomForLocated()
+namespace
 {
-    // The identifiers of the members that ever had their session up, taken
-    // once: a flood of replies asks for room at every reply, and a look-up
-    // among the members for each of thousands of records would stall the
-    // window's thread.
-    std::unordered_set<std::string> connected;
-    if (const bxAcnSdtOutboundChannel* channel = GetChannel())
-        for (const bxAcnRemoteComponentSdt* member : channel->GetMembers())
-            if (member->HasEverConnected())
-                connected.emplace(reinterpret_cast<const char*>(member->GetInfo().m_Cid), bxACN_UUID_SIZE);
-    for (auto it = m_Located.begin(); it != m_Located.end(); ++it)
+// A member that never had a session and whose joins failed without an
+// answer that led anywhere: a component that answers searches only.
+bool ProvedSilent(const bxAcnRemoteComponentSdt& member)
+{
+    if (member.HasEverConnected() || member.GetFailedJoins() == 0)
+        return false;
+    switch (member.GetStatus())
     {
-        oxIntercomComponent* record = *it;
-        // The device's own member, when the device was made and joins.
-        if (connected.count(std::string(reinterpret_cast<const char*>(record->GetInfo().m_Cid), bxACN_UUID_SIZE)))
+    case bxAcnRemoteComponentSdt::JOIN_ACCEPT_RECEIVED:
+    case bxAcnRemoteComponentSdt::RECIPROCAL_JOIN_SEND:
+    case bxAcnRemoteComponentSdt::WAIT_FIRST_ACK:
+    case bxAcnRemoteComponentSdt::CONNECTED:
+        return false; // answering its join now
+    default:
+        return true;
+    }
+}
+} // namespace
+
+bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
+{
+    const std::int64_t now = bxGetClock().MonotonicMs();
+    if (cid)
+    {
+        Cid key;
+        std::memcpy(key.data(), cid, key.size());
+        const auto evicted = m_Evicted.find(key);
+        if (evicted != m_Evicted.end())
+        {
+            if (now < evicted->second)
+                return false;
+            m_Evicted.erase(evicted);
+        }
+    }
+    const bxAcnSdtOutboundChannel* channel = GetChannel();
+    if (!m_MayMakeWayTaken)
+    {
+        m_MayMakeWayTaken = true;
+        m_MayMakeWay.clear();
+        std::unordered_map<std::string, const bxAcnRemoteComponentSdt*> members;
+        if (channel)
+            for (const bxAcnRemoteComponentSdt* member : channel->GetMembers())
+                members.emplace(
+                    std::string(reinterpret_cast<const char*>(member->GetInfo().m_Cid), bxACN_UUID_SIZE), member);
+        // Records without a device first, in the order located; then those
+        // whose joins failed most often, the oldest first among equals.
+        std::vector<std::pair<unsigned, std::size_t>> ranked; // failed joins (no device: highest), position
+        for (std::size_t i = 0; i < m_Located.size(); ++i)
+        {
+            const auto found = members.find(
+                std::string(reinterpret_cast<const char*>(m_Located[i]->GetInfo().m_Cid), bxACN_UUID_SIZE));
+            if (found == members.end())
+            {
+                if (now - m_LocatedAt[i] >= UNCLAIMED_GRACE_MS)
+                    ranked.emplace_back(~0u, i);
+            }
+            else if (ProvedSilent(*found->second))
+                ranked.emplace_back(found->second->GetFailedJoins(), i);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = ranked.rbegin(); it != ranked.rend(); ++it)
+        {
+            Cid key;
+            std::memcpy(key.data(), m_Located[it->second]->GetInfo().m_Cid, key.size());
+            m_MayMakeWay.push_back(key);
+        }
+    }
+    while (!m_MayMakeWay.empty())
+    {
+        const Cid next = m_MayMakeWay.back();
+        m_MayMakeWay.pop_back();
+        const auto indexed = m_LocatedByCid.find(next);
+        if (indexed == m_LocatedByCid.end())
             continue;
+        const auto at = std::find(m_Located.begin(), m_Located.end(), indexed->second);
+        if (at == m_Located.end())
+            continue;
+        const std::size_t i = static_cast<std::size_t>(at - m_Located.begin());
+        // Still as it was when taken: a member may have answered since, or
+        // a device been made.
+        const bxAcnRemoteComponentSdt* member = channel ? channel->FindMember(next.data()) : nullptr;
+        if (member ? !ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
+            continue;
+        oxIntercomComponent* record = m_Located[i];
         bxAcnEvent forgotten(this);
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
         forgotten.m_Info = record->GetInfo();
-        m_Located.erase(it);
-        ForgetLocated(record->GetInfo().m_Cid);
+        m_Located.erase(m_Located.begin() + static_cast<std::ptrdiff_t>(i));
+        m_LocatedByCid.erase(indexed);
+        m_LocatedAt.erase(m_LocatedAt.begin() + static_cast<std::ptrdiff_t>(i));
+        ForgetLocated(next.data());
+        // Bounded as the table is: the entry that ends first goes first.
+        if (m_Evicted.size() >= 2 * DEFAULT_LOCATED_LIMIT)
+            m_Evicted.erase(std::min_element(m_Evicted.begin(), m_Evicted.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; }));
+        m_Evicted[next] = now + EVICTED_HOLD_MS;
         delete record;
         forgotten.Post();
         return true;
@@ -1195,6 +1276,8 @@ void oxIntercomConnection::DeleteAllComponents()
 {
     oxIntercomComponentList located;
     located.swap(m_Located);
+    m_LocatedByCid.clear();
+    m_LocatedAt.clear();
     for (oxIntercomComponent* component : located)
     {
         ForgetLocated(component->GetInfo().m_Cid);

@@ -11,8 +11,10 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class bxAcnEvent;
@@ -240,17 +242,42 @@ public:
 
     void OnTick(unsigned ms) override;
     bool OnLocatorReply(bxAcnEvent& event) override;
-    // With the table full, the oldest located component whose device never
-    // had a session up is forgotten, and COMPONENT_FORGOTTEN tells the sink
-    // so that the device made for it goes too.
-    bool MakeRoomForLocated() override;
+    // With the table full, a place goes only to a component that proved
+    // silent: one whose device is gone (or was never made), or whose joins
+    // failed and never led to a session, the one failed most often first. A
+    // device in session, joining with answers, or not yet tried keeps its
+    // place. The component forgotten is told to the sink
+    // (COMPONENT_FORGOTTEN) so that the device made for it goes too, and
+    // while the table stays full it gets no place again by taking another's
+    // for EVICTED_HOLD_MS: each search round would otherwise hand the places
+    // round again and re-create the devices.
+    bool MakeRoomForLocated(const std::uint8_t* cid) override;
     void DeleteAllComponents();
+
+    static constexpr std::int64_t EVICTED_HOLD_MS = 10 * 60000;
+    // A record with no device is not yet proved silent while the event that
+    // makes its device may still be on its way.
+    static constexpr std::int64_t UNCLAIMED_GRACE_MS = 10000;
 
     const oxIntercomComponentList& GetLocatedComponents() const { return m_Located; }
     oxIntercomComponent* GetBroadcast() const;
 
 private:
+    using Cid = std::array<std::uint8_t, 16>;
+
     oxIntercomComponentList m_Located;
+    // The records by identifier: every reply looks its sender up.
+    std::map<Cid, oxIntercomComponent*> m_LocatedByCid;
+    // When each record of m_Located was made, in the same order.
+    std::vector<std::int64_t> m_LocatedAt;
+    // Forgotten components, until when they get no place at another's cost.
+    std::map<Cid, std::int64_t> m_Evicted;
+    // The components that may make way, taken once a tick (the joins fail
+    // and the devices go between ticks), the next to go at the back: a
+    // flood of new components costs one walk over the records a tick, not
+    // one each. Each is checked again before it goes.
+    std::vector<Cid> m_MayMakeWay;
+    bool m_MayMakeWayTaken = false;
 };
 
 #endif

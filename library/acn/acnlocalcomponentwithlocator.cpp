@@ -107,26 +107,25 @@ bool bxAcnLocalComponentWithLocator::OnLocatorReply(bxAcnEvent&)
     return true;
 }
 
-bool bxAcnLocalComponentWithLocator::MakeRoomForLocated()
+bool bxAcnLocalComponentWithLocator::MakeRoomForLocated(const std::uint8_t*)
 {
     return false;
 }
 
 bool bxAcnLocalComponentWithLocator::IsLocated(const std::uint8_t* cid) const
 {
-    return std::any_of(m_Located.begin(), m_Located.end(),
-                       [cid](const Cid& known) { return std::memcmp(known.data(), cid, known.size()) == 0; });
+    Cid key;
+    std::memcpy(key.data(), cid, key.size());
+    return m_Located.count(key) != 0;
 }
 
 void bxAcnLocalComponentWithLocator::ForgetLocated(const std::uint8_t* cid)
 {
     if (!cid)
         return;
-    m_Located.erase(std::remove_if(m_Located.begin(), m_Located.end(),
-                                   [cid](const Cid& known) {
-                                       return std::memcmp(known.data(), cid, known.size()) == 0;
-                                   }),
-                    m_Located.end());
+    Cid key;
+    std::memcpy(key.data(), cid, key.size());
+    m_Located.erase(key);
 }
 
 void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* senderCid, const std::uint8_t* data,
@@ -196,7 +195,7 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     while (!known && m_Located.size() >= m_LocatedLimit)
     {
         const std::size_t before = m_Located.size();
-        if (!MakeRoomForLocated() || m_Located.size() >= before)
+        if (!MakeRoomForLocated(senderCid) || m_Located.size() >= before)
             return;
     }
     if (!OnLocatorReply(event))
@@ -205,7 +204,7 @@ void bxAcnLocalComponentWithLocator::HandleLocatorPdu(const std::uint8_t* sender
     {
         Cid cid;
         std::memcpy(cid.data(), senderCid, cid.size());
-        m_Located.push_back(cid);
+        m_Located.insert(cid);
     }
     event.Post();
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 // The local component with discovery: it multicasts a search for each
@@ -41,9 +42,10 @@ public:
     // A reply with at least one address; the event's info holds it. The
     // derived class may set the event's component; true posts the event.
     virtual bool OnLocatorReply(bxAcnEvent& event);
-    // The located table is full and a new component answered: true when a
-    // place was freed for it (ForgetLocated), false to drop the answer.
-    virtual bool MakeRoomForLocated();
+    // The located table is full and the component with this CID answered
+    // for the first time: true when a place was freed for it
+    // (ForgetLocated), false to drop the answer.
+    virtual bool MakeRoomForLocated(const std::uint8_t* cid);
 
     // Ignored once four UUIDs are stored (and for text that is no UUID).
     void AddLocatorUuid(const wxString& uuid);
@@ -65,7 +67,9 @@ private:
     unsigned m_SearchCountdown;
     std::uint8_t m_Uuids[MAX_UUIDS][bxACN_UUID_SIZE];
     int m_UuidCount;
-    std::vector<Cid> m_Located;
+    // Looked up at every reply: a search answered by thousands would cost
+    // the square of their number in a list.
+    std::set<Cid> m_Located;
     std::size_t m_LocatedLimit;
 };
 

@@ -183,13 +183,22 @@ void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 
 void bxAcnSdtOutboundChannel::FillJoinPlaces()
 {
-    // Members join in the order they were added, each once its wait is over.
+    // Members join once their wait is over: first those whose joins have
+    // not failed, the one added last first (a component that has just
+    // answered, or a device whose session just ended), then those that
+    // keep failing, in the order added. Thousands of components that answer
+    // searches but never a JOIN, located earlier, thus do not hold up a
+    // device that answers now.
+    auto ready = [this](const bxAcnRemoteComponentSdt* member, bool failing) {
+        return member->IsIdle() && member->m_JoinHold == 0 && (member->m_FailedJoins > 0) == failing &&
+               !IsJoining(member);
+    };
+    for (std::size_t i = m_Members.size(); i-- > 0 && m_Joining.size() < m_MaxJoining;)
+        if (ready(m_Members[i], false))
+            StartJoin(m_Members[i], JOIN_DELAY_MS);
     for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
-    {
-        bxAcnRemoteComponentSdt* next = m_Members[i];
-        if (next->IsIdle() && next->m_JoinHold == 0 && !IsJoining(next))
-            StartJoin(next, JOIN_DELAY_MS);
-    }
+        if (ready(m_Members[i], true))
+            StartJoin(m_Members[i], JOIN_DELAY_MS);
 }
 
 void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)

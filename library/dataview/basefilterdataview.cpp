@@ -397,9 +397,11 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         Refilter();
         Resync();
         break;
+    case bxPOOL_BEGIN_UPDATE:
+        // Nothing has changed yet: the end reads the pool once.
+        ++m_BulkDepth;
+        break;
     default:
-        if (event.GetInt() == bxPOOL_BEGIN_UPDATE)
-            ++m_BulkDepth;
         Resync();
         break;
     }

@@ -28,6 +28,7 @@
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "common/mainframe.h"
+#include "tests/common/locatorflood.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "library/acn/acncomponentinfo.h"
 #include "common/orvaneobjects/orvanedevice.h"
@@ -335,7 +336,12 @@ public:
     {
         m_Timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             const auto now = Clock::now();
-            m_MaxGap = std::max(m_MaxGap, std::chrono::duration<double>(now - m_Last).count());
+            const double gap = std::chrono::duration<double>(now - m_Last).count();
+            if (gap > m_MaxGap)
+            {
+                m_MaxGap = gap;
+                m_MaxGapEnd = now;
+            }
             m_Last = now;
         });
     }
@@ -352,10 +358,13 @@ public:
         m_Timer.Stop();
         return m_MaxGap;
     }
+    // When the largest gap ended.
+    Clock::time_point MaxGapEnd() const { return m_MaxGapEnd; }
 
 private:
     wxTimer m_Timer;
     Clock::time_point m_Last;
+    Clock::time_point m_MaxGapEnd;
     double m_MaxGap = 0;
 };
 
@@ -652,6 +661,70 @@ TEST_F(Screenshots, MainWindowChannelTableWizardDeviceListSettings)
         dialog.Hide();
     }
 
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
+// A locator flood of OX_SILENT components (300 unless set) that answer
+// every search from the address they announce but never a JOIN, started
+// before two simulated devices: the time from the devices' start to both
+// connected (the status bar's count), and the largest gap between two
+// timer events over the first 60 s of the program. One size a run:
+//   OX_SILENT=3000 xvfb-run -a -s "-screen 0 1280x800x24" tests/support/run_in_netns.sh
+//       build/rel/tests/common/frame_measure --gtest_filter='Measure.LocatorFlood'
+TEST_F(Measure, LocatorFlood)
+{
+    const char* silentText = std::getenv("OX_SILENT");
+    const int silent = silentText ? std::atoi(silentText) : 300;
+    constexpr double RUN_SECONDS = 60;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Machine load before: %s\n", LoadAverage().c_str());
+
+    bxtest::Flood flood(silent, 200);
+    ASSERT_TRUE(flood.Open());
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    TickProbe probe;
+    probe.Start();
+    const auto started = Clock::now();
+    flood.Start();
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    while (g_DevicePool->GetCount() == 0 && Seconds(started) < 20)
+        RunEventLoop(50);
+    RunEventLoop(500);
+    const std::size_t before = g_DevicePool->GetCount();
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(2, 300));
+    const auto devicesStarted = Clock::now();
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    double toDevices = -1;
+    double firstGap = 0;
+    double firstGapEnd = 0;
+    while (Seconds(started) < RUN_SECONDS || (toDevices < 0 && Seconds(devicesStarted) < 180))
+    {
+        RunEventLoop(100);
+        if (toDevices < 0 && status->GetStatusText(1) == "2 Devices Connected")
+        {
+            toDevices = Seconds(devicesStarted);
+            firstGap = probe.Stop();
+            firstGapEnd = std::chrono::duration<double>(probe.MaxGapEnd() - started).count();
+            probe.Start();
+        }
+    }
+    const double laterGap = probe.Stop();
+    std::printf("The largest gap before the devices connected ended %.1f s after start; the largest after, %.1f s\n",
+                firstGapEnd, std::chrono::duration<double>(probe.MaxGapEnd() - started).count());
+    std::printf("%d silent components (%zu rows when the devices started): both devices connected %.1f s after "
+                "their start; largest gap between timer events until then %.0f ms, to %.0f s after start %.0f ms; "
+                "%zu device rows at the end\n",
+                silent, before, toDevices, 1000 * firstGap, Seconds(started), 1000 * std::max(firstGap, laterGap),
+                g_DevicePool->GetCount());
+    std::printf("Machine load after: %s\n", LoadAverage().c_str());
+    flood.Stop();
     EXPECT_TRUE(CloseAnswering(wxNO));
     devices.Stop();
     wxSocketBase::Shutdown();

@@ -380,6 +380,17 @@ protected:
         m_Frame->ProcessWindowEvent(event);
     }
     oxOrvaneDevice* Device(size_t i) { return dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(i)); }
+    // The frame makes the devices of a burst of replies a slice at a time,
+    // between turns of the event loop: lets it make them all.
+    static void UntilMade(std::size_t devices)
+    {
+        wxStopWatch waiting;
+        while (g_DevicePool->GetCount() < devices && waiting.Time() < 60000)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+    }
     // A device's reply, straight into its member's decoder.
     static void Reply(oxOrvaneDevice* device, std::uint32_t address, const bxtest::Bytes& data,
                       std::uint8_t vector = 3)
@@ -569,6 +580,7 @@ TEST_F(FrameLink, ASendToAllThatLosesManyDevicesIsToldInOneMessageAtATime)
         const std::string cid = wxString::Format("%08X-2222-3333-4444-555555555555", 0x31000000 + i).ToStdString();
         Locate(cid.c_str(), oxDEVICE_CLASS_UUID, 0x7F000100 + static_cast<std::uint32_t>(i));
     }
+    UntilMade(DEVICES);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(DEVICES));
     for (int i = 0; i < DEVICES; ++i)
     {
@@ -1307,6 +1319,110 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
     EXPECT_TRUE(m_Prompt.shown.empty());
     // Fifteen times the users: well below the 225 times of a square.
     EXPECT_LE(large, 25 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
+}
+
+// Counts what the device view's model tells its control: a reset of the
+// whole list is a re-read of the pool.
+struct ResetCounter : wxDataViewModelNotifier
+{
+    explicit ResetCounter(int& count) : resets(count) {}
+    bool ItemAdded(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemDeleted(const wxDataViewItem&, const wxDataViewItem&) override { return true; }
+    bool ItemChanged(const wxDataViewItem&) override { return true; }
+    bool ValueChanged(const wxDataViewItem&, unsigned int) override { return true; }
+    bool Cleared() override
+    {
+        ++resets;
+        return true;
+    }
+    void Resort() override {}
+    int& resets;
+};
+
+// Thousands of located devices, most never answering: when a search round
+// or a tick drops hundreds of them, the device view re-reads the pool once,
+// not once per device, and the device in session stays with its count.
+TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
+{
+    StartLinked();
+    m_Frame->Show();
+    constexpr int located = 3000;
+    constexpr int dropped = 400;
+    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
+    // Taken in one bulk change only to spare the test's time; the frame
+    // makes the devices a slice at a time, between turns of the loop.
+    g_DevicePool->BeginUpdate();
+    for (int n = 1; n <= located; ++n)
+        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+    UntilMade(located);
+    g_DevicePool->EndUpdate();
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+    oxOrvaneDevice* connected = Device(dropped); // not among those dropped
+    Session(connected, bxAcnEvent::SESSION_CONNECTED);
+    EXPECT_EQ(Count(), "1 Device Connected");
+    wxTheApp->ProcessPendingEvents();
+
+    int resets = 0;
+    bxObjectWithPropertiesDVModel* model = m_Frame->GetDeviceView()->GetDVModel();
+    ASSERT_NE(model, nullptr);
+    auto* counter = new ResetCounter(resets);
+    model->AddNotifier(counter);
+    // As the connection posts them: queued, handled in one go by the loop.
+    for (int n = 1; n <= dropped; ++n)
+    {
+        bxAcnEvent forgotten(m_Frame->GetConnection());
+        forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
+        forgotten.m_Info.SetCid(cidText(n));
+        forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        wxQueueEvent(m_Frame, forgotten.Clone());
+    }
+    for (int turn = 0; turn < 10 && g_DevicePool->GetCount() != static_cast<std::size_t>(located - dropped); ++turn)
+        wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located - dropped));
+    EXPECT_EQ(resets, 1) << dropped << " devices dropped together";
+    model->RemoveNotifier(counter);
+    wxDataViewItemArray rows;
+    model->GetAllItems(rows);
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(located - dropped));
+    EXPECT_EQ(connected->GetStatus(), 1);
+    EXPECT_EQ(Count(), "1 Device Connected");
+}
+
+// A search answered by hundreds at once: the devices are made a slice at a
+// time, the event loop running its timers in between, so that the window
+// answers while thousands are located; all of them are made in the end, in
+// the order located.
+TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
+{
+    StartLinked();
+    constexpr int located = 400;
+    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
+    for (int n = 1; n <= located; ++n)
+    {
+        bxAcnEvent event(m_Frame->GetConnection());
+        event.SetCode(bxAcnEvent::COMPONENT_LOCATED);
+        event.m_Info.SetCid(cidText(n));
+        event.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        event.m_Info.m_AddressCount = 1;
+        event.m_Info.m_Addresses[0] = 0x7F010000 + static_cast<std::uint32_t>(n);
+        event.m_Info.m_Port = 5568;
+        m_Frame->GetConnection()->OnLocatorReply(event);
+        wxQueueEvent(m_Frame, event.Clone());
+    }
+    // One pass over what waits, as the loop makes it between two timers.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_GT(g_DevicePool->GetCount(), 0u);
+    EXPECT_LE(g_DevicePool->GetCount(), 100u) << "made in one turn of the loop";
+    UntilMade(located);
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+    int inOrder = 0;
+    for (int n = 1; n <= located; ++n)
+    {
+        bxAcnComponentInfo expected;
+        expected.SetCid(cidText(n));
+        inOrder += Device(static_cast<std::size_t>(n - 1))->GetComponent()->GetInfo().IsCid(expected.m_Cid) ? 1 : 0;
+    }
+    EXPECT_EQ(inOrder, located);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -204,24 +205,25 @@ TEST_F(SessionLinkTest, NothingOfAnAbandonedTransferReachesTheDeviceAfterItRejoi
     }
 }
 
-// A flood of locator replies from made-up components fills the located
-// table; a new component then takes the place of the oldest one whose
-// device never had a session up, and the sink is told to drop the device
-// made for it, before it hears of the new one. A device in session keeps
-// its place; with every place held by one, a new component is refused.
-TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
+// A full located table (thousands of components that answer searches but
+// never a JOIN, beside a device in session) gives a place to a new component
+// only at the cost of one that proved silent: never the device in session,
+// never one not tried yet. A search round in which every component answers
+// again evicts nothing more: the one that made way gets no place back at
+// another's cost, so the places are not handed round at every search.
+TEST_F(SessionLinkTest, AFullTableGivesPlacesOnlyAtTheCostOfSilentComponentsAndDoesNotChurn)
 {
-    struct Heard
-    {
-        int code;
-        int cid; // the last CID byte
-    };
-    std::vector<Heard> heard;
+    std::vector<std::array<std::uint8_t, 16>> forgotten;
+    int located = 0;
     frame.Bind(bxEVT_ACN, [&](bxAcnEvent& e) {
-        if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED || e.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
-            heard.push_back({e.GetCode(), e.m_Info.m_Cid[15]});
+        if (e.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
+        {
+            forgotten.emplace_back();
+            std::copy(e.m_Info.m_Cid, e.m_Info.m_Cid + 16, forgotten.back().begin());
+        }
+        else if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.GetComponent())
+            ++located;
     });
-    connection->SetLocatedLimit(3);
     // The real device answers the first search and joins.
     ASSERT_TRUE(StepUntil([&] { return connection->GetLocatedComponents().size() == 1; }, 30));
     Bytes reply;
@@ -232,80 +234,75 @@ TEST_F(SessionLinkTest, AFullLocatedTableMakesRoomByTheOldestNeverConnected)
     connection->AddComponent(&Link());
     ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
     FlushPendingEvents();
-    heard.clear();
 
-    // Made-up components answer as the device does, with CIDs of their own;
-    // the frame makes a device for each, which tries to join.
+    // Made-up components answer as the device does, each from an address of
+    // its own; the frame makes a device for each new one, which joins.
+    const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
     std::map<int, std::unique_ptr<oxOrvaneDevice>> made;
+    auto cidOf = [](int n) {
+        std::array<std::uint8_t, 16> cid{};
+        cid.fill(0xA0);
+        cid[14] = static_cast<std::uint8_t>(n >> 8);
+        cid[15] = static_cast<std::uint8_t>(n);
+        return cid;
+    };
+    auto numberOf = [](const std::array<std::uint8_t, 16>& cid) { return cid[14] << 8 | cid[15]; };
     auto fake = [&](int n) {
         Bytes packet = reply;
-        for (int i = 0; i < 16; ++i)
-            packet[22 + i] = static_cast<std::uint8_t>(i == 15 ? n : 0xA0);
-        connection->ReceiveDatagram(packet.data(), packet.size(), DEVICE_HOST + 1, DEVICE_UDP_PORT);
+        const auto cid = cidOf(n);
+        std::copy(cid.begin(), cid.end(), packet.begin() + 22);
+        const std::size_t before = forgotten.size();
+        located = 0;
+        connection->ReceiveDatagram(packet.data(), packet.size(), 0x7F010000 + static_cast<std::uint32_t>(n),
+                                    DEVICE_UDP_PORT);
         FlushPendingEvents();
-        for (const Heard& h : heard)
-            if (h.code == bxAcnEvent::COMPONENT_LOCATED && h.cid == n && !made.count(n))
-            {
-                bxAcnComponentInfo info = connection->GetLocatedComponents().back()->GetInfo();
-                made[n] = std::make_unique<oxOrvaneDevice>(nullptr, &info);
-                connection->AddComponent(made[n]->GetComponent());
-            }
-            else if (h.code == bxAcnEvent::COMPONENT_FORGOTTEN)
-                made.erase(h.cid);
-    };
-    auto records = [&] {
-        std::vector<int> out;
-        for (const oxIntercomComponent* c : connection->GetLocatedComponents())
-            out.push_back(c->GetInfo().m_Cid[15]);
-        return out;
-    };
-    const int real = 0x55; // the last byte of the device's CID
-
-    struct Step
-    {
-        const char* what;
-        int cid;
-        std::vector<Heard> expectHeard;
-        std::vector<int> expectRecords;
-    };
-    const Step steps[] = {
-        {"a first made-up one", 1, {{1, 1}}, {real, 1}},
-        {"the table is full", 2, {{1, 2}}, {real, 1, 2}},
-        {"the oldest never connected goes", 3, {{6, 1}, {1, 3}}, {real, 2, 3}},
-        {"and the next oldest", 4, {{6, 2}, {1, 4}}, {real, 3, 4}},
-        {"a known one only refreshes", 3, {{1, 3}}, {real, 3, 4}},
-    };
-    for (const Step& step : steps)
-    {
-        SCOPED_TRACE(step.what);
-        heard.clear();
-        fake(step.cid);
-        ASSERT_EQ(heard.size(), step.expectHeard.size());
-        for (std::size_t i = 0; i < heard.size(); ++i)
+        for (std::size_t i = before; i < forgotten.size(); ++i)
+            made.erase(numberOf(forgotten[i]));
+        if (located && !made.count(n))
         {
-            EXPECT_EQ(heard[i].code, step.expectHeard[i].code) << i;
-            EXPECT_EQ(heard[i].cid, step.expectHeard[i].cid) << i;
+            bxAcnComponentInfo info = connection->GetLocatedComponents().back()->GetInfo();
+            made[n] = std::make_unique<oxOrvaneDevice>(nullptr, &info);
+            connection->AddComponent(made[n]->GetComponent());
         }
-        EXPECT_EQ(records(), step.expectRecords);
-        EXPECT_TRUE(InSession()) << "the real device keeps its session";
-    }
+    };
+    const int fakes = static_cast<int>(limit) - 1;
+    for (int n = 1; n <= fakes; ++n)
+        fake(n);
+    ASSERT_EQ(connection->GetLocatedCount(), limit);
+    ASSERT_EQ(made.size(), static_cast<std::size_t>(fakes));
+    EXPECT_TRUE(forgotten.empty());
 
-    // Every place held by a device in session: a new one is refused, after
-    // the others made way.
-    connection->SetLocatedLimit(1);
-    heard.clear();
-    fake(9);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[0].code, bxAcnEvent::COMPONENT_FORGOTTEN);
-    EXPECT_EQ(heard[0].cid, 3);
-    EXPECT_EQ(heard[1].code, bxAcnEvent::COMPONENT_FORGOTTEN);
-    EXPECT_EQ(heard[1].cid, 4);
-    EXPECT_EQ(records(), std::vector<int>{real});
-    heard.clear();
-    fake(10);
-    EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(records(), std::vector<int>{real});
-    EXPECT_TRUE(made.empty());
+    // None tried yet: a new one gets no place.
+    fake(fakes + 1);
+    EXPECT_TRUE(forgotten.empty()) << "a component not tried yet keeps its place";
+    EXPECT_EQ(made.count(fakes + 1), 0u);
+
+    // Joins fail for a while; the new one then takes the place of one of
+    // them.
+    for (int i = 0; i < 12; ++i)
+        Step();
+    FlushPendingEvents();
+    ASSERT_TRUE(InSession());
+    fake(fakes + 1);
+    ASSERT_EQ(forgotten.size(), 1u);
+    const int gone = numberOf(forgotten[0]);
+    EXPECT_NE(gone, 0x5555) << "not the device in session";
+    EXPECT_EQ(made.count(fakes + 1), 1u) << "the new one has its place";
+    EXPECT_EQ(connection->GetLocatedCount(), limit);
+
+    // A whole search round answered again, the one that made way too:
+    // nothing more goes, and the device in session keeps its session.
+    for (int n = 1; n <= fakes + 1; ++n)
+        fake(n);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    FlushPendingEvents();
+    EXPECT_EQ(forgotten.size(), 1u) << "no record evicted again and re-created";
+    EXPECT_EQ(made.count(gone), 0u);
+    EXPECT_TRUE(InSession());
+    EXPECT_EQ(connection->GetLocatedCount(), limit);
+    for (const oxIntercomComponent* record : connection->GetLocatedComponents())
+        EXPECT_FALSE(record->GetInfo().IsCid(cidOf(gone).data()));
 }
 
 } // namespace
