@@ -540,7 +540,14 @@ void oxIntercomComponent::OnTick(unsigned ms)
             m_Image.clear();
             m_Image.shrink_to_fit();
             if (IsBroadcastMember())
+            {
+                // The last chunk leaves before any device's end: each end
+                // goes from its device's own buffer, which sends it at once
+                // when the reads behind it do not fit, and a device that took
+                // the end first would close the image without that chunk.
+                Flush();
                 EndBroadcastUpload(m_UploadSerial, m_Reload);
+            }
             else
                 QueueUploadEnd(m_Reload, m_OwnEnd);
         }

@@ -1053,3 +1053,51 @@ TEST_F(TransferEndTest, ReadsWaitingWhenTheSessionEndsAreNotSentAfterItIsBack)
     EXPECT_EQ(readsAfter[1], readsAfter[0]) << "only the new session's reads";
 }
 } // namespace
+
+namespace
+{
+// A send to every device: the device's own messages waiting between ticks
+// fill its buffer so that the end of the send fits in it but the reads
+// queued behind the end do not, and the buffer with the end leaves at
+// once. Whatever the room left, the device takes the last chunk before the
+// end and holds the image once the send is done.
+TEST_F(TransferEndTest, ASendToAllEndsOnEachDeviceAfterItsLastChunk)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2105, "Last before end", Bytes(3000, 0x75));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    constexpr std::uint32_t SCRATCH = 0x7000; // kept by the device, read by no one
+    int cases = 0;
+    for (std::uint16_t extra = 0; extra <= 40; ++extra)
+    {
+        SCOPED_TRACE("a write of " + std::to_string(extra) + " bytes");
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        const int rejectedBefore = sim->uploadsRejected;
+        const std::size_t setsBefore = sim->sets.size();
+        ASSERT_TRUE(all->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        ASSERT_TRUE(StepUntil(
+            [&] { return all->GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= all->GetTransferLength(); },
+            50));
+        // Between this tick and the one that queues the last chunk: reads
+        // until little room is left, then a write that leaves less.
+        while (Link().GetBufferCapacity() - Link().GetBufferUsed() > 40)
+            Link().Read(0x00F1);
+        const Bytes filler(extra, 0x5A);
+        Link().WriteData(SCRATCH, extra ? filler.data() : nullptr, extra, false);
+        ++cases;
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 40));
+        FlushPendingEvents();
+
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(heard.uploadFailures, 0);
+        EXPECT_EQ(sim->uploadsRejected, rejectedBefore) << "the device ended an image without its last chunk";
+        EXPECT_EQ(sim->storedImage, image);
+        const std::vector<TestDevice::Access> sets = TransferSets(setsBefore);
+        ASSERT_FALSE(sets.empty());
+        EXPECT_EQ(sets.back().address, 0x00F8u) << "the end is the last transfer write the device took";
+    }
+    EXPECT_EQ(cases, 41);
+}
+} // namespace
