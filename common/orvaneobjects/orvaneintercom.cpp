@@ -260,6 +260,10 @@ wxString TransferFailureText(const char* why)
         return _("There is not enough memory for the image.");
     if (reason == "joined during the send")
         return _("The device joined after the send began.");
+    if (reason == "send to all running")
+        return _("The configuration is being sent to every device.");
+    if (reason == "replaced by a send to all")
+        return _("A send to every device began before it was done.");
     return wxString::FromUTF8(why);
 }
 }
@@ -459,7 +463,7 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
     // Through the broadcast member, the devices that can take DMP messages
     // now take the start; only they are told the end. Every other device
     // of the session learns at once that the send is not reaching it.
-    std::vector<std::pair<oxIntercomComponent*, std::weak_ptr<const void>>> absent;
+    std::vector<std::pair<oxIntercomComponent*, std::weak_ptr<const void>>> absent, replaced;
     if (IsBroadcastMember())
         if (const bxAcnSdtOutboundChannel* channel = GetChannel())
             for (bxAcnRemoteComponentSdt* member : channel->GetMembers())
@@ -470,6 +474,11 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
                     link->m_InBroadcastUpload = link->IsDmpOpen() ? m_UploadSerial : 0;
                     if (!link->IsDmpOpen())
                         absent.emplace_back(link, link->GetLiveness());
+                    // A device takes one image at a time: the chunks for
+                    // every device would be mixed into its own upload, so
+                    // that upload ends here.
+                    else if (link->m_Mode == TRANSFER_UPLOAD && link->m_Offset < link->m_Total)
+                        replaced.emplace_back(link, link->GetLiveness());
                 }
     m_Reload = reload ? 1 : 0;
     m_Offset = 0;
@@ -485,6 +494,9 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
                 device->Notify(
                     bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText("not connected")));
             }
+    for (const auto& [link, token] : replaced)
+        if (!token.expired() && link->m_Mode == TRANSFER_UPLOAD)
+            link->FailTransfer("replaced by a send to all");
     // A device that cannot take DMP messages now cannot take the start: the
     // upload fails at once rather than wait, unseen, for a session that may
     // never come.
@@ -493,6 +505,15 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
         FailTransfer("not connected");
         return true;
     }
+    // While a send to every device still writes its chunks they reach this
+    // device too, and the two images would be mixed: nothing is written.
+    if (!IsBroadcastMember())
+        if (const oxIntercomComponent* broadcast = BroadcastMember();
+            broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_Offset < broadcast->m_Total)
+        {
+            FailTransfer("send to all running");
+            return true;
+        }
     // Answers still due for reads of an earlier transfer are not this one's.
     m_StaleDataReads = m_DataReadsOutstanding;
     WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
@@ -542,7 +563,14 @@ void oxIntercomComponent::OnTick(unsigned ms)
             m_Image.clear();
             m_Image.shrink_to_fit();
             if (IsBroadcastMember())
+            {
+                // The last chunk leaves before any device's end: each end
+                // goes from its device's own buffer, which sends it at once
+                // when the reads behind it do not fit, and a device that took
+                // the end first would close the image without that chunk.
+                Flush();
                 EndBroadcastUpload(m_UploadSerial, m_Reload);
+            }
             else
                 QueueUploadEnd(m_Reload, m_OwnEnd);
         }

@@ -524,7 +524,11 @@ TEST_F(FrameLink, SendGoesToAllOrToTheSelectedDevice)
     EXPECT_EQ(m_Prompt.shown[0].caption, "Sending configuration to devices");
     EXPECT_NE(m_Prompt.shown[0].message.Find("Pack A"), wxNOT_FOUND) << m_Prompt.shown[0].message;
 
-    // In session it runs.
+    // In session it runs, once the send to all devices has sent its chunks
+    // (they would reach this device too).
+    for (int tick = 0; tick < 400 && all->GetTransferOffset() < all->GetTransferLength(); ++tick)
+        m_Frame->GetConnection()->Tick(100);
+    ASSERT_EQ(all->GetTransferOffset(), all->GetTransferLength());
     device->GetComponent()->SetDmpOpen(true);
     device->SetSelected(true, false);
     Command(oxOrvaneControlFrame::ID_SEND);

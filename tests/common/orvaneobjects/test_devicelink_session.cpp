@@ -1050,3 +1050,108 @@ TEST_F(TransferEndTest, ReadsWaitingWhenTheSessionEndsAreNotSentAfterItIsBack)
     EXPECT_EQ(readsAfter[1], readsAfter[0]) << "only the new session's reads";
 }
 } // namespace
+
+namespace
+{
+// A send to every device: the device's own messages waiting between ticks
+// fill its buffer so that the end of the send fits in it but the reads
+// queued behind the end do not, and the buffer with the end leaves at
+// once. Whatever the room left, the device takes the last chunk before the
+// end and holds the image once the send is done.
+TEST_F(TransferEndTest, ASendToAllEndsOnEachDeviceAfterItsLastChunk)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2105, "Last before end", Bytes(3000, 0x75));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    constexpr std::uint32_t SCRATCH = 0x7000; // kept by the device, read by no one
+    int cases = 0;
+    for (std::uint16_t extra = 0; extra <= 40; ++extra)
+    {
+        SCOPED_TRACE("a write of " + std::to_string(extra) + " bytes");
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        const int rejectedBefore = sim->uploadsRejected;
+        const std::size_t setsBefore = sim->sets.size();
+        ASSERT_TRUE(all->StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        ASSERT_TRUE(StepUntil(
+            [&] { return all->GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= all->GetTransferLength(); },
+            50));
+        // Between this tick and the one that queues the last chunk: reads
+        // until little room is left, then a write that leaves less.
+        while (Link().GetBufferCapacity() - Link().GetBufferUsed() > 40)
+            Link().Read(0x00F1);
+        const Bytes filler(extra, 0x5A);
+        Link().WriteData(SCRATCH, extra ? filler.data() : nullptr, extra, false);
+        ++cases;
+        ASSERT_TRUE(StepUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, 40));
+        FlushPendingEvents();
+
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(heard.uploadFailures, 0);
+        EXPECT_EQ(sim->uploadsRejected, rejectedBefore) << "the device ended an image without its last chunk";
+        EXPECT_EQ(sim->storedImage, image);
+        const std::vector<TestDevice::Access> sets = TransferSets(setsBefore);
+        ASSERT_FALSE(sets.empty());
+        EXPECT_EQ(sets.back().address, 0x00F8u) << "the end is the last transfer write the device took";
+    }
+    EXPECT_EQ(cases, 41);
+}
+} // namespace
+
+namespace
+{
+// A send to every device and an upload to one device that overlap on that
+// device: the chunks for every device reach it as well, so it cannot take
+// both. The one that goes on ends with the device holding its image; the
+// other is told, once and by the device, and never taken as done. Neither
+// leaves the device with a mixed image.
+TEST_F(TransferEndTest, ASendToAllAndAnUploadToOneDeviceAreNeverMixed)
+{
+    const Bytes forAll = IntercomTestDevice::MakeImage(0x4E6B2106, "For all", Bytes(6000, 0x76));
+    const Bytes forOne = IntercomTestDevice::MakeImage(0x4E6B2107, "For one", Bytes(3000, 0x77));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool allFirst; // else the upload to the one device starts first
+        const char* told;
+    };
+    const Case cases[] = {
+        {"to one device while every device is sent to", true, "The configuration is being sent to every device."},
+        {"to every device while one device is sent to", false, "A send to every device began before it was done."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        const int rejectedBefore = sim->uploadsRejected;
+        auto start = [&](bool toAll) {
+            const Bytes& image = toAll ? forAll : forOne;
+            oxIntercomComponent& sender = toAll ? *all : Link();
+            return sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false);
+        };
+        ASSERT_TRUE(start(c.allFirst));
+        StepUntil([] { return false; }, 3);
+        ASSERT_TRUE(start(!c.allFirst));
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE &&
+                       Link().GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE;
+            },
+            100));
+        FlushPendingEvents();
+
+        EXPECT_EQ(sim->uploadsRejected, rejectedBefore) << "the device was sent a mixed image";
+        EXPECT_EQ(sim->storedImage, forAll);
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        ASSERT_EQ(heard.uploadFailures, 1);
+        EXPECT_EQ(heard.texts[0], c.told);
+        EXPECT_EQ(heard.senders[0], device);
+    }
+}
+} // namespace
