@@ -930,6 +930,9 @@ void ApplyDocument(wxXmlNode* root, bxSelectionContainer* groupGrid, bxSelection
             else
                 oxLoadGroupsElement(child, g_GroupPool, groupGrid, result.warnings);
         }
+    // The window layout is handed over once every object is taken: a file
+    // refused on the way leaves the window as it was too.
+    std::vector<wxString> layouts;
     for (wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
     {
         if (IsElement(child, "Users"))
@@ -942,8 +945,9 @@ void ApplyDocument(wxXmlNode* root, bxSelectionContainer* groupGrid, bxSelection
         else if (IsElement(child, "TimeStamp"))
             result.timeStamp = ReadTimeStamp(child);
         else if (IsElement(child, "Perspective") && onLayout)
-            onLayout(child->GetAttribute("Layout", wxString()));
+            layouts.push_back(child->GetAttribute("Layout", wxString()));
     }
-
+    for (const wxString& layout : layouts)
+        onLayout(layout);
 }
 }

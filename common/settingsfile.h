@@ -88,8 +88,8 @@ void oxSetSettingsApplyProbe(std::function<void()> probe);
 // the group, user and preset pools (deleting their objects), the generic
 // setting and the undo steps, then reads the presets and the generic setting
 // first, so users find the presets they refer to whatever the element
-// order, then the groups, the users, the time stamp and the layout (handed
-// to onLayout at its place). Sets g_ConfigTimeStamp and fills in the
+// order, then the groups, the users and the time stamp; the layout is
+// handed to onLayout last, once every object is taken. Sets g_ConfigTimeStamp and fills in the
 // standard presets and the default generic setting where the file had none.
 // The objects it replaces are deleted only once the file is taken whole:
 // memory that runs out on the way puts them back (deselected) and refuses

@@ -980,10 +980,18 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhol
             if (calls++ == failAt)
                 throw std::bad_alloc();
         });
-        const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+        // The file's window layout comes before its users; a refused file
+        // must not rearrange the window either.
+        std::vector<wxString> layouts;
+        const oxSettingsLoadResult result = oxApplySettingsDocument(
+            *document, nullptr, nullptr, [&layouts](const wxString& layout) { layouts.push_back(layout); });
         oxSetSettingsApplyProbe(nullptr);
         if (!result.refused)
+        {
+            EXPECT_EQ(std::vector<wxString>{"layout"}, layouts);
             break;
+        }
+        EXPECT_TRUE(layouts.empty());
         for (size_t i = 0; i < pools.size(); ++i)
         {
             ASSERT_TRUE(*pools[i]->GetList() == before[i]) << "pool " << i;
