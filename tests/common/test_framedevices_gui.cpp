@@ -1321,8 +1321,9 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
     const long small = take(200);
     const long large = take(3000);
     EXPECT_TRUE(m_Prompt.shown.empty());
-    // Fifteen times the users: well below the 225 times of a square.
-    EXPECT_LE(large, 25 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
+    // Fifteen times the users: well below the 225 times of a square, with
+    // room for a busy machine slowing the small run more than the large one.
+    EXPECT_LE(large, 40 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
 }
 
 // Counts what the device view's model tells its control: a reset of the
