@@ -4,6 +4,8 @@
 
 #include <wx/xml/xml.h>
 
+#include <memory>
+
 namespace
 {
 const char* const GENERIC_ELEMENT = "GenericSetting";
@@ -56,18 +58,19 @@ bxObjectWithProperties* oxOrvaneGenericSetting::Clone(bxObjectWithProperties* so
 
 oxOrvaneGenericSetting* oxOrvaneGenericSetting::LoadXml(wxXmlNode* element)
 {
-    oxOrvaneGenericSetting* loaded = nullptr;
+    // A later element replaces an earlier one, so only the last is read.
+    // g_GenericSetting is set only once that one is read whole: it never
+    // points at an instance this call made and deleted again, which a caller
+    // putting the old setting back after memory ran out would delete twice.
+    // The instance from before the call is the caller's to delete.
+    wxXmlNode* last = nullptr;
     for (wxXmlNode* child = element ? element->GetChildren() : nullptr; child; child = child->GetNext())
-    {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != GENERIC_ELEMENT)
-            continue;
-        // A later element replaces an earlier one of the same call, which is
-        // not left behind. The instance from before the call is the
-        // caller's to delete.
-        delete loaded;
-        loaded = new oxOrvaneGenericSetting(GENERIC_NAME, nullptr);
-        loaded->LoadFromXml(child);
-        g_GenericSetting = loaded;
-    }
-    return loaded;
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == GENERIC_ELEMENT)
+            last = child;
+    if (!last)
+        return nullptr;
+    std::unique_ptr<oxOrvaneGenericSetting> loaded(new oxOrvaneGenericSetting(GENERIC_NAME, nullptr));
+    loaded->LoadFromXml(last);
+    g_GenericSetting = loaded.release();
+    return g_GenericSetting;
 }
