@@ -1,4 +1,5 @@
 #include "common/mainframe.h"
+#include "library/widgets/toplevelplacement.h"
 
 #include "common/configstamp.h"
 #include "common/configstore.h"
@@ -57,9 +58,6 @@
 #include <malloc.h>
 #endif
 
-#if defined(__WXGTK3__)
-#include <dlfcn.h>
-#endif
 
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
@@ -501,26 +499,6 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-namespace
-{
-// Under a window manager the toolkit holds back a decorated frame's first
-// show until the manager tells it the border sizes, and then lays out a
-// window that was never given a size: GTK complains of a tool bar with a
-// negative width. A frame whose GTK window already exists is shown at its
-// size at once. The call is looked up at run time from the toolkit already
-// loaded, so the build needs no GTK headers.
-void RealizeBeforeFirstShow(wxWindow* frame)
-{
-#if defined(__WXGTK3__)
-    using Realize = void (*)(void*);
-    auto realize = reinterpret_cast<Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
-    if (realize && frame && frame->GetHandle() && !frame->IsShown())
-        realize(frame->GetHandle());
-#else
-    (void)frame;
-#endif
-}
-} // namespace
 
 oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                            const wxPoint& position, const wxSize& size, long style)
@@ -648,7 +626,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     UpdateDeviceCount(0);
     m_Schedule.Restart();
     m_Timer.Start(100);
-    RealizeBeforeFirstShow(this);
+    // Laid out at its size at once under a window manager.
+    bxRealizeBeforeFirstShow(this);
     if (!configTold.empty())
         CallAfter([this, configTold] {
             if (!m_Closing)
@@ -1038,7 +1017,6 @@ void oxOrvaneControlFrame::OnShowList(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnIpSettings(wxCommandEvent&)
 {
-    m_SettingsDialog->CentreOnParent();
     m_SettingsDialog->Show(true);
 }
 
@@ -1130,7 +1108,7 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
         // Shown at start-up before the frame was on the screen, the dialog
         // was placed by the window manager like any new window, in a corner;
         // the frame has its place by now.
-        m_SettingsDialog->CentreOnParent();
+        bxCentreOnMainWindow(m_SettingsDialog);
         m_SettingsDialog->Raise();
     }
     if (due.refresh)

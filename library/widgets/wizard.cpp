@@ -1,5 +1,7 @@
 #include "library/widgets/wizard.h"
 
+#include "library/widgets/toplevelplacement.h"
+
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/intl.h>
@@ -89,9 +91,10 @@ void bxWizard::DoWizardLayout()
 {
     wxWizard::DoWizardLayout();
     // Placed only once it has the size of its largest page: placed before,
-    // the grown wizard would reach down past its parent.
+    // the grown wizard would reach down past the main window. Centred on
+    // the main window, not on the pane that opened it.
     if (GetParent())
-        CentreOnParent();
+        bxCentreOnMainWindow(this);
 }
 
 void bxWizard::FitPages()
