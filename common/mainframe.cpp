@@ -808,6 +808,9 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
         Ask(wxString::Format(_("The file '%s' already exists.\nDo you want to replace it?"), target),
             _("Save file"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION) != wxYES)
         return false;
+    // Writing a large configuration takes seconds: the toolkit's busy
+    // cursor shows the work, up to any message about its outcome.
+    std::unique_ptr<wxBusyCursor> busy = std::make_unique<wxBusyCursor>();
     std::unique_ptr<wxXmlDocument> document;
     {
         // The lists' writers give the event loop turns (the network tick
@@ -824,6 +827,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
     ReturnFreedMemory();
+    busy.reset();
     if (!written)
         Ask(error + "\n" + _("The configuration was not saved."), _("Save file"), wxOK | wxICON_ERROR);
     else
@@ -851,9 +855,13 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
 bool oxOrvaneControlFrame::LoadFile(const wxString& path)
 {
     wxString error;
+    // Reading a large configuration takes seconds: the toolkit's busy
+    // cursor shows the work, up to any message about its outcome.
+    std::unique_ptr<wxBusyCursor> busy = std::make_unique<wxBusyCursor>();
     auto document = oxReadSettingsDocument(path, error);
     if (!document)
     {
+        busy.reset();
         Ask(error + "\n" + _("Nothing was loaded."), _("Load file"), wxOK | wxICON_ERROR);
         return false;
     }
@@ -885,6 +893,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     ChooseSidePaneAfterLoad();
     // The Send tool follows the out-of-date flag at once.
     UpdateWindowUI();
+    busy.reset();
     if (!result.warnings.empty())
         Ask(oxLoadWarningsText(result.warnings), _("Load file"), wxOK | wxICON_WARNING);
     return true;
