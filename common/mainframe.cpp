@@ -612,6 +612,21 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, DARK);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ACCENT);
     m_AuiManager.Update();
+    // Below this the docking manager lays panes over each other: the two
+    // docks at their least width beside a settings pane of some forty
+    // characters, and the right dock's two panes at their least height
+    // with their captions below the menu, tools and status bar. In the
+    // font's own measure, so that it holds at any font size.
+    {
+        const int sash = art->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+        const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const int border = art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+        const int width = 2 * (160 + 2 * border) + 40 * GetCharWidth() + 4 * sash;
+        const int toolBar = GetToolBar() ? GetToolBar()->GetSize().y : 0;
+        const int status = GetStatusBar() ? GetStatusBar()->GetSize().y : 0;
+        const int height = toolBar + status + 2 * (100 + caption + 2 * border) + 3 * sash + 4 * GetCharHeight();
+        SetMinClientSize(wxSize(width, height));
+    }
     Centre(wxBOTH);
     SetBackgroundColour(DARK);
     SetForegroundColour(GREY);

@@ -163,4 +163,49 @@ TEST_F(WindowManagerStart, DialogsOpenCentredOnTheMainWindow)
         RunLoopFor(100);
     }
 }
+
+// However small the operator makes the main window, as far as the manager
+// lets it, no pane is painted over another (the test runs again with a
+// larger font).
+TEST_F(WindowManagerStart, ASmallMainWindowKeepsItsPanesApart)
+{
+    bxtest::WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not installed";
+    const wxSize asked[] = {{650, 500}, {600, 400}, {320, 240}};
+    for (const wxSize& size : asked)
+    {
+        SCOPED_TRACE(testing::Message() << "asked " << size.x << "x" << size.y);
+        Start();
+        m_Frame->Show();
+        bxtest::SettledXScreenRect(m_Frame);
+        m_Frame->SetSize(size);
+        const wxRect frame = bxtest::SettledXScreenRect(m_Frame);
+        ASSERT_FALSE(frame.IsEmpty());
+        RunLoopFor(200);
+        struct Pane
+        {
+            const char* name;
+            wxWindow* window;
+        };
+        const Pane panes[] = {{"users", m_Frame->GetUserListPane()},
+                              {"groups", m_Frame->GetGroupListPane()},
+                              {"devices", m_Frame->GetDeviceViewPane()},
+                              {"settings", m_Frame->GetUserSidePane()}};
+        for (const Pane& a : panes)
+        {
+            ASSERT_TRUE(a.window && a.window->IsShown()) << a.name;
+            const wxRect ra = a.window->GetScreenRect();
+            EXPECT_GT(ra.width, 0) << a.name;
+            EXPECT_GT(ra.height, 0) << a.name;
+            for (const Pane& b : panes)
+                if (&a < &b)
+                    EXPECT_FALSE(ra.Intersects(b.window->GetScreenRect()))
+                        << a.name << " " << Describe(ra) << " over " << b.name << " "
+                        << Describe(b.window->GetScreenRect()) << " in a window of " << Describe(frame);
+        }
+        ASSERT_TRUE(CloseAnswering(wxNO));
+        RunLoopFor(100);
+    }
+}
 } // namespace
