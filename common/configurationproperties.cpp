@@ -1,4 +1,5 @@
 #include "common/configurationproperties.h"
+#include "library/widgets/toplevelplacement.h"
 
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanecolorsetting.h"
@@ -378,7 +379,7 @@ bool oxConfigurationProperties::Show(bool show)
     // Centred once its size is final, over the main window where it stands
     // when the dialog opens.
     if (show && !IsShown())
-        CentreOnParent();
+        bxCentreOnMainWindow(this);
     return dxBaseDialog::Show(show);
 }
 

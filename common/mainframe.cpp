@@ -1,4 +1,5 @@
 #include "common/mainframe.h"
+#include "library/widgets/toplevelplacement.h"
 
 #include "common/configstamp.h"
 #include "common/configstore.h"
@@ -58,9 +59,6 @@
 #include <malloc.h>
 #endif
 
-#if defined(__WXGTK3__)
-#include <dlfcn.h>
-#endif
 
 oxOrvaneControlFrame* g_MainFrame = nullptr;
 
@@ -530,26 +528,6 @@ wxBEGIN_EVENT_TABLE(oxOrvaneControlFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-namespace
-{
-// Under a window manager the toolkit holds back a decorated frame's first
-// show until the manager tells it the border sizes, and then lays out a
-// window that was never given a size: GTK complains of a tool bar with a
-// negative width. A frame whose GTK window already exists is shown at its
-// size at once. The call is looked up at run time from the toolkit already
-// loaded, so the build needs no GTK headers.
-void RealizeBeforeFirstShow(wxWindow* frame)
-{
-#if defined(__WXGTK3__)
-    using Realize = void (*)(void*);
-    auto realize = reinterpret_cast<Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
-    if (realize && frame && frame->GetHandle() && !frame->IsShown())
-        realize(frame->GetHandle());
-#else
-    (void)frame;
-#endif
-}
-} // namespace
 
 oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                            const wxPoint& position, const wxSize& size, long style)
@@ -663,6 +641,21 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, DARK);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ACCENT);
     m_AuiManager.Update();
+    // Below this the docking manager lays panes over each other: the two
+    // docks at their least width beside a settings pane of some forty
+    // characters, and the right dock's two panes at their least height
+    // with their captions below the menu, tools and status bar. In the
+    // font's own measure, so that it holds at any font size.
+    {
+        const int sash = art->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+        const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+        const int border = art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
+        const int width = 2 * (160 + 2 * border) + 40 * GetCharWidth() + 4 * sash;
+        const int toolBar = GetToolBar() ? GetToolBar()->GetSize().y : 0;
+        const int status = GetStatusBar() ? GetStatusBar()->GetSize().y : 0;
+        const int height = toolBar + status + 2 * (100 + caption + 2 * border) + 3 * sash + 4 * GetCharHeight();
+        SetMinClientSize(wxSize(width, height));
+    }
     Centre(wxBOTH);
     SetBackgroundColour(DARK);
     SetForegroundColour(GREY);
@@ -678,7 +671,8 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
     m_Schedule.Restart();
     m_Timer.Start(100);
     m_LocatedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HandleLocatedWaiting(); });
-    RealizeBeforeFirstShow(this);
+    // Laid out at its size at once under a window manager.
+    bxRealizeBeforeFirstShow(this);
     if (!configTold.empty())
         CallAfter([this, configTold] {
             if (!m_Closing)
@@ -865,6 +859,9 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     // on, so what Open Recent or New then opens or creates is not replaced by
     // it afterwards.
     ReceivedHold hold(*this);
+    // Writing a large configuration takes seconds: the toolkit's busy
+    // cursor shows the work, up to any message about its outcome.
+    std::unique_ptr<wxBusyCursor> busy = std::make_unique<wxBusyCursor>();
     std::unique_ptr<wxXmlDocument> document;
     {
         // The lists' writers give the event loop turns (the network tick
@@ -877,6 +874,7 @@ bool oxOrvaneControlFrame::SaveFile(const wxString& path)
     const bool written = oxWriteSettingsDocument(*document, target, error);
     document.reset();
     ReturnFreedMemory();
+    busy.reset();
     if (!written)
         Ask(error + "\n" + _("The configuration was not saved."), _("Save file"), wxOK | wxICON_ERROR);
     else
@@ -913,9 +911,13 @@ oxOrvaneControlFrame::ReceivedHold::~ReceivedHold()
 bool oxOrvaneControlFrame::LoadFile(const wxString& path)
 {
     wxString error;
+    // Reading a large configuration takes seconds: the toolkit's busy
+    // cursor shows the work, up to any message about its outcome.
+    std::unique_ptr<wxBusyCursor> busy = std::make_unique<wxBusyCursor>();
     auto document = oxReadSettingsDocument(path, error);
     if (!document)
     {
+        busy.reset();
         Ask(error + "\n" + _("Nothing was loaded."), _("Load file"), wxOK | wxICON_ERROR);
         return false;
     }
@@ -954,6 +956,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     ChooseSidePaneAfterLoad();
     // The Send tool follows the out-of-date flag at once.
     UpdateWindowUI();
+    busy.reset();
     if (!result.warnings.empty())
         Ask(oxLoadWarningsText(result.warnings), _("Load file"), wxOK | wxICON_WARNING);
     return true;
@@ -1094,7 +1097,6 @@ void oxOrvaneControlFrame::OnShowList(wxCommandEvent& event)
 
 void oxOrvaneControlFrame::OnIpSettings(wxCommandEvent&)
 {
-    m_SettingsDialog->CentreOnParent();
     m_SettingsDialog->Show(true);
 }
 
@@ -1196,7 +1198,7 @@ void oxOrvaneControlFrame::OnTimer(wxTimerEvent& event)
         // Shown at start-up before the frame was on the screen, the dialog
         // was placed by the window manager like any new window, in a corner;
         // the frame has its place by now.
-        m_SettingsDialog->CentreOnParent();
+        bxCentreOnMainWindow(m_SettingsDialog);
         m_SettingsDialog->Raise();
     }
     if (due.refresh)

@@ -1,4 +1,5 @@
 #include "common/settingsdialog.h"
+#include "library/widgets/toplevelplacement.h"
 
 #include <wx/checkbox.h>
 #include <wx/confbase.h>
@@ -214,7 +215,7 @@ bool oxSettingsDialog::Show(bool show)
     // Centred on the main window where it stands now: at start-up the frame
     // is placed only after the dialog was made.
     if (show && !IsShown() && GetParent())
-        CentreOnParent();
+        bxCentreOnMainWindow(this);
     return wxDialog::Show(show);
 }
 

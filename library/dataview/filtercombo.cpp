@@ -2,6 +2,7 @@
 
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 
+#include <wx/utils.h>
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/intl.h>
@@ -370,6 +371,13 @@ void bxFilterComboCtrl::OnRefresh(wxCommandEvent& WXUNUSED(event))
 
 void bxFilterComboCtrl::OnHistoryButton(wxCommandEvent& WXUNUSED(event))
 {
+    // With no past filter there is nothing to pick: no empty box opens
+    // (the toolkit's popup, empty, takes no Escape to close it).
+    if (GetHistory().empty())
+    {
+        wxBell();
+        return;
+    }
     const int width = GetClientSize().GetWidth();
     m_HistoryCombo->SetSize(width, 40);
     m_HistoryPopup->SetColumnWidth(0, wxMax(width - 25, 10));

@@ -1,5 +1,7 @@
 #include "library/widgets/wizard.h"
 
+#include "library/widgets/toplevelplacement.h"
+
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/intl.h>
@@ -28,6 +30,41 @@ int StartValue(const int* value, int min)
 {
     return value ? *value : min;
 }
+
+// The spin control reads a number past its range as the nearest end while
+// its field still shows what was typed. Leaving the page then would keep a
+// number the operator never saw: the page stays, the field shows the number
+// that is kept, and the next Next moves on with it.
+bool ShowsKeptNumber(wxSpinCtrl* spin, int* value)
+{
+    if (!spin)
+        return true;
+    const int kept = spin->GetValue();
+    long typed = 0;
+    const bool same = spin->GetTextValue().Trim(true).Trim(false).ToLong(&typed) && typed == kept;
+    if (value)
+        *value = kept;
+    if (same)
+        return true;
+    spin->SetValue(kept);
+    spin->SetFocus();
+    spin->SetSelection(-1, -1);
+    wxBell();
+    return false;
+}
+
+// Room in the field for the widest number of the range, in the field's own
+// font; the toolkit's default counts characters of an average width.
+void FitToRange(wxSpinCtrl* spin, int min, int max)
+{
+    int widest = 0;
+    for (const wxString& text : {wxString::Format("%d", min), wxString::Format("%d", max)})
+        widest = std::max(widest, spin->GetTextExtent(text).GetWidth());
+    const wxSize fit = spin->GetSizeFromTextSize(widest);
+    const wxSize best = spin->GetBestSize();
+    spin->SetMinSize(wxSize(std::max(fit.x, best.x), std::max(fit.y, best.y)));
+    spin->SetSize(spin->GetMinSize());
+}
 }
 
 // ---------------------------------------------------------------------------
@@ -54,9 +91,10 @@ void bxWizard::DoWizardLayout()
 {
     wxWizard::DoWizardLayout();
     // Placed only once it has the size of its largest page: placed before,
-    // the grown wizard would reach down past its parent.
+    // the grown wizard would reach down past the main window. Centred on
+    // the main window, not on the pane that opened it.
     if (GetParent())
-        CentreOnParent();
+        bxCentreOnMainWindow(this);
 }
 
 void bxWizard::FitPages()
@@ -302,12 +340,23 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
     row->Add(new wxStaticText(this, wxID_ANY, label), 0, wxTOP, 10);
     m_SpinCtrl = new wxSpinCtrl(this, wxID_ANY, wxString::Format("%d", start), wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS | wxSP_WRAP, min, max, start, "wxSpinCtrl");
+    FitToRange(m_SpinCtrl, min, max);
     row->Add(m_SpinCtrl, 0, wxALL, 5);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row, 0, wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
     SetPageSizer(sizer);
     ForwardKeys(m_SpinCtrl);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &bxWizardPageSpinCtrl::OnPageChanging, this);
+}
+
+void bxWizardPageSpinCtrl::OnPageChanging(wxWizardEvent& event)
+{
+    // A veto is heeded only from an event handled, not skipped.
+    if (event.GetDirection() && !ShowsKeptNumber(m_SpinCtrl, m_Value))
+        event.Veto();
+    else
+        event.Skip();
 }
 
 wxWindow* bxWizardPageSpinCtrl::GetFocusControl() const
@@ -379,6 +428,7 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
     row->Add(new wxStaticText(this, wxID_ANY, secondLabel), 0, wxTOP, 10);
     m_SpinCtrl = new wxSpinCtrl(this, SPIN_ID, wxString::Format("%d", start), wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS | wxSP_WRAP, min, max, start);
+    FitToRange(m_SpinCtrl, min, max);
     row->Add(m_SpinCtrl, 0, wxALL, 5);
     sizer->Add(row, 0, wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
@@ -387,6 +437,16 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
     ForwardKeys(m_SpinCtrl);
     m_TextCtrl->SelectAll();
     Bind(wxEVT_TEXT, &bxWizardPageTextAndSpinCtrl::OnControlChanged, this);
+    Bind(wxEVT_WIZARD_PAGE_CHANGING, &bxWizardPageTextAndSpinCtrl::OnPageChanging, this);
+}
+
+void bxWizardPageTextAndSpinCtrl::OnPageChanging(wxWizardEvent& event)
+{
+    // A veto is heeded only from an event handled, not skipped.
+    if (event.GetDirection() && !ShowsKeptNumber(m_SpinCtrl, m_Value))
+        event.Veto();
+    else
+        event.Skip();
 }
 
 wxWindow* bxWizardPageTextAndSpinCtrl::GetFocusControl() const

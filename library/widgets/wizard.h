@@ -126,6 +126,9 @@ public:
 
 protected:
     void OnSpinCtrl(wxCommandEvent& event);
+    // Moving on is refused while the field shows another number than the
+    // one the page keeps.
+    void OnPageChanging(wxWizardEvent& event);
 
 private:
     int* m_Value;
@@ -170,6 +173,7 @@ public:
 
 protected:
     void OnControlChanged(wxCommandEvent& event);
+    void OnPageChanging(wxWizardEvent& event);
 
 private:
     wxString* m_Text;

@@ -30,6 +30,6 @@ bx_add_font_scale_run(readable_test 1.35)
 # display, so nothing else may run on it meanwhile.
 bx_add_test(windowmanager_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_windowmanager_gui.cpp
-  LIBS oxcommon)
+  LIBS oxcommon X11)
 set_tests_properties(windowmanager_test PROPERTIES RUN_SERIAL TRUE)
 bx_add_font_scale_run(windowmanager_test 1.35)

@@ -26,6 +26,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <cstdlib>
@@ -876,5 +877,35 @@ TEST_F(MainFrame, QueuedNotificationsOfObjectsALoadDeletedAreDropped)
     wxTheApp->ProcessIdle();
     EXPECT_EQ(0, counter.calls);
     EXPECT_EQ(2u, g_UserPool->GetCount());
+}
+} // namespace
+
+namespace
+{
+// The toolkit's busy state as seen from events that run while the lists are
+// written (their writers give the event loop turns).
+TEST_F(MainFrame, TheBusyCursorShowsWhileAFileIsWritten)
+{
+    Start();
+    for (unsigned id = 1; id <= 300; ++id)
+        AddUser(id, wxString::Format("Operator %u", id));
+    int turnsBusy = 0;
+    int turnsIdle = 0;
+    bool saving = false;
+    wxTimer turns;
+    turns.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (saving)
+            ++(wxIsBusy() ? turnsBusy : turnsIdle);
+    });
+    turns.Start(1);
+    wxMilliSleep(5);
+    saving = true;
+    EXPECT_TRUE(m_Frame->SaveFile(m_Home + "/shows/busy.ovx"));
+    saving = false;
+    turns.Stop();
+    EXPECT_GT(turnsBusy, 0) << "the writers gave no turn to look at";
+    EXPECT_EQ(turnsIdle, 0);
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(CloseAnswering(wxNO));
 }
 } // namespace

@@ -18,6 +18,8 @@
 #include <wx/utils.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -590,5 +592,110 @@ TEST_F(UserWizardTest, EveryPageOfBothWizardsShowsWhole)
                 wizard->EndModal(wxID_CANCEL);
         });
         EXPECT_EQ(headings.size(), c.pages);
+    }
+}
+
+namespace
+{
+// The rectangle GTK gives an entry's text, looked up in the toolkit already
+// loaded so that the test needs no GTK headers.
+struct GdkRect
+{
+    int x, y, width, height;
+};
+
+int TextAreaWidth(wxSpinCtrl* spin)
+{
+    using Area = void (*)(void*, GdkRect*);
+    auto area = reinterpret_cast<Area>(dlsym(RTLD_DEFAULT, "gtk_entry_get_text_area"));
+    if (!area)
+    {
+        ADD_FAILURE() << "gtk_entry_get_text_area not found";
+        return 0;
+    }
+    GdkRect rect{0, 0, 0, 0};
+    area(spin->GetHandle(), &rect);
+    return rect.width;
+}
+} // namespace
+
+// A number typed past its page's range is never kept as another number: the
+// page does not move on while the field shows a number other than the one
+// the wizard would keep, and what it finishes with is what the field shows.
+// The field has room for the largest number it takes at the desktop's font
+// (the test runs again with a larger one). Real keys, as a user types.
+TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
+{
+    AddGroup(4, "Talk");
+    struct Case
+    {
+        const char* what;
+        const char* typedId;
+        const char* typedPin;
+        const char* widest; // the largest number of the PIN page
+    };
+    const Case cases[] = {
+        {"PIN past 9999", "42", "12345", "9999"},
+        {"ID past the largest", "99999", "77", "9999"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
+        std::vector<wxString> shownWhenLeft; // each number page's text as the wizard left it
+        int pinFieldRoom = 0;
+        int pinWidest = 0;
+        const bool finished = RunDriven(*wizard, [&] {
+            auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+            auto runUntil = [](std::function<bool()> done) {
+                for (int i = 0; i < 50 && !done(); ++i)
+                {
+                    wxTheApp->Yield(true);
+                    wxMilliSleep(10);
+                }
+            };
+            wxUIActionSimulator keys;
+            // Name, ID, groups, settings, PIN.
+            const char* typed[] = {"", c.typedId, "", "", c.typedPin};
+            for (const char* text : typed)
+            {
+                bxWizardPage* page = current();
+                if (!page)
+                    return;
+                runUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+                auto* number = dynamic_cast<bxWizardPageSpinCtrl*>(page);
+                if (number)
+                    keys.Char('a', wxMOD_CONTROL); // typed over the suggested number
+                keys.Text(text);
+                wxTheApp->Yield(true);
+                if (number && text == c.typedPin)
+                {
+                    pinFieldRoom = TextAreaWidth(number->GetSpinCtrl());
+                    pinWidest = number->GetSpinCtrl()->GetTextExtent(c.widest).GetWidth();
+                }
+                // Enter until the page moves on; a page that refuses its
+                // number shows the one it keeps instead.
+                for (int press = 0; press < 3 && wizard->IsModal() && current() == page; ++press)
+                {
+                    const wxString before = number ? number->GetSpinCtrl()->GetTextValue() : wxString();
+                    keys.Char(WXK_RETURN);
+                    runUntil([&] { return !wizard->IsModal() || current() != page; });
+                    if (number && (!wizard->IsModal() || current() != page))
+                        shownWhenLeft.push_back(before);
+                }
+                if (!wizard->IsModal() || current() == page)
+                    return;
+            }
+        });
+        if (wizard->IsModal())
+            wizard->EndModal(wxID_CANCEL);
+        EXPECT_TRUE(finished);
+        ASSERT_EQ(shownWhenLeft.size(), 2u);
+        std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
+        EXPECT_EQ(wxString::Format("%u", user->GetID()).ToStdString(), shownWhenLeft[0].ToStdString());
+        EXPECT_EQ(wxString::Format("%d", user->m_Pincode.GetValue()).ToStdString(), shownWhenLeft[1].ToStdString());
+        EXPECT_LE(user->GetID(), oxMAX_USER_ID);
+        EXPECT_LE(user->m_Pincode.GetValue(), 9999);
+        EXPECT_GE(pinFieldRoom, pinWidest) << "the PIN field's text room";
     }
 }

@@ -1,54 +1,30 @@
-// The main window shown under a window manager writes nothing on standard
-// error. A decorated frame's first show waits for the manager to tell its
-// border sizes, and a frame laid out then at no size makes GTK complain of
-// its tool bar; bare Xvfb, without a manager, never shows this.
+// The program's windows under a window manager, as the X server really has
+// them: the main window shows without toolkit complaints, and every dialog
+// opens centred on the main window. A manager places a new window by its own
+// rules unless the toolkit asks for a place in time, which bare Xvfb, without
+// a manager, never shows.
+#include "common/configurationproperties.h"
 #include "common/mainframe.h"
+#include "common/settingsdialog.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/support/stderrcapture.h"
 
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/wizard.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+// Last: Xlib's macros would clash with the toolkit's and the test
+// framework's names.
+#include "tests/support/xwindow.h"
 
 namespace
 {
-// Runs openbox on this display for the test's lifetime; not running where
-// it is not installed.
-class WindowManager
-{
-public:
-    WindowManager()
-    {
-        if (std::system("command -v openbox >/dev/null 2>&1") != 0)
-            return;
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Give it time to take the display (a bounded wait; it needs well
-        // under a second).
-        bxtest::RunLoopFor(1500);
-    }
-    ~WindowManager()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
-    }
-    bool Running() const { return m_Pid > 0; }
-
-private:
-    pid_t m_Pid = -1;
-};
+using bxtest::RunLoopFor;
 
 class WindowManagerStart : public bxtest::MainFrameTest
 {
@@ -56,15 +32,180 @@ class WindowManagerStart : public bxtest::MainFrameTest
 
 TEST_F(WindowManagerStart, TheMainWindowShowsWithoutToolkitComplaints)
 {
-    WindowManager manager;
+    bxtest::WindowManager manager;
     if (!manager.Running())
         GTEST_SKIP() << "openbox is not installed";
     bxtest::StderrCapture capture;
     Start();
     m_Frame->Show();
-    bxtest::RunLoopFor(1000);
+    RunLoopFor(1000);
     EXPECT_EQ(capture.Stop(), "");
     EXPECT_TRUE(m_Frame->IsShown());
     EXPECT_TRUE(CloseAnswering(wxNO));
+}
+
+std::string Describe(const wxRect& rect)
+{
+    std::ostringstream text;
+    text << rect.width << "x" << rect.height << " at " << rect.x << "," << rect.y;
+    return text.str();
+}
+
+// The dialog of the main window on show, if any.
+wxDialog* ShownDialog(wxWindow* frame)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsShown() && !dialog->IsBeingDeleted() && dialog->GetParent() &&
+            wxGetTopLevelParent(dialog->GetParent()) == frame)
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Every dialog the operator opens from the main window opens centred on it,
+// wherever the main window stands, by the X server's own account of both
+// windows.
+TEST_F(WindowManagerStart, DialogsOpenCentredOnTheMainWindow)
+{
+    bxtest::WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not installed";
+    struct Case
+    {
+        const char* dialog;
+        // Starts the frame and places it; false when not at start-up.
+        std::function<void()> start;
+        // Opens the dialog; returns when it was closed, for a modal one.
+        std::function<void()> open;
+        bool modal;
+    };
+    auto offCentre = [this] {
+        Start();
+        m_Frame->SetSize(40, 40, 1000, 680);
+        m_Frame->Show();
+    };
+    auto maximised = [this] {
+        Start();
+        m_Frame->Show();
+        m_Frame->Maximize();
+    };
+    auto command = [this](int id) { return [this, id] { Command(id); }; };
+    // Shown as the menu's command shows it, without its own loop.
+    std::unique_ptr<oxConfigurationProperties> settings;
+    auto configuration = [this, &settings] {
+        settings = std::make_unique<oxConfigurationProperties>(m_Frame, wxID_ANY, "Configuration Settings");
+        settings->Show();
+    };
+    const Case cases[] = {
+        {"the user wizard", offCentre, command(oxOrvaneControlFrame::ID_ADD_USERS), true},
+        {"the group wizard", offCentre, command(oxOrvaneControlFrame::ID_ADD_GROUP), true},
+        {"IP Settings from the menu", offCentre, command(oxOrvaneControlFrame::ID_IP_SETTINGS), false},
+        {"IP Settings shown at start-up",
+         [this] {
+             SetConfigValue("ShowInterfaceSelectAtStartup", "1");
+             Start();
+             m_Frame->SetSize(200, 120, 1000, 680);
+             m_Frame->Show();
+         },
+         nullptr, false},
+        {"IP Settings over a maximised main window", maximised, command(oxOrvaneControlFrame::ID_IP_SETTINGS), false},
+        {"Configuration Settings", offCentre, configuration, false},
+        {"Configuration Settings over a maximised main window", maximised,
+         configuration, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dialog);
+        c.start();
+        const wxRect frame = bxtest::SettledXScreenRect(m_Frame);
+        ASSERT_FALSE(frame.IsEmpty()) << "the main window never settled on the screen";
+        wxRect dialog;
+        bool seen = false;
+        // Looked at from inside the dialog's own loop when it is modal.
+        auto look = [&] {
+            wxDialog* shown = nullptr;
+            bxtest::YieldUntil([&] { return (shown = ShownDialog(m_Frame)) != nullptr; }, 3000);
+            if (!shown)
+                return;
+            seen = true;
+            dialog = bxtest::SettledXScreenRect(shown);
+            if (shown->IsModal())
+                shown->EndModal(wxID_CANCEL);
+            else
+                shown->Hide();
+        };
+        if (c.modal)
+        {
+            m_Frame->CallAfter(look);
+            c.open();
+        }
+        else
+        {
+            if (c.open)
+                c.open();
+            look();
+        }
+        RunLoopFor(50);
+        ASSERT_TRUE(seen) << "no dialog opened";
+        ASSERT_FALSE(dialog.IsEmpty()) << "the dialog never settled on the screen";
+        const wxPoint dialogMiddle = bxtest::Middle(dialog);
+        const wxPoint frameMiddle = bxtest::Middle(frame);
+        // Within the difference of the two windows' title bars.
+        EXPECT_NEAR(dialogMiddle.x, frameMiddle.x, 30)
+            << "dialog " << Describe(dialog) << ", main window " << Describe(frame);
+        EXPECT_NEAR(dialogMiddle.y, frameMiddle.y, 30)
+            << "dialog " << Describe(dialog) << ", main window " << Describe(frame);
+        settings.reset();
+        SetConfigValue("ShowInterfaceSelectAtStartup", "0");
+        ASSERT_TRUE(CloseAnswering(wxNO));
+        RunLoopFor(100);
+    }
+}
+
+// However small the operator makes the main window, as far as the manager
+// lets it, no pane is painted over another (the test runs again with a
+// larger font).
+TEST_F(WindowManagerStart, ASmallMainWindowKeepsItsPanesApart)
+{
+    bxtest::WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not installed";
+    const wxSize asked[] = {{650, 500}, {600, 400}, {320, 240}};
+    for (const wxSize& size : asked)
+    {
+        SCOPED_TRACE(testing::Message() << "asked " << size.x << "x" << size.y);
+        Start();
+        m_Frame->Show();
+        bxtest::SettledXScreenRect(m_Frame);
+        m_Frame->SetSize(size);
+        const wxRect frame = bxtest::SettledXScreenRect(m_Frame);
+        ASSERT_FALSE(frame.IsEmpty());
+        RunLoopFor(200);
+        struct Pane
+        {
+            const char* name;
+            wxWindow* window;
+        };
+        const Pane panes[] = {{"users", m_Frame->GetUserListPane()},
+                              {"groups", m_Frame->GetGroupListPane()},
+                              {"devices", m_Frame->GetDeviceViewPane()},
+                              {"settings", m_Frame->GetUserSidePane()}};
+        for (const Pane& a : panes)
+        {
+            ASSERT_TRUE(a.window && a.window->IsShown()) << a.name;
+            const wxRect ra = a.window->GetScreenRect();
+            EXPECT_GT(ra.width, 0) << a.name;
+            EXPECT_GT(ra.height, 0) << a.name;
+            for (const Pane& b : panes)
+                if (&a < &b)
+                    EXPECT_FALSE(ra.Intersects(b.window->GetScreenRect()))
+                        << a.name << " " << Describe(ra) << " over " << b.name << " "
+                        << Describe(b.window->GetScreenRect()) << " in a window of " << Describe(frame);
+        }
+        ASSERT_TRUE(CloseAnswering(wxNO));
+        RunLoopFor(100);
+    }
 }
 } // namespace

@@ -354,6 +354,19 @@ TEST_F(FilterComboTest, HistoryButtonOpensTheListOfPastFilters)
     EXPECT_TRUE(RunUntil([this] { return !control->GetHistoryCombo()->IsPopupShown(); }, 2000));
 }
 
+// With no past filter, "v" opens no box: an empty one would offer nothing
+// and would not close on Escape.
+TEST_F(FilterComboTest, HistoryButtonWithoutHistoryOpensNoBox)
+{
+    Make();
+    ASSERT_TRUE(control->GetHistory().empty());
+    wxCommandEvent press(wxEVT_BUTTON, bxFilterComboCtrl::ID_HISTORY_BUTTON);
+    control->GetHistoryButton()->GetEventHandler()->ProcessEvent(press);
+    EXPECT_FALSE(RunUntil([this] { return control->GetHistoryCombo()->IsPopupShown(); }, 500));
+    if (control->GetHistoryCombo()->IsPopupShown())
+        control->GetHistoryCombo()->Dismiss();
+}
+
 // Real key presses through the display server: the field's own key
 // handling must not add a line break either.
 TEST_F(FilterComboTest, RealKeysTypeCompleteAndEnterWithoutABreak)

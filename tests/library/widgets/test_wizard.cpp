@@ -459,7 +459,8 @@ TEST_F(WizardTest, TheNextButtonFollowsARebuiltChain)
 // A number typed into a spin control is committed by the toolkit when the
 // control loses the focus, which happens as its page is hidden on the way to
 // the next page; a text event from a page that is no longer on show must not
-// delete the pages the wizard is showing.
+// delete the pages the wizard is showing. A number out of range first keeps
+// the page on show once, with the number kept in the field.
 TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
 {
     // Sets the control's text as typing does, leaving the toolkit to commit
@@ -472,19 +473,20 @@ TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
         std::function<void(bxWizardPageSpinCtrl*)> beforeNext;
         std::function<void(bxWizardPageSpinCtrl*)> afterNext;
         int count;
+        bool refusedOnce;
     } cases[] = {
         {"typed out of range, committed while the page is hidden",
          [&](bxWizardPageSpinCtrl* page) {
              if (typeText)
                  typeText(page->GetSpinCtrl()->GetHandle(), "07");
          },
-         nullptr, 5},
+         nullptr, 5, true},
         {"a late change event from the page left behind",
          [](bxWizardPageSpinCtrl* page) {
              page->GetSpinCtrl()->SetValue(2);
              SendText(page->GetSpinCtrl());
          },
-         [](bxWizardPageSpinCtrl* page) { SendText(page->GetSpinCtrl()); }, 2},
+         [](bxWizardPageSpinCtrl* page) { SendText(page->GetSpinCtrl()); }, 2, false},
     };
     for (const auto& c : cases)
     {
@@ -524,6 +526,8 @@ TEST_F(WizardTest, ChangesFromAPageLeftBehindKeepThePagesOnShow)
         EXPECT_TRUE(finished);
         EXPECT_EQ(wizard->count, c.count);
         std::vector<wxString> expected(static_cast<size_t>(c.count), "checks");
+        if (c.refusedOnce)
+            expected.insert(expected.begin(), "spin");
         expected.push_back("text+spin");
         EXPECT_EQ(visited, expected);
     }

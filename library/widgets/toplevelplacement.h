@@ -1,0 +1,21 @@
+#ifndef BX_LIBRARY_WIDGETS_TOPLEVELPLACEMENT_H
+#define BX_LIBRARY_WIDGETS_TOPLEVELPLACEMENT_H
+
+class wxTopLevelWindow;
+class wxWindow;
+
+// Makes a top-level window's GTK window before its first show. Under a
+// window manager the toolkit otherwise holds back a decorated window's first
+// show until the manager tells it the border sizes, and the place the
+// program asked for is lost on the way: the manager puts the window where
+// its own rules say, often the screen's corner. Looked up at run time from
+// the toolkit already loaded, so the build needs no GTK headers; elsewhere
+// nothing happens.
+void bxRealizeBeforeFirstShow(wxWindow* window);
+
+// Centres a dialog on the top-level window that holds its parent (a pane's
+// own rectangle is no place for a dialog larger than the pane), and makes
+// its GTK window first, as above, so that the manager keeps the place.
+void bxCentreOnMainWindow(wxTopLevelWindow* dialog);
+
+#endif
