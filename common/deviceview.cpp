@@ -425,6 +425,7 @@ void oxDeviceDataView::OnToolCommand(wxCommandEvent& event)
     case ID_TEST_MESSAGE:
     {
         bxObjectWithPropertiesPool selected = GetSelectedDevices();
+        std::size_t held = selected.size();
         wxString text;
         if (id == ID_TEST_MESSAGE)
         {
@@ -440,27 +441,27 @@ void oxDeviceDataView::OnToolCommand(wxCommandEvent& event)
                 SetFocus();
                 return;
             }
-            const std::size_t held = selected.size();
             bxObjectWithPropertiesPool kept;
             for (std::size_t i = 0; i < held; ++i)
                 if (!alive[i].expired() && IsListedInPool(selected[i]))
                     kept.push_back(selected[i]);
             selected.swap(kept);
-            if (selected.size() < held)
-                bxMessageBox(oxGoneDevicesText(held - selected.size(), held), _("Send Text Message"),
-                             wxOK | wxICON_WARNING | wxCENTRE);
         }
+        if (m_Link)
+            for (bxObjectWithProperties* device : selected)
+            {
+                device->SetSelected(true, true);
+                if (id == ID_MUTE)
+                    m_Link->SetMicOff(device, 0, -1);
+                else
+                    m_Link->SendText(device, 0, text);
+            }
+        // Told once the devices still listed have their message: the
+        // message box runs the event loop too, in which those can go.
+        if (selected.size() < held)
+            bxMessageBox(oxGoneDevicesText(held - selected.size(), held), _("Send Text Message"),
+                         wxOK | wxICON_WARNING | wxCENTRE);
         SetFocus();
-        if (!m_Link)
-            return;
-        for (bxObjectWithProperties* device : selected)
-        {
-            device->SetSelected(true, true);
-            if (id == ID_MUTE)
-                m_Link->SetMicOff(device, 0, -1);
-            else
-                m_Link->SendText(device, 0, text);
-        }
         return;
     }
     case ID_SYNC:

@@ -844,6 +844,80 @@ TEST_F(FrameLink, ADeviceDroppedWhileACommandAsksIsToldOfAndSentNothing)
     }
 }
 
+// Two selected devices that never answered their joins: one is dropped while
+// the text is asked for, the other while the operator reads that the first
+// is gone. The message goes to what is still listed, and nothing is sent to,
+// or through, a device once it is freed.
+TEST_F(FrameLink, ATestMessageToleratesADeviceDroppedWhileTheGoneOneIsTold)
+{
+    StartLinked();
+    oxDeviceDataView* view = m_Frame->GetDeviceView();
+    Locate("51000000-2222-3333-4444-555555555555", oxDEVICE_CLASS_UUID, 0x7F000002);
+    ASSERT_EQ(1u, g_DevicePool->GetCount());
+    oxOrvaneDevice* first = Device(0);
+    ASSERT_TRUE(FailJoins(first, 2));
+    // The second is located later: its joins fail behind the first's.
+    Locate("52000000-2222-3333-4444-555555555555", oxDEVICE_CLASS_UUID, 0x7F000003);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(2u, g_DevicePool->GetCount());
+    oxOrvaneDevice* second = Device(1);
+    std::vector<oxDmpRequest> toFirst, toSecond;
+    for (auto [device, sent] : {std::pair{first, &toFirst}, std::pair{second, &toSecond}})
+    {
+        device->GetComponent()->SetDmpOpen(true);
+        device->GetComponent()->SetRequestTap([sent](const oxDmpRequest& r) { sent->push_back(r); });
+        device->SetSelected(true, true);
+    }
+    ASSERT_EQ(2u, view->GetSelectedDevices().size());
+
+    ModalPrompt prompt;
+    std::size_t toSecondBeforeItWent = 0;
+    prompt.whileOpen = [&] {
+        toSecondBeforeItWent = toSecond.size();
+        ASSERT_TRUE(FailJoins(second, 3));
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(0u, g_DevicePool->GetCount()) << "the second dropped while the first's loss is told";
+    };
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
+            {
+                typist.Stop();
+                ASSERT_TRUE(FailJoins(first, 3));
+                wxTheApp->ProcessPendingEvents();
+                ASSERT_EQ(1u, g_DevicePool->GetCount()) << "only the first dropped while the text is asked for";
+                toFirst.clear();
+                toSecond.clear();
+                dialog->GetTextCtrl()->SetValue("Mic check");
+                typed = true;
+                dialog->EndModal(wxID_OK);
+                return;
+            }
+    });
+    typist.Start(20);
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
+    press.SetEventObject(view);
+    view->ProcessWindowEvent(press);
+    typist.Stop();
+    watchdog.Stop();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(toFirst.empty());
+    EXPECT_GT(toSecondBeforeItWent, 0u) << "the device still listed got the message";
+    ASSERT_EQ(1u, prompt.shown.size());
+    EXPECT_EQ("Send Text Message", prompt.shown[0].caption);
+    EXPECT_EQ("1 of the 2 selected devices are no longer listed: nothing was sent to them.", prompt.shown[0].message);
+}
+
 TEST_F(FrameLink, AReceivedImageReplacesTheConfigurationOnlyWhenSound)
 {
     StartLinked();
