@@ -156,14 +156,19 @@ public:
         std::copy(cid, cid + key.size(), key.begin());
         m_Removals.push_back(key);
         if (m_Removals.size() == 1)
-            m_Frame.CallAfter([this] {
-                std::vector<std::array<std::uint8_t, 16>> removals;
-                removals.swap(m_Removals);
-                if (m_Frame.m_Closing)
-                    return;
-                oxRemoveDevicesOf(removals);
-                m_Frame.UpdateDeviceCount(0);
-            });
+            m_Frame.CallAfter([this] { RemoveGathered(); });
+    }
+    bool HasRemovalsWaiting() const { return !m_Removals.empty(); }
+    // The gathered removals, now: also before devices are made that may
+    // need the room they leave in the pool.
+    void RemoveGathered()
+    {
+        std::vector<std::array<std::uint8_t, 16>> removals;
+        removals.swap(m_Removals);
+        if (removals.empty() || m_Frame.m_Closing)
+            return;
+        oxRemoveDevicesOf(removals);
+        m_Frame.UpdateDeviceCount(0);
     }
 
     const wxString& GetCurrentPath() override { return m_Frame.m_CurrentPath; }
@@ -1438,7 +1443,13 @@ void oxOrvaneControlFrame::OnAcnEvent(bxAcnEvent& event)
         // Each new device costs a while to make: a search answered by
         // thousands makes them a slice at a time, the window answering in
         // between. The rest wait, in the order they came.
-        if (!m_LocatedWaiting.empty() || m_LocatedInSlice >= LOCATED_PER_SLICE)
+        // A device located in the room of one the locator just forgot
+        // waits for that row to go too, or it would find the pool full
+        // and not be made before the next search.
+        const bool poolFull =
+            g_DevicePool && g_DevicePool->GetCount() >= static_cast<std::size_t>(g_DevicePool->GetMaxCount());
+        if (!m_LocatedWaiting.empty() || m_LocatedInSlice >= LOCATED_PER_SLICE ||
+            (poolFull && m_DeviceHost->HasRemovalsWaiting()))
         {
             m_LocatedWaiting.push_back(info);
             if (!m_LocatedTimer.IsRunning())
@@ -1463,6 +1474,8 @@ void oxOrvaneControlFrame::HandleLocatedWaiting()
 {
     if (m_Closing)
         return;
+    // The rows that made room go first, together.
+    m_DeviceHost->RemoveGathered();
     for (unsigned n = 0; n < LOCATED_PER_SLICE && !m_LocatedWaiting.empty(); ++n)
     {
         const bxAcnComponentInfo info = m_LocatedWaiting.front();

@@ -1504,4 +1504,66 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
     EXPECT_EQ(inOrder, located);
 }
 
+// With the table and the pool full, the connection makes room for a new
+// component by forgetting a silent one: it posts the forgotten one and then
+// the new one. The row that made room goes a moment later, with others; the
+// new device waits for it instead of finding the pool full and being
+// dropped until the next search.
+TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
+{
+    StartLinked();
+    constexpr int located = 3000;
+    ASSERT_EQ(g_DevicePool->GetMaxCount(), located);
+    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
+    g_DevicePool->BeginUpdate();
+    for (int n = 1; n <= located; ++n)
+        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+    UntilMade(located);
+    g_DevicePool->EndUpdate();
+    ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+
+    // Two newcomers in one burst, each in the room of a forgotten one, as
+    // the connection posts them while a search is answered.
+    const char* const newcomers[] = {CID_ONE, CID_TWO};
+    for (int i = 0; i < 2; ++i)
+    {
+        bxAcnEvent forgotten(m_Frame->GetConnection());
+        forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
+        forgotten.m_Info.SetCid(cidText(i + 1));
+        forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        wxQueueEvent(m_Frame, forgotten.Clone());
+        bxAcnEvent event(m_Frame->GetConnection());
+        event.SetCode(bxAcnEvent::COMPONENT_LOCATED);
+        event.m_Info.SetCid(newcomers[i]);
+        event.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
+        event.m_Info.m_AddressCount = 1;
+        event.m_Info.m_Addresses[0] = 0x7F000002 + static_cast<std::uint32_t>(i);
+        event.m_Info.m_Port = 5568;
+        m_Frame->GetConnection()->OnLocatorReply(event);
+        wxQueueEvent(m_Frame, event.Clone());
+    }
+    bxAcnComponentInfo one, two;
+    one.SetCid(CID_ONE);
+    two.SetCid(CID_TWO);
+    auto joined = [&] {
+        return m_Frame->GetConnection()->HasComponent(one.m_Cid) && m_Frame->GetConnection()->HasComponent(two.m_Cid);
+    };
+    wxStopWatch waiting;
+    while (!joined() && waiting.Time() < 5000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    EXPECT_TRUE(joined()) << "the newcomers are made and join the session now, not at the next search";
+    EXPECT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
+    int newcomersShown = 0;
+    for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+    {
+        const auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+        const bxAcnComponentInfo& info = device->GetComponent()->GetInfo();
+        newcomersShown += info.IsCid(one.m_Cid) || info.IsCid(two.m_Cid) ? 1 : 0;
+    }
+    EXPECT_EQ(newcomersShown, 2);
+}
+
 } // namespace
