@@ -103,6 +103,31 @@ int TroughRow(wxSlider* slider)
     return area.GetTop() + best;
 }
 
+// How many pixels of a window on the screen are within a small distance of
+// a colour.
+int PixelsNear(wxWindow* window, const wxColour& colour)
+{
+    if (!window->IsShownOnScreen())
+        return 0;
+    const wxRect area(window->GetScreenPosition(), window->GetSize());
+    wxBitmap bitmap(area.GetWidth(), area.GetHeight());
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC display;
+        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &display, area.GetX(), area.GetY());
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) +
+                                 std::abs(image.GetBlue(x, y) - colour.Blue()) <=
+                             24
+                         ? 1
+                         : 0;
+    return count;
+}
+
 oxSliderDialog* OpenSlider()
 {
     for (wxWindow* window : wxTopLevelWindows)
@@ -371,8 +396,9 @@ TEST_F(SliderLayout, TheValueLabelFollowsTheThumbAndStaysWhole)
 TEST_F(SliderLayout, TheValueIsDrawnInTheDialogsTextAndTheSliderIsWideAndFocused)
 {
     oxSliderDialog* dialog = Open(-37);
-    // The text colour the label paints with, read from the toolkit's own
-    // style of the label (what the theme would otherwise draw is lighter).
+    // The value is painted in the dialog's text colour, read off the screen:
+    // the theme's own slider value is drawn dimmed, unreadable on the grey.
+    EXPECT_GE(PixelsNear(dialog->GetValueLabel(), oxDialogTextColour()), 3);
     EXPECT_EQ(dialog->GetValueLabel()->GetForegroundColour(), oxDialogTextColour());
     // At least 5 px per dB, so a drag can land on every level.
     EXPECT_GE(dialog->GetSlider()->GetSize().GetWidth(), 5 * (kMaximum - kMinimum));
