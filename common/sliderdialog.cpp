@@ -40,10 +40,17 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
     // The value is shown by the dialog in its dark text: the theme draws a
     // slider's own value dimmed, unreadable on the grey panel, whatever
     // text colour the slider is given.
+    // It stands above the thumb and moves with it; the sizer only keeps a
+    // row of its height free, PlaceValueLabel places it.
     m_ValueLabel = new wxStaticText(m_Panel, wxID_ANY, wxString::Format("%d", start), wxDefaultPosition,
                                     wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "staticText");
     m_ValueLabel->SetForegroundColour(oxDialogTextColour());
-    sizer->Add(m_ValueLabel, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    wxSize labelSize = m_ValueLabel->GetTextExtent(wxString::Format("%d", minimum));
+    labelSize.IncTo(m_ValueLabel->GetTextExtent(wxString::Format("%d", maximum)));
+    labelSize.IncBy(FromDIP(4), 0);
+    labelSize.IncTo(m_ValueLabel->GetBestSize());
+    m_ValueLabel->SetSize(labelSize);
+    sizer->Add(0, labelSize.GetHeight(), 0, wxLEFT | wxRIGHT, 5);
     m_Slider = new wxSlider(m_Panel, SLIDER_ID, start, minimum, maximum, wxDefaultPosition, wxDefaultSize,
                             wxSL_HORIZONTAL | wxSL_MIN_MAX_LABELS, wxDefaultValidator, "slider");
     // Wide enough that a drag can land on every step: the theme's own width
@@ -53,6 +60,11 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
     m_Panel->SetSizer(sizer);
     sizer->Fit(m_Panel);
     FitToContents();
+    m_Panel->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        CallAfter([this] { PlaceValueLabel(); });
+    });
+    PlaceValueLabel();
 
     // The arrow keys move the slider only while it has the focus.
     m_Slider->SetFocus();
@@ -67,6 +79,7 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
 void oxSliderDialog::OnSlider(wxCommandEvent&)
 {
     m_ValueLabel->SetLabel(wxString::Format("%d", m_Slider->GetValue()));
+    PlaceValueLabel();
     m_Moved = true;
     m_Timer.Start(ACCEPT_MS);
 }
@@ -106,6 +119,25 @@ void oxSliderDialog::OnCharHook(wxKeyEvent& event)
         EndModal(answer);
     else
         SetReturnCode(answer);
+}
+
+void oxSliderDialog::PlaceValueLabel()
+{
+    if (!m_ValueLabel || !m_Slider)
+        return;
+    const int range = m_Slider->GetMax() - m_Slider->GetMin();
+    const wxRect slider = m_Slider->GetRect();
+    // The thumb travels over the slider's width less the thumb itself; the
+    // label's height is a fair stand-in for the thumb's width.
+    const int labelWidth = m_ValueLabel->GetSize().GetWidth();
+    const int travel = std::max(0, slider.GetWidth() - m_ValueLabel->GetSize().GetHeight());
+    const int thumb = slider.GetLeft() + (slider.GetWidth() - travel) / 2 +
+                      (range > 0 ? travel * (m_Slider->GetValue() - m_Slider->GetMin()) / range : travel / 2);
+    // Held inside the dialog: at either end of the scale the label would
+    // otherwise stick out of it and lose a sign or a digit.
+    const int right = m_Panel->GetClientSize().GetWidth() - labelWidth;
+    const int x = std::max(0, std::min(thumb - labelWidth / 2, right));
+    m_ValueLabel->Move(x, slider.GetTop() - m_ValueLabel->GetSize().GetHeight());
 }
 
 int oxSliderDialog::GetValue() const

@@ -41,9 +41,13 @@ public:
     bool WasConfirmed() const { return m_Confirmed; }
 
     wxSlider* GetSlider() const { return m_Slider; }
+    wxStaticText* GetValueLabel() const { return m_ValueLabel; }
     wxTimer& GetTimer() { return m_Timer; }
 
 private:
+    // Puts the value label above the thumb, held inside the dialog.
+    void PlaceValueLabel();
+
     wxSlider* m_Slider = nullptr;
     wxStaticText* m_ValueLabel = nullptr;
     wxTimer m_Timer;

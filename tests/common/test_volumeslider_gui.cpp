@@ -3,6 +3,7 @@
 // and a real drag move it, a real Enter confirms, and the cell then shows
 // the level that was set. Runs alone: another window would take the input.
 #include "common/channeltabledialogs.h"
+#include "common/dialoglook.h"
 #include "common/orvaneobjects/orvanebinary.h"
 #include "common/settingspanel/channelpanel.h"
 #include "common/settingspanel/devicechannellist.h"
@@ -18,6 +19,7 @@
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -99,6 +101,31 @@ int TroughRow(wxSlider* slider)
         }
     }
     return area.GetTop() + best;
+}
+
+// How many pixels of a window on the screen are within a small distance of
+// a colour.
+int PixelsNear(wxWindow* window, const wxColour& colour)
+{
+    if (!window->IsShownOnScreen())
+        return 0;
+    const wxRect area(window->GetScreenPosition(), window->GetSize());
+    wxBitmap bitmap(area.GetWidth(), area.GetHeight());
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC display;
+        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &display, area.GetX(), area.GetY());
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += std::abs(image.GetRed(x, y) - colour.Red()) + std::abs(image.GetGreen(x, y) - colour.Green()) +
+                                 std::abs(image.GetBlue(x, y) - colour.Blue()) <=
+                             24
+                         ? 1
+                         : 0;
+    return count;
 }
 
 oxSliderDialog* OpenSlider()
@@ -279,6 +306,137 @@ TEST_F(VolumeSlider, ADragToOneDecibelConfirmedWithEnterShowsInTheTable)
         EXPECT_EQ(device->Channel(static_cast<int>(row) + 1)->m_Volume, 233);
         EXPECT_EQ(table->GetItemText(row, kVolumeColumn), "1.0 dB");
     }
+}
+
+// The dialog by itself, as the channel table opens it (-37 to 12 dB), shown
+// without its modal loop where only its layout is read.
+class SliderLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "volume", wxPoint(0, 0), wxSize(600, 400));
+        frame->Show();
+        RunLoopFor(100);
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+
+    oxSliderDialog* Open(int value)
+    {
+        auto* dialog = new oxSliderDialog;
+        EXPECT_TRUE(dialog->Create(frame, "Volume (in dB)", value, kMinimum, kMaximum));
+        dialog->Move(200, 200);
+        dialog->Show();
+        RunLoopFor(300);
+        return dialog;
+    }
+
+    // Moves the slider as a drag does: the value, then the slider's event.
+    static void SetTo(oxSliderDialog* dialog, int value)
+    {
+        dialog->GetSlider()->SetValue(value);
+        wxCommandEvent moved(wxEVT_SLIDER, oxSliderDialog::SLIDER_ID);
+        moved.SetInt(value);
+        moved.SetEventObject(dialog->GetSlider());
+        dialog->GetSlider()->GetEventHandler()->ProcessEvent(moved);
+        RunLoopFor(100);
+    }
+
+    // The label's rectangle in the dialog's client coordinates.
+    static wxRect LabelRect(oxSliderDialog* dialog)
+    {
+        wxStaticText* label = dialog->GetValueLabel();
+        return wxRect(dialog->ScreenToClient(label->GetScreenPosition()), label->GetSize());
+    }
+
+    static constexpr int kMinimum = -37;
+    static constexpr int kMaximum = 12;
+    wxFrame* frame = nullptr;
+};
+
+TEST_F(SliderLayout, TheValueLabelFollowsTheThumbAndStaysWhole)
+{
+    oxSliderDialog* dialog = Open(0);
+    wxStaticText* label = dialog->GetValueLabel();
+    const wxRect client(dialog->GetClientSize());
+    int lastX = -1;
+    // Low to high: the label walks right with the thumb and never leaves
+    // the dialog, so the lowest level keeps its minus sign.
+    for (int value : {kMinimum, -36, -20, 0, 11, kMaximum})
+    {
+        SCOPED_TRACE(value);
+        SetTo(dialog, value);
+        const wxRect rect = LabelRect(dialog);
+        EXPECT_EQ(label->GetLabel(), wxString::Format("%d", value));
+        EXPECT_TRUE(client.Contains(rect)) << "label " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                           << rect.height << " outside " << client.width << "x" << client.height;
+        EXPECT_LE(label->GetTextExtent(label->GetLabel()).GetWidth(), rect.width);
+        EXPECT_GE(rect.x, lastX);
+        lastX = rect.x;
+    }
+    // The thumb crosses most of the slider, and the label with it.
+    SetTo(dialog, kMinimum);
+    const int low = LabelRect(dialog).GetLeft();
+    SetTo(dialog, kMaximum);
+    const int high = LabelRect(dialog).GetLeft();
+    EXPECT_GT(high - low, dialog->GetSlider()->GetSize().GetWidth() / 2);
+    // And it sits over the thumb: at 0 dB, 37/49 of the way along.
+    SetTo(dialog, 0);
+    const wxRect slider(dialog->ScreenToClient(dialog->GetSlider()->GetScreenPosition()),
+                        dialog->GetSlider()->GetSize());
+    const int centre = LabelRect(dialog).GetLeft() + LabelRect(dialog).GetWidth() / 2;
+    EXPECT_NEAR(centre, slider.GetLeft() + slider.GetWidth() * 37 / 49, slider.GetWidth() / 20);
+    dialog->Destroy();
+}
+
+TEST_F(SliderLayout, TheValueIsDrawnInTheDialogsTextAndTheSliderIsWideAndFocused)
+{
+    oxSliderDialog* dialog = Open(-37);
+    // The value is painted in the dialog's text colour, read off the screen:
+    // the theme's own slider value is drawn dimmed, unreadable on the grey.
+    EXPECT_GE(PixelsNear(dialog->GetValueLabel(), oxDialogTextColour()), 3);
+    EXPECT_EQ(dialog->GetValueLabel()->GetForegroundColour(), oxDialogTextColour());
+    // At least 5 px per dB, so a drag can land on every level.
+    EXPECT_GE(dialog->GetSlider()->GetSize().GetWidth(), 5 * (kMaximum - kMinimum));
+    // Focused as it opens: the arrow keys move it at once.
+    dialog->Raise();
+    RunLoopUntil([&] { return wxWindow::FindFocus() == dialog->GetSlider(); }, 1000);
+    EXPECT_EQ(wxWindow::FindFocus(), dialog->GetSlider());
+    dialog->Destroy();
+}
+
+TEST_F(SliderLayout, EnterConfirmsTheValueShownWhenTheSliderWasNotMoved)
+{
+    auto* dialog = new oxSliderDialog;
+    ASSERT_TRUE(dialog->Create(frame, "Volume (in dB)", -12, kMinimum, kMaximum));
+    dialog->Move(200, 200);
+    wxStopWatch sinceEnter;
+    bool pressed = false;
+    wxTimer driver;
+    driver.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressed || !dialog->IsModal())
+            return;
+        driver.Stop();
+        pressed = true;
+        RunLoopFor(300); // mapped and focused
+        wxUIActionSimulator keys;
+        keys.Char(WXK_RETURN);
+        sinceEnter.Start();
+    });
+    driver.Start(50);
+    const int answer = dialog->ShowModal();
+    const long closedAfter = sinceEnter.Time();
+    driver.Stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(answer, wxID_OK);
+    EXPECT_EQ(dialog->GetValue(), -12);
+    EXPECT_EQ(dialog->GetValueLabel()->GetLabel(), "-12");
+    EXPECT_LT(closedAfter, 1000) << "Enter did not close the slider; its own timer did";
+    dialog->Destroy();
 }
 
 } // namespace
