@@ -338,6 +338,44 @@ struct CountingSink : bxDatagramSink
 const char* const CID_ONE = "21111111-2222-3333-4444-555555555555";
 const char* const CID_TWO = "76666666-7777-8888-9999-AAAAAAAAAAAA";
 
+// Presses Test Message in the device view and, once its text dialog runs its
+// own modal loop, calls whileOpen there (what comes while the operator
+// types), then types text and presses OK. A watchdog cancels a dialog left
+// open. Returns whether the text was typed.
+bool PressTestMessageAndType(oxDeviceDataView* view, const wxString& text, const std::function<void()>& whileOpen)
+{
+    wxTimer typist;
+    bool typed = false;
+    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
+            {
+                typist.Stop();
+                whileOpen();
+                if (::testing::Test::HasFatalFailure())
+                    return;
+                dialog->GetTextCtrl()->SetValue(text);
+                typed = true;
+                dialog->EndModal(wxID_OK);
+                return;
+            }
+    });
+    typist.Start(20);
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
+    press.SetEventObject(view);
+    view->ProcessWindowEvent(press);
+    typist.Stop();
+    watchdog.Stop();
+    return typed;
+}
+
 class FrameLink : public bxtest::MainFrameTest
 {
 protected:
@@ -773,34 +811,7 @@ TEST_F(FrameLink, ADeviceDroppedWhileACommandAsksIsToldOfAndSentNothing)
          [&] {
              // The real dialog, with its own modal loop: the drop comes
              // while it is open, then the operator types and presses OK.
-             wxTimer typist;
-             bool typed = false;
-             typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-                 for (wxWindow* window : wxTopLevelWindows)
-                     if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
-                     {
-                         typist.Stop();
-                         dropNow();
-                         dialog->GetTextCtrl()->SetValue("Mic check");
-                         typed = true;
-                         dialog->EndModal(wxID_OK);
-                         return;
-                     }
-             });
-             typist.Start(20);
-             wxTimer watchdog;
-             watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-                 for (wxWindow* window : wxTopLevelWindows)
-                     if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                         dialog->EndModal(wxID_CANCEL);
-             });
-             watchdog.StartOnce(10000);
-             wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
-             press.SetEventObject(view);
-             view->ProcessWindowEvent(press);
-             typist.Stop();
-             watchdog.Stop();
-             EXPECT_TRUE(typed);
+             EXPECT_TRUE(PressTestMessageAndType(view, "Mic check", dropNow));
          },
          "Send Text Message", "The selected device is no longer listed: nothing was sent."},
     };
@@ -878,37 +889,13 @@ TEST_F(FrameLink, ATestMessageToleratesADeviceDroppedWhileTheGoneOneIsTold)
         wxTheApp->ProcessPendingEvents();
         ASSERT_EQ(0u, g_DevicePool->GetCount()) << "the second dropped while the first's loss is told";
     };
-    wxTimer typist;
-    bool typed = false;
-    typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<oxStringDialog*>(window); dialog && dialog->IsModal())
-            {
-                typist.Stop();
-                ASSERT_TRUE(FailJoins(first, 3));
-                wxTheApp->ProcessPendingEvents();
-                ASSERT_EQ(1u, g_DevicePool->GetCount()) << "only the first dropped while the text is asked for";
-                toFirst.clear();
-                toSecond.clear();
-                dialog->GetTextCtrl()->SetValue("Mic check");
-                typed = true;
-                dialog->EndModal(wxID_OK);
-                return;
-            }
+    const bool typed = PressTestMessageAndType(view, "Mic check", [&] {
+        ASSERT_TRUE(FailJoins(first, 3));
+        wxTheApp->ProcessPendingEvents();
+        ASSERT_EQ(1u, g_DevicePool->GetCount()) << "only the first dropped while the text is asked for";
+        toFirst.clear();
+        toSecond.clear();
     });
-    typist.Start(20);
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-    });
-    watchdog.StartOnce(10000);
-    wxCommandEvent press(wxEVT_MENU, oxDeviceDataView::ID_TEST_MESSAGE);
-    press.SetEventObject(view);
-    view->ProcessWindowEvent(press);
-    typist.Stop();
-    watchdog.Stop();
     wxTheApp->ProcessPendingEvents();
     ASSERT_TRUE(typed);
     EXPECT_TRUE(toFirst.empty());
