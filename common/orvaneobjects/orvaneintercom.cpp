@@ -1145,7 +1145,8 @@ const char* const oxIntercomConnection::DEVICE_DCID = "A12BB1A1-AF48-4021-B4D0-C
 oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, const char* cid,
                                            bxDatagramSink* datagramSink)
     : bxAcnLocalComponentWithLocator(sink, eventId, cid, OWN_DCID, "Intercom Connection", "Intercom Connection",
-                                     static_cast<unsigned>(oxIntercomComponent::DMP_BUFFER_SIZE), datagramSink)
+                                     static_cast<unsigned>(oxIntercomComponent::DMP_BUFFER_SIZE), datagramSink),
+      m_Places(WAITING_PLACES_PER_SEARCH, SEARCH_INTERVAL_MS, EVICTED_HOLD_MS, 4 * DEFAULT_LOCATED_LIMIT)
 {
     SetBroadcastComponent(new oxIntercomComponent(nullptr, nullptr));
     AddLocatorUuid(DEVICE_DCID);
@@ -1219,16 +1220,14 @@ bool ProvedSilent(const bxAcnRemoteComponentSdt& member)
 bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
 {
     const std::int64_t now = bxGetClock().MonotonicMs();
+    Cid claimant{};
     if (cid)
     {
-        Cid key;
-        std::memcpy(key.data(), cid, key.size());
-        const auto evicted = m_Evicted.find(key);
-        if (evicted != m_Evicted.end())
+        std::memcpy(claimant.data(), cid, claimant.size());
+        if (!m_Places.MayClaim(claimant, now))
         {
-            if (now < evicted->second)
-                return false;
-            m_Evicted.erase(evicted);
+            m_Places.Refused(claimant, now);
+            return false;
         }
     }
     const bxAcnSdtOutboundChannel* channel = GetChannel();
@@ -1288,15 +1287,15 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         m_LocatedByCid.erase(indexed);
         m_LocatedAt.erase(m_LocatedAt.begin() + static_cast<std::ptrdiff_t>(i));
         ForgetLocated(next.data());
-        // Bounded as the table is: the entry that ends first goes first.
-        if (m_Evicted.size() >= 2 * DEFAULT_LOCATED_LIMIT)
-            m_Evicted.erase(std::min_element(m_Evicted.begin(), m_Evicted.end(),
-                                             [](const auto& a, const auto& b) { return a.second < b.second; }));
-        m_Evicted[next] = now + EVICTED_HOLD_MS;
+        if (cid)
+            m_Places.Claimed(claimant, now);
+        m_Places.LostPlace(next, now);
         delete record;
         forgotten.Post();
         return true;
     }
+    if (cid)
+        m_Places.Refused(claimant, now);
     return false;
 }
 

@@ -6,6 +6,7 @@
 // model onto the device's property addresses and moves configuration
 // images to and from the device.
 
+#include "common/orvaneobjects/locatedplaces.h"
 #include "library/acn/acnlocalcomponentwithlocator.h"
 #include "library/acn/acnremotecomponentdmp.h"
 
@@ -250,11 +251,17 @@ public:
     // (COMPONENT_FORGOTTEN) so that the device made for it goes too, and
     // while the table stays full it gets no place again by taking another's
     // for EVICTED_HOLD_MS: each search round would otherwise hand the places
-    // round again and re-create the devices.
+    // round again and re-create the devices. A component heard for the first
+    // time may take a place at once; those that waited outside get
+    // WAITING_PLACES_PER_SEARCH places a search interval between them (see
+    // oxLocatedPlaces).
     bool MakeRoomForLocated(const std::uint8_t* cid) override;
     void DeleteAllComponents();
 
     static constexpr std::int64_t EVICTED_HOLD_MS = 10 * 60000;
+    // One turn of the join places: a device heard among a crowd that waits
+    // for places joins behind at most these.
+    static constexpr std::size_t WAITING_PLACES_PER_SEARCH = JOINS_AT_A_TIME;
     // A record with no device is not yet proved silent while the event that
     // makes its device may still be on its way.
     static constexpr std::int64_t UNCLAIMED_GRACE_MS = 10000;
@@ -270,8 +277,9 @@ private:
     std::map<Cid, oxIntercomComponent*> m_LocatedByCid;
     // When each record of m_Located was made, in the same order.
     std::vector<std::int64_t> m_LocatedAt;
-    // Forgotten components, until when they get no place at another's cost.
-    std::map<Cid, std::int64_t> m_Evicted;
+    // The components turned away or forgotten, and which of them may take
+    // a place at another's cost.
+    oxLocatedPlaces m_Places;
     // The components that may make way, taken once a tick (the joins fail
     // and the devices go between ticks), the next to go at the back: a
     // flood of new components costs one walk over the records a tick, not

@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace bxtest;
 
@@ -205,6 +207,84 @@ TEST_F(SessionLinkTest, NothingOfAnAbandonedTransferReachesTheDeviceAfterItRejoi
     }
 }
 
+// Made-up components that answer searches as the device does, each from an
+// address of its own, and never a JOIN. The frame's part is played here: a
+// device is made for each new record, and joins; it goes when its record is
+// forgotten.
+class SilentCrowd
+{
+public:
+    using Cid = std::array<std::uint8_t, 16>;
+
+    SilentCrowd(oxIntercomConnection& connection, wxEvtHandler& frame, Bytes reply)
+        : m_Connection(connection), m_Reply(std::move(reply))
+    {
+        frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            if (e.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
+            {
+                forgotten.emplace_back();
+                std::copy(e.m_Info.m_Cid, e.m_Info.m_Cid + 16, forgotten.back().begin());
+            }
+            else if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.GetComponent())
+                ++m_Located;
+        });
+    }
+
+    static Cid CidOf(int n)
+    {
+        Cid cid{};
+        cid.fill(0xA0);
+        cid[14] = static_cast<std::uint8_t>(n >> 8);
+        cid[15] = static_cast<std::uint8_t>(n);
+        return cid;
+    }
+    static int NumberOf(const Cid& cid) { return cid[14] << 8 | cid[15]; }
+
+    // Component n answers a search.
+    void Answer(int n)
+    {
+        Bytes packet = m_Reply;
+        const Cid cid = CidOf(n);
+        std::copy(cid.begin(), cid.end(), packet.begin() + 22);
+        const std::size_t before = forgotten.size();
+        m_Located = 0;
+        m_Connection.ReceiveDatagram(packet.data(), packet.size(), 0x7F010000 + static_cast<std::uint32_t>(n),
+                                     DEVICE_UDP_PORT);
+        FlushPendingEvents();
+        for (std::size_t i = before; i < forgotten.size(); ++i)
+            made.erase(NumberOf(forgotten[i]));
+        if (m_Located && !made.count(n))
+        {
+            bxAcnComponentInfo info = m_Connection.GetLocatedComponents().back()->GetInfo();
+            made[n] = std::make_unique<oxOrvaneDevice>(nullptr, &info);
+            m_Connection.AddComponent(made[n]->GetComponent());
+        }
+    }
+
+    std::vector<Cid> forgotten;
+    std::map<int, std::unique_ptr<oxOrvaneDevice>> made;
+
+private:
+    oxIntercomConnection& m_Connection;
+    Bytes m_Reply;
+    int m_Located = 0;
+};
+
+// The locator reply the device sent last, as a pattern for made-up ones.
+Bytes LocatorReplyAmong(const std::vector<Bytes>& sent)
+{
+    Bytes reply;
+    for (const Bytes& b : sent)
+        if (b.size() > 38 && b[18] == 0xFF && b[19] == 0x00 && b[20] == 0x12 && b[21] == 0x34)
+            reply = b;
+    return reply;
+}
+
+bool IsSearch(const SentDatagram& d)
+{
+    return d.address == 0xEFFFFFFD && d.port == 5568;
+}
+
 // A full located table (thousands of components that answer searches but
 // never a JOIN, beside a device in session) gives a place to a new component
 // only at the cost of one that proved silent: never the device in session,
@@ -213,69 +293,27 @@ TEST_F(SessionLinkTest, NothingOfAnAbandonedTransferReachesTheDeviceAfterItRejoi
 // another's cost, so the places are not handed round at every search.
 TEST_F(SessionLinkTest, AFullTableGivesPlacesOnlyAtTheCostOfSilentComponentsAndDoesNotChurn)
 {
-    std::vector<std::array<std::uint8_t, 16>> forgotten;
-    int located = 0;
-    frame.Bind(bxEVT_ACN, [&](bxAcnEvent& e) {
-        if (e.GetCode() == bxAcnEvent::COMPONENT_FORGOTTEN)
-        {
-            forgotten.emplace_back();
-            std::copy(e.m_Info.m_Cid, e.m_Info.m_Cid + 16, forgotten.back().begin());
-        }
-        else if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.GetComponent())
-            ++located;
-    });
     // The real device answers the first search and joins.
     ASSERT_TRUE(StepUntil([&] { return connection->GetLocatedComponents().size() == 1; }, 30));
-    Bytes reply;
-    for (const Bytes& b : fromDevice)
-        if (b.size() > 38 && b[18] == 0xFF && b[19] == 0x00 && b[20] == 0x12 && b[21] == 0x34)
-            reply = b;
+    const Bytes reply = LocatorReplyAmong(fromDevice);
     ASSERT_FALSE(reply.empty());
     connection->AddComponent(&Link());
     ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
     FlushPendingEvents();
 
-    // Made-up components answer as the device does, each from an address of
-    // its own; the frame makes a device for each new one, which joins.
+    SilentCrowd crowd(*connection, frame, reply);
     const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
-    std::map<int, std::unique_ptr<oxOrvaneDevice>> made;
-    auto cidOf = [](int n) {
-        std::array<std::uint8_t, 16> cid{};
-        cid.fill(0xA0);
-        cid[14] = static_cast<std::uint8_t>(n >> 8);
-        cid[15] = static_cast<std::uint8_t>(n);
-        return cid;
-    };
-    auto numberOf = [](const std::array<std::uint8_t, 16>& cid) { return cid[14] << 8 | cid[15]; };
-    auto fake = [&](int n) {
-        Bytes packet = reply;
-        const auto cid = cidOf(n);
-        std::copy(cid.begin(), cid.end(), packet.begin() + 22);
-        const std::size_t before = forgotten.size();
-        located = 0;
-        connection->ReceiveDatagram(packet.data(), packet.size(), 0x7F010000 + static_cast<std::uint32_t>(n),
-                                    DEVICE_UDP_PORT);
-        FlushPendingEvents();
-        for (std::size_t i = before; i < forgotten.size(); ++i)
-            made.erase(numberOf(forgotten[i]));
-        if (located && !made.count(n))
-        {
-            bxAcnComponentInfo info = connection->GetLocatedComponents().back()->GetInfo();
-            made[n] = std::make_unique<oxOrvaneDevice>(nullptr, &info);
-            connection->AddComponent(made[n]->GetComponent());
-        }
-    };
     const int fakes = static_cast<int>(limit) - 1;
     for (int n = 1; n <= fakes; ++n)
-        fake(n);
+        crowd.Answer(n);
     ASSERT_EQ(connection->GetLocatedCount(), limit);
-    ASSERT_EQ(made.size(), static_cast<std::size_t>(fakes));
-    EXPECT_TRUE(forgotten.empty());
+    ASSERT_EQ(crowd.made.size(), static_cast<std::size_t>(fakes));
+    EXPECT_TRUE(crowd.forgotten.empty());
 
     // None tried yet: a new one gets no place.
-    fake(fakes + 1);
-    EXPECT_TRUE(forgotten.empty()) << "a component not tried yet keeps its place";
-    EXPECT_EQ(made.count(fakes + 1), 0u);
+    crowd.Answer(fakes + 1);
+    EXPECT_TRUE(crowd.forgotten.empty()) << "a component not tried yet keeps its place";
+    EXPECT_EQ(crowd.made.count(fakes + 1), 0u);
 
     // Joins fail for a while; the new one then takes the place of one of
     // them.
@@ -283,26 +321,100 @@ TEST_F(SessionLinkTest, AFullTableGivesPlacesOnlyAtTheCostOfSilentComponentsAndD
         Step();
     FlushPendingEvents();
     ASSERT_TRUE(InSession());
-    fake(fakes + 1);
-    ASSERT_EQ(forgotten.size(), 1u);
-    const int gone = numberOf(forgotten[0]);
+    crowd.Answer(fakes + 1);
+    ASSERT_EQ(crowd.forgotten.size(), 1u);
+    const int gone = SilentCrowd::NumberOf(crowd.forgotten[0]);
     EXPECT_NE(gone, 0x5555) << "not the device in session";
-    EXPECT_EQ(made.count(fakes + 1), 1u) << "the new one has its place";
+    EXPECT_EQ(crowd.made.count(fakes + 1), 1u) << "the new one has its place";
     EXPECT_EQ(connection->GetLocatedCount(), limit);
 
     // A whole search round answered again, the one that made way too:
     // nothing more goes, and the device in session keeps its session.
     for (int n = 1; n <= fakes + 1; ++n)
-        fake(n);
+        crowd.Answer(n);
     for (int i = 0; i < 5; ++i)
         Step();
     FlushPendingEvents();
-    EXPECT_EQ(forgotten.size(), 1u) << "no record evicted again and re-created";
-    EXPECT_EQ(made.count(gone), 0u);
+    EXPECT_EQ(crowd.forgotten.size(), 1u) << "no record evicted again and re-created";
+    EXPECT_EQ(crowd.made.count(gone), 0u);
     EXPECT_TRUE(InSession());
     EXPECT_EQ(connection->GetLocatedCount(), limit);
     for (const oxIntercomComponent* record : connection->GetLocatedComponents())
-        EXPECT_FALSE(record->GetInfo().IsCid(cidOf(gone).data()));
+        EXPECT_FALSE(record->GetInfo().IsCid(SilentCrowd::CidOf(gone).data()));
+}
+
+// Far more components answer every search than the located table holds, and
+// none of them ever answers a JOIN. A device that starts answering among
+// them, its reply heard last in every round, still gets a place and a
+// session within seconds, and places do not go round by the hundred at
+// every search: those left outside come in a few a round.
+TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWithinSeconds)
+{
+    // The device answers the first search, unheard: its reply is the
+    // pattern for the crowd, and it starts only later.
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
+    constexpr int CROWD = 5000;
+    const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
+
+    // Each search is answered by the whole crowd first, then by the device
+    // once started. The frame makes the device when it is located.
+    std::vector<std::size_t> evictedPerRound;
+    bool started = false;
+    auto tick = [&] {
+        clock.Advance(100);
+        connection->Tick(100);
+        sim->Tick(100);
+        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+        {
+            const std::vector<SentDatagram> sent = sink.Take();
+            if (std::any_of(sent.begin(), sent.end(), IsSearch))
+            {
+                const std::size_t before = crowd.forgotten.size();
+                for (int n = 1; n <= CROWD; ++n)
+                    crowd.Answer(n);
+                evictedPerRound.push_back(crowd.forgotten.size() - before);
+            }
+            for (const SentDatagram& d : sent)
+                sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+            std::vector<Bytes> batch;
+            batch.swap(toStack);
+            if (!started)
+                continue;
+            for (const Bytes& b : batch)
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+        }
+        FlushPendingEvents();
+        if (started && !connection->HasComponent(Link().GetInfo().m_Cid) &&
+            std::any_of(connection->GetLocatedComponents().begin(), connection->GetLocatedComponents().end(),
+                        [&](const oxIntercomComponent* c) { return c->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
+            connection->AddComponent(&Link());
+    };
+
+    // Two rounds: the table fills, and the crowd's joins start failing.
+    while (evictedPerRound.size() < 2)
+        tick();
+    ASSERT_EQ(connection->GetLocatedCount(), limit);
+    for (int i = 0; i < 10; ++i)
+        tick();
+
+    started = true;
+    const std::int64_t start = clock.MonotonicMs();
+    for (int i = 0; i < 600 && !InSession(); ++i)
+        tick();
+    ASSERT_TRUE(InSession()) << "no session in a minute";
+    const double seconds = static_cast<double>(clock.MonotonicMs() - start) / 1000.0;
+    EXPECT_LT(seconds, 10.0) << "to the device's session among " << CROWD << " silent components";
+
+    // The crowd keeps answering: the device keeps its session, and each
+    // round hands out no more than a turn of join places.
+    const std::size_t rounds = evictedPerRound.size();
+    while (evictedPerRound.size() < rounds + 3)
+        tick();
+    EXPECT_TRUE(InSession());
+    for (std::size_t r = 1; r < evictedPerRound.size(); ++r)
+        EXPECT_LE(evictedPerRound[r], oxIntercomConnection::JOINS_AT_A_TIME + 1u) << "round " << r;
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+#include "common/orvaneobjects/locatedplaces.h"
+
+#include <algorithm>
+
+oxLocatedPlaces::oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
+                                 std::size_t capacity)
+    : m_PerInterval(waitingPerInterval), m_IntervalMs(intervalMs), m_HoldMs(holdMs),
+      m_Capacity(std::max<std::size_t>(capacity, 1))
+{
+}
+
+void oxLocatedPlaces::StartIntervalIfDue(std::int64_t nowMs)
+{
+    if (m_IntervalStarted && nowMs - m_IntervalStart < m_IntervalMs)
+        return;
+    m_IntervalStarted = true;
+    m_IntervalStart = nowMs;
+    m_TakenInInterval = 0;
+}
+
+bool oxLocatedPlaces::MayClaim(const Cid& cid, std::int64_t nowMs)
+{
+    const auto waiting = m_Waiting.find(cid);
+    if (waiting == m_Waiting.end())
+        return true;
+    if (nowMs < waiting->second)
+        return false;
+    StartIntervalIfDue(nowMs);
+    return m_TakenInInterval < m_PerInterval;
+}
+
+void oxLocatedPlaces::Refused(const Cid& cid, std::int64_t nowMs)
+{
+    Remember(cid, nowMs, false);
+}
+
+void oxLocatedPlaces::Claimed(const Cid& cid, std::int64_t nowMs)
+{
+    const auto waiting = m_Waiting.find(cid);
+    if (waiting == m_Waiting.end())
+        return;
+    m_Waiting.erase(waiting);
+    StartIntervalIfDue(nowMs);
+    ++m_TakenInInterval;
+}
+
+void oxLocatedPlaces::LostPlace(const Cid& cid, std::int64_t nowMs)
+{
+    Remember(cid, nowMs + m_HoldMs, true);
+}
+
+void oxLocatedPlaces::Remember(const Cid& cid, std::int64_t untilMs, bool replace)
+{
+    const auto known = m_Waiting.find(cid);
+    if (known != m_Waiting.end())
+    {
+        if (replace)
+            known->second = untilMs;
+        return;
+    }
+    // Bounded as the table is: the entry whose hold ends first goes first.
+    if (m_Waiting.size() >= m_Capacity)
+        m_Waiting.erase(std::min_element(m_Waiting.begin(), m_Waiting.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; }));
+    m_Waiting.emplace(cid, untilMs);
+}

@@ -1,0 +1,60 @@
+#ifndef OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
+#define OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+// Who may take a place in a full located table at the cost of a component
+// that proved silent.
+//
+// A component heard for the first time may, at once: it may be a device
+// just switched on. One that was turned away before, or lost its place, is
+// waiting: when thousands more components answer the searches than the
+// table holds, those left outside would otherwise take the places as fast as
+// joins prove their holders silent, and each newcomer would go ahead of the
+// older members to join: a device among them would wait until the whole
+// crowd had gone round. So the waiting ones get only a few places each
+// search interval, and one that lost its place gets none back for a while.
+class oxLocatedPlaces
+{
+public:
+    using Cid = std::array<std::uint8_t, 16>;
+
+    // waitingPerInterval places in each interval go to components that
+    // waited; one that lost its place waits holdMs before it may claim
+    // another; at most capacity components are remembered (those whose
+    // hold ends first are forgotten first, and are then heard as new).
+    oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
+                    std::size_t capacity);
+
+    // Whether this component may take a place now. Counts nothing.
+    bool MayClaim(const Cid& cid, std::int64_t nowMs);
+    // It got no place: from now on it is one that waits.
+    void Refused(const Cid& cid, std::int64_t nowMs);
+    // It took a place.
+    void Claimed(const Cid& cid, std::int64_t nowMs);
+    // It lost its place to another.
+    void LostPlace(const Cid& cid, std::int64_t nowMs);
+
+    bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
+    std::size_t GetWaitingCount() const { return m_Waiting.size(); }
+
+private:
+    void Remember(const Cid& cid, std::int64_t untilMs, bool replace);
+    void StartIntervalIfDue(std::int64_t nowMs);
+
+    const std::size_t m_PerInterval;
+    const std::int64_t m_IntervalMs;
+    const std::int64_t m_HoldMs;
+    const std::size_t m_Capacity;
+    // The components that waited, each with the time until which it may
+    // not claim a place (in the past for one only turned away).
+    std::map<Cid, std::int64_t> m_Waiting;
+    std::int64_t m_IntervalStart = 0;
+    bool m_IntervalStarted = false;
+    std::size_t m_TakenInInterval = 0;
+};
+
+#endif

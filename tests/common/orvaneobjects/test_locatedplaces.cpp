@@ -1,0 +1,97 @@
+// Who may take a place in a full located table: the rules a search round at a
+// time, without a network.
+
+#include "common/orvaneobjects/locatedplaces.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+oxLocatedPlaces::Cid CidOf(int n)
+{
+    oxLocatedPlaces::Cid cid{};
+    cid[14] = static_cast<std::uint8_t>(n >> 8);
+    cid[15] = static_cast<std::uint8_t>(n);
+    return cid;
+}
+
+constexpr std::int64_t INTERVAL = 5000;
+constexpr std::int64_t HOLD = 60000;
+
+// Components heard for the first time take places without count; of those
+// that waited, only so many a search interval, the count starting afresh in
+// the next one.
+TEST(LocatedPlaces, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
+{
+    oxLocatedPlaces places(2, INTERVAL, HOLD, 100);
+    for (int n = 1; n <= 5; ++n)
+    {
+        ASSERT_TRUE(places.MayClaim(CidOf(n), 0)) << "heard first: " << n;
+        places.Claimed(CidOf(n), 0);
+    }
+    for (int n = 10; n < 15; ++n)
+        places.Refused(CidOf(n), 0);
+    EXPECT_EQ(places.GetWaitingCount(), 5u);
+
+    struct Round
+    {
+        std::int64_t at;
+        int claimed; // of the five that waited, in order
+    };
+    const Round rounds[] = {{1000, 2}, {3000, 0}, {6100, 2}, {11200, 1}};
+    int next = 10;
+    for (const Round& round : rounds)
+    {
+        int claimed = 0;
+        for (int n = next; n < 15; ++n)
+            if (places.MayClaim(CidOf(n), round.at))
+            {
+                places.Claimed(CidOf(n), round.at);
+                ++claimed;
+            }
+            else
+                places.Refused(CidOf(n), round.at);
+        EXPECT_EQ(claimed, round.claimed) << "at " << round.at;
+        next += claimed;
+        // A new one is never held up by the count.
+        EXPECT_TRUE(places.MayClaim(CidOf(100 + static_cast<int>(round.at)), round.at));
+    }
+    EXPECT_EQ(places.GetWaitingCount(), 0u);
+}
+
+// One that lost its place may claim none until its hold ends, and then
+// waits its turn with the others; being turned away meanwhile does not
+// shorten the hold.
+TEST(LocatedPlaces, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
+{
+    oxLocatedPlaces places(1, INTERVAL, HOLD, 100);
+    places.LostPlace(CidOf(1), 0);
+    places.Refused(CidOf(1), 10);
+    EXPECT_FALSE(places.MayClaim(CidOf(1), HOLD - 1));
+    EXPECT_TRUE(places.MayClaim(CidOf(1), HOLD));
+    places.Refused(CidOf(2), 0);
+    ASSERT_TRUE(places.MayClaim(CidOf(2), HOLD));
+    places.Claimed(CidOf(2), HOLD);
+    EXPECT_FALSE(places.MayClaim(CidOf(1), HOLD + 1)) << "the interval's place is taken";
+    EXPECT_TRUE(places.MayClaim(CidOf(1), HOLD + INTERVAL));
+}
+
+// The memory is bounded: the one whose hold ends first is forgotten first
+// (and is then heard as new); one held back stays held back.
+TEST(LocatedPlaces, RemembersAtMostItsCapacity)
+{
+    oxLocatedPlaces places(0, INTERVAL, HOLD, 3);
+    places.LostPlace(CidOf(1), 0);
+    places.Refused(CidOf(2), 100);
+    places.LostPlace(CidOf(3), 200);
+    places.Refused(CidOf(4), 300);
+    EXPECT_EQ(places.GetWaitingCount(), 3u);
+    EXPECT_FALSE(places.IsWaiting(CidOf(2)));
+    EXPECT_TRUE(places.MayClaim(CidOf(2), 300)) << "forgotten, so new";
+    EXPECT_FALSE(places.MayClaim(CidOf(1), 300));
+    EXPECT_FALSE(places.MayClaim(CidOf(3), 300));
+    EXPECT_FALSE(places.MayClaim(CidOf(4), 300)) << "no place an interval for those that waited";
+}
+
+} // namespace
