@@ -6,6 +6,7 @@
 
 #include "tests/library/acn/devicepackets.h"
 #include "tests/library/acn/testdevice.h"
+#include "tests/support/multicastgroup.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,22 +36,9 @@ public:
     ~Flood() { Stop(); }
     bool Open()
     {
-        m_Group = socket(AF_INET, SOCK_DGRAM, 0);
+        m_Group = OpenGroupSocket(FLOOD_GROUP, 5568);
         m_Send = socket(AF_INET, SOCK_DGRAM, 0);
-        if (m_Group < 0 || m_Send < 0)
-            return false;
-        int one = 1;
-        setsockopt(m_Group, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in group{};
-        group.sin_family = AF_INET;
-        group.sin_addr.s_addr = htonl(FLOOD_GROUP);
-        group.sin_port = htons(5568);
-        if (bind(m_Group, reinterpret_cast<sockaddr*>(&group), sizeof group) != 0)
-            return false;
-        ip_mreq membership{};
-        membership.imr_multiaddr.s_addr = htonl(FLOOD_GROUP);
-        membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        return setsockopt(m_Group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+        return m_Group >= 0 && m_Send >= 0;
     }
     void Start()
     {

@@ -4,6 +4,7 @@
 #include "library/network/datagramsocket.h"
 #include "tests/library/acn/acntestsupport.h"
 #include "tests/library/acn/sdtpeer.h"
+#include "tests/support/multicastgroup.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -58,8 +59,7 @@ public:
     bool Open()
     {
         m_Unicast = socket(AF_INET, SOCK_DGRAM, 0);
-        m_Group = socket(AF_INET, SOCK_DGRAM, 0);
-        if (m_Unicast < 0 || m_Group < 0)
+        if (m_Unicast < 0)
             return false;
         sockaddr_in own{};
         own.sin_family = AF_INET;
@@ -67,18 +67,8 @@ public:
         own.sin_port = htons(PEER_PORT);
         if (bind(m_Unicast, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0)
             return false;
-        int one = 1;
-        setsockopt(m_Group, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in group{};
-        group.sin_family = AF_INET;
-        group.sin_addr.s_addr = htonl(GROUP);
-        group.sin_port = htons(5568);
-        if (bind(m_Group, reinterpret_cast<sockaddr*>(&group), sizeof group) != 0)
-            return false;
-        ip_mreq membership{};
-        membership.imr_multiaddr.s_addr = htonl(GROUP);
-        membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        return setsockopt(m_Group, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership) == 0;
+        m_Group = OpenGroupSocket(GROUP, 5568);
+        return m_Group >= 0;
     }
 
     void Start()
@@ -281,19 +271,8 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
         RunLoopUntil(nullptr, 300);
 
         // What the component sends to the group, in order.
-        const int capture = socket(AF_INET, SOCK_DGRAM, 0);
+        const int capture = OpenGroupSocket(GROUP, 5568);
         ASSERT_GE(capture, 0);
-        int one = 1;
-        setsockopt(capture, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in group{};
-        group.sin_family = AF_INET;
-        group.sin_addr.s_addr = htonl(GROUP);
-        group.sin_port = htons(5568);
-        ASSERT_EQ(bind(capture, reinterpret_cast<sockaddr*>(&group), sizeof group), 0);
-        ip_mreq membership{};
-        membership.imr_multiaddr.s_addr = htonl(GROUP);
-        membership.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(setsockopt(capture, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof membership), 0);
 
         // The device's NAK arrives while the thread is away from the event
         // loop; fresh data waits for the tick.
