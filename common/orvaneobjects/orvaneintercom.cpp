@@ -236,42 +236,83 @@ void oxIntercomComponent::WriteString(uint32_t address, const wxString& text, st
     WriteData(address, reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size()), true);
 }
 
+const char* oxTransferFailureWord(oxTransferFailure why)
+{
+    switch (why)
+    {
+    case oxTransferFailure::DMP_CLOSED:
+        return "DMP closed";
+    case oxTransferFailure::NOT_CONNECTED:
+        return "not connected";
+    case oxTransferFailure::NO_IMAGE_HEADER:
+        return "no image header";
+    case oxTransferFailure::IMAGE_LENGTH_OUT_OF_RANGE:
+        return "image length out of range";
+    case oxTransferFailure::EMPTY_CHUNK:
+        return "empty chunk";
+    case oxTransferFailure::IMAGE_DATA_REFUSED:
+        return "image data refused";
+    case oxTransferFailure::SESSION_ENDED:
+        return "session ended";
+    case oxTransferFailure::NO_MEMORY:
+        return "no memory";
+    case oxTransferFailure::JOINED_DURING_SEND:
+        return "joined during the send";
+    case oxTransferFailure::SEND_TO_ALL_RUNNING:
+        return "send to all running";
+    case oxTransferFailure::REPLACED_BY_SEND_TO_ALL:
+        return "replaced by a send to all";
+    }
+    // Only a value cast from outside the enumeration comes here.
+    return "unknown";
+}
+
+wxString oxTransferFailureText(oxTransferFailure why)
+{
+    switch (why)
+    {
+    case oxTransferFailure::DMP_CLOSED:
+        return _("The device closed the connection for its properties.");
+    case oxTransferFailure::NOT_CONNECTED:
+        return _("The device is not connected.");
+    case oxTransferFailure::NO_IMAGE_HEADER:
+        return _("The device did not send a configuration image.");
+    case oxTransferFailure::IMAGE_LENGTH_OUT_OF_RANGE:
+        return _("The image announces a length no configuration can have.");
+    case oxTransferFailure::EMPTY_CHUNK:
+        return _("The device stopped sending before the image was complete.");
+    case oxTransferFailure::IMAGE_DATA_REFUSED:
+        return _("The device refused to send its configuration.");
+    case oxTransferFailure::SESSION_ENDED:
+        return _("The connection to the device was lost.");
+    case oxTransferFailure::NO_MEMORY:
+        return _("There is not enough memory for the image.");
+    case oxTransferFailure::JOINED_DURING_SEND:
+        return _("The device joined after the send began.");
+    case oxTransferFailure::SEND_TO_ALL_RUNNING:
+        return _("The configuration is being sent to every device.");
+    case oxTransferFailure::REPLACED_BY_SEND_TO_ALL:
+        return _("A send to every device began before it was done.");
+    }
+    return wxString::FromUTF8(oxTransferFailureWord(why));
+}
+
 namespace
 {
-// What the operator is told about a transfer that failed.
-wxString TransferFailureText(const char* why)
+// The device's part of an upload failed without an upload of its own to
+// end: the console and the device's observers learn why. An observer may
+// delete the device.
+void TellUploadFailed(oxOrvaneDevice& device, oxTransferFailure why)
 {
-    const std::string reason(why);
-    if (reason == "DMP closed")
-        return _("The device closed the connection for its properties.");
-    if (reason == "not connected")
-        return _("The device is not connected.");
-    if (reason == "no image header")
-        return _("The device did not send a configuration image.");
-    if (reason == "image length out of range")
-        return _("The image announces a length no configuration can have.");
-    if (reason == "empty chunk")
-        return _("The device stopped sending before the image was complete.");
-    if (reason == "image data refused")
-        return _("The device refused to send its configuration.");
-    if (reason == "session ended")
-        return _("The connection to the device was lost.");
-    if (reason == "no memory")
-        return _("There is not enough memory for the image.");
-    if (reason == "joined during the send")
-        return _("The device joined after the send began.");
-    if (reason == "send to all running")
-        return _("The configuration is being sent to every device.");
-    if (reason == "replaced by a send to all")
-        return _("A send to every device began before it was done.");
-    return wxString::FromUTF8(why);
+    std::printf("Transfer failed: %s\n", oxTransferFailureWord(why));
+    device.Notify(bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, oxTransferFailureText(why)));
 }
 }
 
 // ---------------------------------------------------------------------------
 // Session
 
-bool oxIntercomComponent::EndTransfersOnClose(const char* why, bool sessionEnded)
+bool oxIntercomComponent::EndTransfersOnClose(oxTransferFailure why, bool sessionEnded)
 {
     oxOrvaneDevice* device = Device();
     const bxLiveness alive = device ? device->GetLiveness() : bxLiveness();
@@ -292,8 +333,7 @@ bool oxIntercomComponent::EndTransfersOnClose(const char* why, bool sessionEnded
     const oxIntercomComponent* broadcast = BroadcastMember();
     if (joined && broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_UploadSerial == joined && device)
     {
-        std::printf("Transfer failed: %s\n", why);
-        device->Notify(bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText(why)));
+        TellUploadFailed(*device, why);
         if (alive.expired())
             return false;
     }
@@ -303,13 +343,13 @@ bool oxIntercomComponent::EndTransfersOnClose(const char* why, bool sessionEnded
 
 void oxIntercomComponent::OnDmpClosedInSession()
 {
-    EndTransfersOnClose("DMP closed", false);
+    EndTransfersOnClose(oxTransferFailure::DMP_CLOSED, false);
 }
 
 unsigned oxIntercomComponent::OnSessionStatus(int status)
 {
     const unsigned result = bxAcnRemoteComponentDmp::OnSessionStatus(status);
-    if (status != 1 && !EndTransfersOnClose("session ended", true))
+    if (status != 1 && !EndTransfersOnClose(oxTransferFailure::SESSION_ENDED, true))
         return result;
     if (status == 1)
     {
@@ -338,9 +378,9 @@ void oxIntercomComponent::ResetTransfer()
     m_OwnEnd = EndWait();
 }
 
-void oxIntercomComponent::FailTransfer(const char* why)
+void oxIntercomComponent::FailTransfer(oxTransferFailure why)
 {
-    std::printf("Transfer failed: %s\n", why);
+    std::printf("Transfer failed: %s\n", oxTransferFailureWord(why));
     const bool download = m_Mode == TRANSFER_DOWNLOAD;
     ResetTransfer();
     m_Result = RESULT_FAILED;
@@ -349,7 +389,7 @@ void oxIntercomComponent::FailTransfer(const char* why)
     // device, and this member with it.
     if (oxOrvaneDevice* device = Device())
         device->Notify(bxNotification(download ? oxEVT_CONFIG_FAILED : oxEVT_UPLOAD_FAILED, nullptr, -1,
-                                      TransferFailureText(why)));
+                                      oxTransferFailureText(why)));
 }
 
 oxIntercomComponent* oxIntercomComponent::BroadcastMember() const
@@ -433,10 +473,7 @@ void oxIntercomComponent::TellMissedBroadcastUpload()
     // image never reaches it, and the operator learns that.
     m_BroadcastAccounted = broadcast->m_UploadSerial;
     if (oxOrvaneDevice* device = Device())
-    {
-        std::printf("Transfer failed: joined during the send\n");
-        device->Notify(bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText("joined during the send")));
-    }
+        TellUploadFailed(*device, oxTransferFailure::JOINED_DURING_SEND);
 }
 
 bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool reload)
@@ -489,20 +526,16 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
     for (const auto& [link, token] : absent)
         if (!token.expired())
             if (oxOrvaneDevice* device = link->Device())
-            {
-                std::printf("Transfer failed: not connected\n");
-                device->Notify(
-                    bxNotification(oxEVT_UPLOAD_FAILED, nullptr, -1, TransferFailureText("not connected")));
-            }
+                TellUploadFailed(*device, oxTransferFailure::NOT_CONNECTED);
     for (const auto& [link, token] : replaced)
         if (!token.expired() && link->m_Mode == TRANSFER_UPLOAD)
-            link->FailTransfer("replaced by a send to all");
+            link->FailTransfer(oxTransferFailure::REPLACED_BY_SEND_TO_ALL);
     // A device that cannot take DMP messages now cannot take the start: the
     // upload fails at once rather than wait, unseen, for a session that may
     // never come.
     if (!IsDmpOpen())
     {
-        FailTransfer("not connected");
+        FailTransfer(oxTransferFailure::NOT_CONNECTED);
         return true;
     }
     // While a send to every device still writes its chunks they reach this
@@ -511,7 +544,7 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
         if (const oxIntercomComponent* broadcast = BroadcastMember();
             broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_Offset < broadcast->m_Total)
         {
-            FailTransfer("send to all running");
+            FailTransfer(oxTransferFailure::SEND_TO_ALL_RUNNING);
             return true;
         }
     // Answers still due for reads of an earlier transfer are not this one's.
@@ -529,7 +562,7 @@ void oxIntercomComponent::StartDownload()
     // the download at once rather than leave it waiting for a session.
     if (!IsDmpOpen())
     {
-        FailTransfer("not connected");
+        FailTransfer(oxTransferFailure::NOT_CONNECTED);
         return;
     }
     // The device answers reads in order: the answers still due for reads of
@@ -601,7 +634,7 @@ void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)
         return;
     if (length == 0)
     {
-        FailTransfer("empty chunk");
+        FailTransfer(oxTransferFailure::EMPTY_CHUNK);
         return;
     }
     if (m_Offset == 0)
@@ -613,12 +646,12 @@ void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)
         if (!reader.ReadBytes(magic, sizeof magic) || !reader.ReadU32LE(total) ||
             std::memcmp(magic, IMAGE_MAGIC, sizeof magic) != 0)
         {
-            FailTransfer("no image header");
+            FailTransfer(oxTransferFailure::NO_IMAGE_HEADER);
             return;
         }
         if (total < IMAGE_HEADER_SIZE || total > MAX_IMAGE_SIZE)
         {
-            FailTransfer("image length out of range");
+            FailTransfer(oxTransferFailure::IMAGE_LENGTH_OUT_OF_RANGE);
             return;
         }
         try
@@ -627,7 +660,7 @@ void oxIntercomComponent::OnDownloadChunk(const uint8_t* data, uint16_t length)
         }
         catch (const std::bad_alloc&)
         {
-            FailTransfer("no memory");
+            FailTransfer(oxTransferFailure::NO_MEMORY);
             return;
         }
         m_Total = total;
@@ -850,7 +883,7 @@ void oxIntercomComponent::OnDmpMessage(uint8_t vector, uint8_t rangeBits, uint32
         // A device that refuses the image data will never send it: the
         // download ends as failed instead of waiting for the session to go.
         if (address == DMP_ADDR_TRANSFER_DATA && m_Mode == TRANSFER_DOWNLOAD)
-            FailTransfer("image data refused");
+            FailTransfer(oxTransferFailure::IMAGE_DATA_REFUSED);
     }
     else if ((vector == DMP_GET_PROPERTY_REPLY || vector == DMP_EVENT) && rangeBits == 0)
     {

@@ -32,6 +32,26 @@ struct oxDmpRequest
     bool lengthPrefix;
 };
 
+// Why a configuration transfer to or from a device failed.
+enum class oxTransferFailure
+{
+    DMP_CLOSED,    // the device closed DMP within the session
+    NOT_CONNECTED, // the device could not take DMP messages
+    NO_IMAGE_HEADER,
+    IMAGE_LENGTH_OUT_OF_RANGE,
+    EMPTY_CHUNK,
+    IMAGE_DATA_REFUSED,
+    SESSION_ENDED, // the session itself ended
+    NO_MEMORY,
+    JOINED_DURING_SEND,     // came up after a send to every device began
+    SEND_TO_ALL_RUNNING,    // a send to one device while every device is sent to
+    REPLACED_BY_SEND_TO_ALL // a send to one device ended by a send to every device
+};
+// The short words the console line "Transfer failed: ..." names it by.
+const char* oxTransferFailureWord(oxTransferFailure why);
+// What the operator is told of it.
+wxString oxTransferFailureText(oxTransferFailure why);
+
 class oxIntercomComponent : public bxAcnRemoteComponentDmp
 {
 public:
@@ -150,12 +170,12 @@ private:
     // made for an earlier transfer.
     bool IsStaleDataReply();
     void ResetTransfer();
-    void FailTransfer(const char* why);
+    void FailTransfer(oxTransferFailure why);
     // The session or DMP ended: the transfer fails, a send to every device
     // fails for this one, and nothing of either is left to go out.
     // False when an observer deleted the device (and this member).
     // sessionEnded: the session itself ended, not only DMP in it.
-    bool EndTransfersOnClose(const char* why, bool sessionEnded);
+    bool EndTransfersOnClose(oxTransferFailure why, bool sessionEnded);
     // The member that addresses every device, when this is one of the
     // session's members; null otherwise.
     oxIntercomComponent* BroadcastMember() const;

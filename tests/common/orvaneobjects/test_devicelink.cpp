@@ -799,6 +799,7 @@ struct BadDownload
 {
     const char* name;
     Bytes first;
+    const char* told; // what the operator reads
 };
 
 class BadDownloadTest : public DownloadTest, public ::testing::WithParamInterface<BadDownload>
@@ -811,7 +812,8 @@ TEST_P(BadDownloadTest, EndsAsFailedAndSaysWhy)
     d.sent.clear();
     d.Reply(0x00F9, GetParam().first);
     EXPECT_TRUE(received.empty());
-    EXPECT_EQ(failures.size(), 1u);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], GetParam().told);
     EXPECT_EQ(d.Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
     EXPECT_EQ(d.Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
     EXPECT_TRUE(d.Addresses(1).empty());
@@ -821,15 +823,18 @@ TEST_P(BadDownloadTest, EndsAsFailedAndSaysWhy)
     EXPECT_EQ(failures.size(), 1u) << "replies after the end fail nothing more";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BadDownloadTest,
-                         ::testing::Values(BadDownload{"badMagic", Bytes{'O', 'r', 'X', 0, 64, 0, 0, 0, 1, 2}},
-                                           BadDownload{"shortFirstChunk", Bytes{'O', 'r', 'V', 0, 64, 0, 0}},
-                                           BadDownload{"lengthEight", Image(8)},
-                                           BadDownload{"belowHeader", Bytes{'O', 'r', 'V', 0, 31, 0, 0, 0}},
-                                           BadDownload{"huge", Bytes{'O', 'r', 'V', 0, 0x01, 0xE8, 0x03, 0}},
-                                           BadDownload{"hugeTop", Bytes{'O', 'r', 'V', 0, 0xFF, 0xFF, 0xFF, 0xFF}},
-                                           BadDownload{"empty", Bytes{}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const char* const NO_HEADER = "The device did not send a configuration image.";
+const char* const BAD_LENGTH = "The image announces a length no configuration can have.";
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadDownloadTest,
+    ::testing::Values(BadDownload{"badMagic", Bytes{'O', 'r', 'X', 0, 64, 0, 0, 0, 1, 2}, NO_HEADER},
+                      BadDownload{"shortFirstChunk", Bytes{'O', 'r', 'V', 0, 64, 0, 0}, NO_HEADER},
+                      BadDownload{"lengthEight", Image(8), BAD_LENGTH},
+                      BadDownload{"belowHeader", Bytes{'O', 'r', 'V', 0, 31, 0, 0, 0}, BAD_LENGTH},
+                      BadDownload{"huge", Bytes{'O', 'r', 'V', 0, 0x01, 0xE8, 0x03, 0}, BAD_LENGTH},
+                      BadDownload{"hugeTop", Bytes{'O', 'r', 'V', 0, 0xFF, 0xFF, 0xFF, 0xFF}, BAD_LENGTH},
+                      BadDownload{"empty", Bytes{}, "The device stopped sending before the image was complete."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadTest, ZeroLengthChunkOrLostSessionMidwayFails)
 {
@@ -933,6 +938,40 @@ TEST_F(DownloadTest, ADownloadRightAfterAnotherIgnoresTheAnswersDueToTheFirst)
 
 namespace
 {
+
+// Every reason a transfer fails has its own text for the operator and its
+// own short words on the console line.
+TEST(TransferFailureTest, EachReasonHasItsTextAndConsoleWords)
+{
+    struct Case
+    {
+        oxTransferFailure why;
+        const char* word;
+        const char* text;
+    };
+    const Case cases[] = {
+        {oxTransferFailure::DMP_CLOSED, "DMP closed", "The device closed the connection for its properties."},
+        {oxTransferFailure::NOT_CONNECTED, "not connected", "The device is not connected."},
+        {oxTransferFailure::NO_IMAGE_HEADER, "no image header", "The device did not send a configuration image."},
+        {oxTransferFailure::IMAGE_LENGTH_OUT_OF_RANGE, "image length out of range",
+         "The image announces a length no configuration can have."},
+        {oxTransferFailure::EMPTY_CHUNK, "empty chunk", "The device stopped sending before the image was complete."},
+        {oxTransferFailure::IMAGE_DATA_REFUSED, "image data refused", "The device refused to send its configuration."},
+        {oxTransferFailure::SESSION_ENDED, "session ended", "The connection to the device was lost."},
+        {oxTransferFailure::NO_MEMORY, "no memory", "There is not enough memory for the image."},
+        {oxTransferFailure::JOINED_DURING_SEND, "joined during the send", "The device joined after the send began."},
+        {oxTransferFailure::SEND_TO_ALL_RUNNING, "send to all running",
+         "The configuration is being sent to every device."},
+        {oxTransferFailure::REPLACED_BY_SEND_TO_ALL, "replaced by a send to all",
+         "A send to every device began before it was done."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        EXPECT_STREQ(oxTransferFailureWord(c.why), c.word);
+        EXPECT_EQ(oxTransferFailureText(c.why), wxString::FromUTF8(c.text));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Property kinds reach the device through it
