@@ -1172,7 +1172,11 @@ oxIntercomComponent* oxIntercomConnection::GetBroadcast() const
 void oxIntercomConnection::OnTick(unsigned ms)
 {
     m_MayMakeWayTaken = false;
+    const bool searching = ms >= GetSearchCountdown();
     bxAcnLocalComponentWithLocator::OnTick(ms);
+    // Those that waited get their places a search at a time.
+    if (searching)
+        m_Places.StartInterval(bxGetClock().MonotonicMs());
 }
 
 bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)

@@ -280,9 +280,11 @@ Bytes LocatorReplyAmong(const std::vector<Bytes>& sent)
     return reply;
 }
 
+// The session's wrappers go to the same group and port: the locator's root
+// vector tells a search apart.
 bool IsSearch(const SentDatagram& d)
 {
-    return d.address == 0xEFFFFFFD && d.port == 5568;
+    return d.address == 0xEFFFFFFD && d.port == 5568 && d.RootVector() == 0xFF001234;
 }
 
 // A full located table (thousands of components that answer searches but
@@ -415,6 +417,57 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     EXPECT_TRUE(InSession());
     for (std::size_t r = 1; r < evictedPerRound.size(); ++r)
         EXPECT_LE(evictedPerRound[r], oxIntercomConnection::JOINS_AT_A_TIME + 1u) << "round " << r;
+}
+
+// The replies to a search come in over a while, sooner after one search than
+// after the one before. Those left outside the full table still get their
+// places at every search, not only at every other one.
+TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepliesCome)
+{
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
+    // A small table keeps the test short; the rules are those of a full
+    // one of any size.
+    constexpr int LIMIT = 96;
+    constexpr int CROWD = 3 * LIMIT;
+    connection->SetLocatedLimit(LIMIT);
+
+    // The crowd answers each search 200 ms after it, or at once, turn about.
+    std::vector<std::size_t> placesPerSearch;
+    int searches = 0;
+    int answerIn = -1;
+    auto tick = [&] {
+        clock.Advance(100);
+        connection->Tick(100);
+        for (const SentDatagram& d : sink.Take())
+            if (IsSearch(d))
+            {
+                ++searches;
+                answerIn = searches % 2 ? 3 : 1;
+            }
+        if (answerIn > 0 && --answerIn == 0)
+        {
+            const std::size_t before = crowd.forgotten.size();
+            for (int n = 1; n <= CROWD; ++n)
+                crowd.Answer(n);
+            placesPerSearch.push_back(crowd.forgotten.size() - before);
+        }
+        FlushPendingEvents();
+    };
+    // The table fills at the first search and turns the rest away; their
+    // places come from the second on, as the crowd's joins fail.
+    constexpr std::size_t SEARCHES = 1 + 2 * LIMIT / oxIntercomConnection::WAITING_PLACES_PER_SEARCH;
+    for (int i = 0; i < 2000 && placesPerSearch.size() < SEARCHES; ++i)
+        tick();
+    ASSERT_EQ(placesPerSearch.size(), SEARCHES);
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+    EXPECT_EQ(placesPerSearch[0], 0u);
+    for (std::size_t r = 1; r < placesPerSearch.size(); ++r)
+    {
+        EXPECT_GT(placesPerSearch[r], 0u) << "search " << r;
+        EXPECT_LE(placesPerSearch[r], oxIntercomConnection::WAITING_PLACES_PER_SEARCH) << "search " << r;
+    }
 }
 
 } // namespace
