@@ -43,6 +43,9 @@ public:
     void Claimed(const Cid& cid, std::int64_t nowMs);
     // It lost its place to another.
     void LostPlace(const Cid& cid, std::int64_t nowMs);
+    // It proved to be a device (it had a session): it neither waits nor is
+    // held back, now or when it answers again after losing its place.
+    void Forget(const Cid& cid) { m_Waiting.erase(cid); }
 
     bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
     std::size_t GetWaitingCount() const { return m_Waiting.size(); }

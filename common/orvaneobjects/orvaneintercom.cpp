@@ -313,6 +313,9 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
         return result;
     if (status == 1)
     {
+        if (bxAcnSdtOutboundChannel* channel = GetChannel())
+            if (auto* connection = dynamic_cast<oxIntercomConnection*>(channel->GetLocalComponent()))
+                connection->SessionCameUp(GetInfo().m_Cid);
         RecountDataReadsOnConnect();
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
                                  DMP_ADDR_USER_SLOT_COUNT, DMP_ADDR_CONFIG_TIMESTAMP, DMP_ADDR_CONFIG_NAME})
@@ -1293,7 +1296,10 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         ForgetLocated(next.data());
         if (cid)
             m_Places.Claimed(claimant, now);
-        m_Places.LostPlace(next, now);
+        if (m_HadSession.erase(next))
+            m_Places.Forget(next);
+        else
+            m_Places.LostPlace(next, now);
         delete record;
         forgotten.Post();
         return true;
@@ -1303,12 +1309,25 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
     return false;
 }
 
+void oxIntercomConnection::SessionCameUp(const std::uint8_t* cid)
+{
+    if (!cid)
+        return;
+    Cid key;
+    std::memcpy(key.data(), cid, key.size());
+    m_Places.Forget(key);
+    // Only for a record in the table: bounded as the table is.
+    if (m_LocatedByCid.count(key))
+        m_HadSession.insert(key);
+}
+
 void oxIntercomConnection::DeleteAllComponents()
 {
     oxIntercomComponentList located;
     located.swap(m_Located);
     m_LocatedByCid.clear();
     m_LocatedAt.clear();
+    m_HadSession.clear();
     for (oxIntercomComponent* component : located)
     {
         ForgetLocated(component->GetInfo().m_Cid);

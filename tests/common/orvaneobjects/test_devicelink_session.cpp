@@ -227,6 +227,7 @@ public:
             }
             else if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.GetComponent())
                 ++m_Located;
+            e.Skip(); // a test may listen too
         });
     }
 
@@ -468,6 +469,95 @@ TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepl
         EXPECT_GT(placesPerSearch[r], 0u) << "search " << r;
         EXPECT_LE(placesPerSearch[r], oxIntercomConnection::WAITING_PLACES_PER_SEARCH) << "search " << r;
     }
+}
+
+// A device in session among more components than the located table holds
+// goes away, and the operator removes the lost device, so that its record
+// is the first to make way. When it comes back it is a device that had a
+// session, not one of the silent crowd: it gets a place and joins within
+// seconds, not after the crowd's ten minutes.
+TEST_F(SessionLinkTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturnsToAFullTable)
+{
+    constexpr int LIMIT = 96;
+    connection->SetLocatedLimit(LIMIT);
+    // The frame's part for the device: it is made, and joins, when located.
+    bool located = false;
+    frame.Bind(bxEVT_ACN, [&](bxAcnEvent& e) {
+        if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.m_Info.IsCid(Link().GetInfo().m_Cid))
+            located = true;
+        e.Skip();
+    });
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            FlushPendingEvents();
+            return located;
+        },
+        30));
+    connection->AddComponent(&Link());
+    ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
+    const Bytes reply = LocatorReplyAmong(fromDevice);
+    ASSERT_FALSE(reply.empty());
+    SilentCrowd crowd(*connection, frame, reply);
+
+    int searches = 0;
+    auto tick = [&] {
+        clock.Advance(100);
+        connection->Tick(100);
+        sim->Tick(100);
+        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+        {
+            const std::vector<SentDatagram> sent = sink.Take();
+            if (std::any_of(sent.begin(), sent.end(), IsSearch))
+            {
+                ++searches;
+                for (int n = 1; n <= 3 * LIMIT; ++n)
+                    crowd.Answer(n);
+            }
+            for (const SentDatagram& d : sent)
+                if (!networkCut)
+                    sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+            std::vector<Bytes> batch;
+            batch.swap(toStack);
+            if (networkCut)
+                continue;
+            for (const Bytes& b : batch)
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+        }
+        FlushPendingEvents();
+        if (located && !connection->HasComponent(Link().GetInfo().m_Cid))
+            connection->AddComponent(&Link());
+        located = false;
+    };
+    auto ticksUntil = [&](const std::function<bool()>& done, int maxTicks) {
+        for (int i = 0; i < maxTicks && !done(); ++i)
+            tick();
+        return done();
+    };
+    // The crowd fills the table beside the device and starts taking turns.
+    ASSERT_TRUE(ticksUntil([&] { return searches >= 3; }, 200));
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+    ASSERT_TRUE(InSession());
+
+    // Away: lost, and removed as the operator's "Remove Lost Devices" does,
+    // the device object with it.
+    networkCut = true;
+    ASSERT_TRUE(ticksUntil([&] { return Link().GetStatus() != bxAcnRemoteComponentSdt::CONNECTED; }, 100));
+    const bxAcnComponentInfo info = Link().GetInfo();
+    connection->RemoveComponent(&Link());
+    delete device;
+    device = new oxOrvaneDevice(nullptr, &info);
+    const std::size_t forgottenBefore = crowd.forgotten.size();
+    ASSERT_TRUE(ticksUntil([&] { return searches >= 6; }, 200));
+    ASSERT_TRUE(std::any_of(crowd.forgotten.begin() + static_cast<std::ptrdiff_t>(forgottenBefore),
+                            crowd.forgotten.end(),
+                            [&](const SilentCrowd::Cid& cid) { return info.IsCid(cid.data()); }))
+        << "its record made way";
+
+    // Back.
+    networkCut = false;
+    const std::int64_t back = clock.MonotonicMs();
+    EXPECT_TRUE(ticksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
+    EXPECT_LT(clock.MonotonicMs() - back, 10000) << "heard at the next search, and joined at once";
 }
 
 } // namespace
