@@ -471,36 +471,31 @@ TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepl
     }
 }
 
-// A device in session among more components than the located table holds
-// goes away, and the operator removes the lost device, so that its record
-// is the first to make way. When it comes back it is a device that had a
-// session, not one of the silent crowd: it gets a place and joins within
-// seconds, not after the crowd's ten minutes.
-TEST_F(SessionLinkTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturnsToAFullTable)
+// A located table of LIMIT places (small, to keep the tests short: the rules
+// are those of a full table of any size), a crowd three times as large that
+// answers every search before the device and never a JOIN, and the device.
+// The frame's part for the device is played here: it is made, and joins,
+// when located, unless the test holds it back.
+class FullTableTest : public SessionLinkTest
 {
-    constexpr int LIMIT = 96;
-    connection->SetLocatedLimit(LIMIT);
-    // The frame's part for the device: it is made, and joins, when located.
-    bool located = false;
-    frame.Bind(bxEVT_ACN, [&](bxAcnEvent& e) {
-        if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.m_Info.IsCid(Link().GetInfo().m_Cid))
-            located = true;
-        e.Skip();
-    });
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            FlushPendingEvents();
-            return located;
-        },
-        30));
-    connection->AddComponent(&Link());
-    ASSERT_TRUE(StepUntil([&] { return InSession(); }, 100));
-    const Bytes reply = LocatorReplyAmong(fromDevice);
-    ASSERT_FALSE(reply.empty());
-    SilentCrowd crowd(*connection, frame, reply);
+protected:
+    static constexpr int LIMIT = 96;
 
-    int searches = 0;
-    auto tick = [&] {
+    FullTableTest()
+    {
+        connection->SetLocatedLimit(LIMIT);
+        frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.m_Info.IsCid(Link().GetInfo().m_Cid))
+                m_DeviceLocated = true;
+            e.Skip();
+        });
+    }
+
+    // The device's first reply is the pattern of the crowd's.
+    void MakeCrowd(const Bytes& reply) { crowd = std::make_unique<SilentCrowd>(*connection, frame, reply); }
+
+    void Tick()
+    {
         clock.Advance(100);
         connection->Tick(100);
         sim->Tick(100);
@@ -510,54 +505,122 @@ TEST_F(SessionLinkTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturnsToAF
             if (std::any_of(sent.begin(), sent.end(), IsSearch))
             {
                 ++searches;
-                for (int n = 1; n <= 3 * LIMIT; ++n)
-                    crowd.Answer(n);
+                if (crowd && crowdAnswers)
+                    for (int n = 1; n <= 3 * LIMIT; ++n)
+                        crowd->Answer(n);
             }
             for (const SentDatagram& d : sent)
                 if (!networkCut)
                     sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
             std::vector<Bytes> batch;
             batch.swap(toStack);
+            fromDevice.insert(fromDevice.end(), batch.begin(), batch.end());
             if (networkCut)
                 continue;
             for (const Bytes& b : batch)
                 connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
         }
         FlushPendingEvents();
-        if (located && !connection->HasComponent(Link().GetInfo().m_Cid))
+        if (m_DeviceLocated && makeDevice && !connection->HasComponent(Link().GetInfo().m_Cid))
             connection->AddComponent(&Link());
-        located = false;
-    };
-    auto ticksUntil = [&](const std::function<bool()>& done, int maxTicks) {
+        m_DeviceLocated = false;
+    }
+    bool TicksUntil(const std::function<bool()>& done, int maxTicks)
+    {
         for (int i = 0; i < maxTicks && !done(); ++i)
-            tick();
+            Tick();
         return done();
-    };
+    }
+    // The device's row goes, and the device object with it, as the
+    // operator's removals do; a new one is made when it is located again.
+    void RemoveDevice()
+    {
+        const bxAcnComponentInfo info = Link().GetInfo();
+        connection->RemoveComponent(&Link());
+        delete device;
+        device = new oxOrvaneDevice(nullptr, &info);
+    }
+    // "Remove All Devices": every row and every located record.
+    void RemoveAll()
+    {
+        RemoveDevice();
+        crowd->made.clear();
+        connection->DeleteAllComponents();
+    }
+    bool Forgotten(std::size_t since, const std::uint8_t* cid) const
+    {
+        return std::any_of(crowd->forgotten.begin() + static_cast<std::ptrdiff_t>(since), crowd->forgotten.end(),
+                           [&](const SilentCrowd::Cid& c) { return std::equal(c.begin(), c.end(), cid); });
+    }
+
+    std::unique_ptr<SilentCrowd> crowd;
+    int searches = 0;
+    bool crowdAnswers = true;
+    bool makeDevice = true;
+
+private:
+    bool m_DeviceLocated = false;
+};
+
+// A device in session among more components than the located table holds
+// goes away, and the operator removes the lost device, so that its record
+// is the first to make way. When it comes back it is a device that had a
+// session, not one of the silent crowd: it gets a place and joins within
+// seconds, not after the crowd's ten minutes.
+TEST_F(FullTableTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturns)
+{
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
     // The crowd fills the table beside the device and starts taking turns.
-    ASSERT_TRUE(ticksUntil([&] { return searches >= 3; }, 200));
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 3; }, 200));
     ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
     ASSERT_TRUE(InSession());
 
-    // Away: lost, and removed as the operator's "Remove Lost Devices" does,
-    // the device object with it.
+    // Away: lost, and removed with "Remove Lost Devices".
     networkCut = true;
-    ASSERT_TRUE(ticksUntil([&] { return Link().GetStatus() != bxAcnRemoteComponentSdt::CONNECTED; }, 100));
-    const bxAcnComponentInfo info = Link().GetInfo();
-    connection->RemoveComponent(&Link());
-    delete device;
-    device = new oxOrvaneDevice(nullptr, &info);
-    const std::size_t forgottenBefore = crowd.forgotten.size();
-    ASSERT_TRUE(ticksUntil([&] { return searches >= 6; }, 200));
-    ASSERT_TRUE(std::any_of(crowd.forgotten.begin() + static_cast<std::ptrdiff_t>(forgottenBefore),
-                            crowd.forgotten.end(),
-                            [&](const SilentCrowd::Cid& cid) { return info.IsCid(cid.data()); }))
-        << "its record made way";
+    ASSERT_TRUE(TicksUntil([&] { return Link().GetStatus() != bxAcnRemoteComponentSdt::CONNECTED; }, 100));
+    RemoveDevice();
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 6; }, 200));
+    ASSERT_TRUE(Forgotten(forgottenBefore, Link().GetInfo().m_Cid)) << "its record made way";
 
     // Back.
     networkCut = false;
     const std::int64_t back = clock.MonotonicMs();
-    EXPECT_TRUE(ticksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
+    EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
     EXPECT_LT(clock.MonotonicMs() - back, 10000) << "heard at the next search, and joined at once";
+}
+
+// A component that lost its place is held back for a while. Should it then
+// have a session after all (the operator removed every device, and it came
+// back first), that hold is over: when every device is removed once more and
+// it finds the table full, it waits its turn like any other, not for the
+// rest of the old hold.
+TEST_F(FullTableTest, AHoldIsOverOnceTheComponentHadASession)
+{
+    // The device heard first, but not made a device (the frame holds it
+    // back); the crowd fills the table beside it, and its record makes way.
+    makeDevice = false;
+    ASSERT_TRUE(TicksUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return Forgotten(forgottenBefore, Link().GetInfo().m_Cid); }, 600))
+        << "its record made way";
+
+    // Every device removed; the device answers first and gets a session.
+    RemoveAll();
+    crowdAnswers = false;
+    makeDevice = true;
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+
+    // Every device removed once more; the crowd is heard first and fills
+    // the table. Its 2 * LIMIT left outside take their turns ahead of the
+    // device, a few a search.
+    RemoveAll();
+    crowdAnswers = true;
+    const std::int64_t removed = clock.MonotonicMs();
+    EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 600)) << "no session within a minute";
+    EXPECT_LT(clock.MonotonicMs() - removed, 50000) << "behind the crowd's turns, and no longer";
 }
 
 } // namespace
