@@ -13,6 +13,11 @@ void oxLocatedPlaces::StartIntervalIfDue(std::int64_t nowMs)
 {
     if (m_IntervalStarted && nowMs - m_IntervalStart < m_IntervalMs)
         return;
+    StartInterval(nowMs);
+}
+
+void oxLocatedPlaces::StartInterval(std::int64_t nowMs)
+{
     m_IntervalStarted = true;
     m_IntervalStart = nowMs;
     m_TakenInInterval = 0;

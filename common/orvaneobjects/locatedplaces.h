@@ -29,6 +29,12 @@ public:
     oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
                     std::size_t capacity);
 
+    // A search went out: the count of places given to those that waited
+    // starts afresh. The replies to one search come in over a while, and not
+    // always as soon after it as those to the search before: counted from
+    // the first place given, the interval could still run when the next
+    // round's replies come, and that round would get none.
+    void StartInterval(std::int64_t nowMs);
     // Whether this component may take a place now. Counts nothing.
     bool MayClaim(const Cid& cid, std::int64_t nowMs);
     // It got no place: from now on it is one that waits.
@@ -37,6 +43,9 @@ public:
     void Claimed(const Cid& cid, std::int64_t nowMs);
     // It lost its place to another.
     void LostPlace(const Cid& cid, std::int64_t nowMs);
+    // It proved to be a device (it had a session): it neither waits nor is
+    // held back, now or when it answers again after losing its place.
+    void Forget(const Cid& cid) { m_Waiting.erase(cid); }
 
     bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
     std::size_t GetWaitingCount() const { return m_Waiting.size(); }

@@ -353,6 +353,9 @@ unsigned oxIntercomComponent::OnSessionStatus(int status)
         return result;
     if (status == 1)
     {
+        if (bxAcnSdtOutboundChannel* channel = GetChannel())
+            if (auto* connection = dynamic_cast<oxIntercomConnection*>(channel->GetLocalComponent()))
+                connection->SessionCameUp(GetInfo().m_Cid);
         RecountDataReadsOnConnect();
         for (uint32_t address : {DMP_ADDR_DEVICE_WORD, DMP_ADDR_DEVICE_TYPE, DMP_ADDR_DEVICE_NAME,
                                  DMP_ADDR_USER_SLOT_COUNT, DMP_ADDR_CONFIG_TIMESTAMP, DMP_ADDR_CONFIG_NAME})
@@ -1205,7 +1208,11 @@ oxIntercomComponent* oxIntercomConnection::GetBroadcast() const
 void oxIntercomConnection::OnTick(unsigned ms)
 {
     m_MayMakeWayTaken = false;
+    const bool searching = ms >= GetSearchCountdown();
     bxAcnLocalComponentWithLocator::OnTick(ms);
+    // Those that waited get their places a search at a time.
+    if (searching)
+        m_Places.StartInterval(bxGetClock().MonotonicMs());
 }
 
 bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
@@ -1322,7 +1329,10 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         ForgetLocated(next.data());
         if (cid)
             m_Places.Claimed(claimant, now);
-        m_Places.LostPlace(next, now);
+        if (m_HadSession.erase(next))
+            m_Places.Forget(next);
+        else
+            m_Places.LostPlace(next, now);
         delete record;
         forgotten.Post();
         return true;
@@ -1332,12 +1342,25 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
     return false;
 }
 
+void oxIntercomConnection::SessionCameUp(const std::uint8_t* cid)
+{
+    if (!cid)
+        return;
+    Cid key;
+    std::memcpy(key.data(), cid, key.size());
+    m_Places.Forget(key);
+    // Only for a record in the table: bounded as the table is.
+    if (m_LocatedByCid.count(key))
+        m_HadSession.insert(key);
+}
+
 void oxIntercomConnection::DeleteAllComponents()
 {
     oxIntercomComponentList located;
     located.swap(m_Located);
     m_LocatedByCid.clear();
     m_LocatedAt.clear();
+    m_HadSession.clear();
     for (oxIntercomComponent* component : located)
     {
         ForgetLocated(component->GetInfo().m_Cid);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class bxAcnEvent;
@@ -277,6 +278,11 @@ public:
     // oxLocatedPlaces).
     bool MakeRoomForLocated(const std::uint8_t* cid) override;
     void DeleteAllComponents();
+    // A session with the component of this CID came up: it is a device, not
+    // one of a crowd that never joins. Should its record make way later (the
+    // operator removed the lost device), it is not held back when it
+    // answers again, but heard as new.
+    void SessionCameUp(const std::uint8_t* cid);
 
     static constexpr std::int64_t EVICTED_HOLD_MS = 10 * 60000;
     // One turn of the join places: a device heard among a crowd that waits
@@ -300,6 +306,8 @@ private:
     // The components turned away or forgotten, and which of them may take
     // a place at another's cost.
     oxLocatedPlaces m_Places;
+    // The records whose components had a session.
+    std::set<Cid> m_HadSession;
     // The components that may make way, taken once a tick (the joins fail
     // and the devices go between ticks), the next to go at the back: a
     // flood of new components costs one walk over the records a tick, not

@@ -227,6 +227,7 @@ public:
             }
             else if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.GetComponent())
                 ++m_Located;
+            e.Skip(); // a test may listen too
         });
     }
 
@@ -280,9 +281,11 @@ Bytes LocatorReplyAmong(const std::vector<Bytes>& sent)
     return reply;
 }
 
+// The session's wrappers go to the same group and port: the locator's root
+// vector tells a search apart.
 bool IsSearch(const SentDatagram& d)
 {
-    return d.address == 0xEFFFFFFD && d.port == 5568;
+    return d.address == 0xEFFFFFFD && d.port == 5568 && d.RootVector() == 0xFF001234;
 }
 
 // A full located table (thousands of components that answer searches but
@@ -415,6 +418,209 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     EXPECT_TRUE(InSession());
     for (std::size_t r = 1; r < evictedPerRound.size(); ++r)
         EXPECT_LE(evictedPerRound[r], oxIntercomConnection::JOINS_AT_A_TIME + 1u) << "round " << r;
+}
+
+// The replies to a search come in over a while, sooner after one search than
+// after the one before. Those left outside the full table still get their
+// places at every search, not only at every other one.
+TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepliesCome)
+{
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
+    // A small table keeps the test short; the rules are those of a full
+    // one of any size.
+    constexpr int LIMIT = 96;
+    constexpr int CROWD = 3 * LIMIT;
+    connection->SetLocatedLimit(LIMIT);
+
+    // The crowd answers each search 200 ms after it, or at once, turn about.
+    std::vector<std::size_t> placesPerSearch;
+    int searches = 0;
+    int answerIn = -1;
+    auto tick = [&] {
+        clock.Advance(100);
+        connection->Tick(100);
+        for (const SentDatagram& d : sink.Take())
+            if (IsSearch(d))
+            {
+                ++searches;
+                answerIn = searches % 2 ? 3 : 1;
+            }
+        if (answerIn > 0 && --answerIn == 0)
+        {
+            const std::size_t before = crowd.forgotten.size();
+            for (int n = 1; n <= CROWD; ++n)
+                crowd.Answer(n);
+            placesPerSearch.push_back(crowd.forgotten.size() - before);
+        }
+        FlushPendingEvents();
+    };
+    // The table fills at the first search and turns the rest away; their
+    // places come from the second on, as the crowd's joins fail.
+    constexpr std::size_t SEARCHES = 1 + 2 * LIMIT / oxIntercomConnection::WAITING_PLACES_PER_SEARCH;
+    for (int i = 0; i < 2000 && placesPerSearch.size() < SEARCHES; ++i)
+        tick();
+    ASSERT_EQ(placesPerSearch.size(), SEARCHES);
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+    EXPECT_EQ(placesPerSearch[0], 0u);
+    for (std::size_t r = 1; r < placesPerSearch.size(); ++r)
+    {
+        EXPECT_GT(placesPerSearch[r], 0u) << "search " << r;
+        EXPECT_LE(placesPerSearch[r], oxIntercomConnection::WAITING_PLACES_PER_SEARCH) << "search " << r;
+    }
+}
+
+// A located table of LIMIT places (small, to keep the tests short: the rules
+// are those of a full table of any size), a crowd three times as large that
+// answers every search before the device and never a JOIN, and the device.
+// The frame's part for the device is played here: it is made, and joins,
+// when located, unless the test holds it back.
+class FullTableTest : public SessionLinkTest
+{
+protected:
+    static constexpr int LIMIT = 96;
+
+    FullTableTest()
+    {
+        connection->SetLocatedLimit(LIMIT);
+        frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
+            if (e.GetCode() == bxAcnEvent::COMPONENT_LOCATED && e.m_Info.IsCid(Link().GetInfo().m_Cid))
+                m_DeviceLocated = true;
+            e.Skip();
+        });
+    }
+
+    // The device's first reply is the pattern of the crowd's.
+    void MakeCrowd(const Bytes& reply) { crowd = std::make_unique<SilentCrowd>(*connection, frame, reply); }
+
+    void Tick()
+    {
+        clock.Advance(100);
+        connection->Tick(100);
+        sim->Tick(100);
+        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+        {
+            const std::vector<SentDatagram> sent = sink.Take();
+            if (std::any_of(sent.begin(), sent.end(), IsSearch))
+            {
+                ++searches;
+                if (crowd && crowdAnswers)
+                    for (int n = 1; n <= 3 * LIMIT; ++n)
+                        crowd->Answer(n);
+            }
+            for (const SentDatagram& d : sent)
+                if (!networkCut)
+                    sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+            std::vector<Bytes> batch;
+            batch.swap(toStack);
+            fromDevice.insert(fromDevice.end(), batch.begin(), batch.end());
+            if (networkCut)
+                continue;
+            for (const Bytes& b : batch)
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+        }
+        FlushPendingEvents();
+        if (m_DeviceLocated && makeDevice && !connection->HasComponent(Link().GetInfo().m_Cid))
+            connection->AddComponent(&Link());
+        m_DeviceLocated = false;
+    }
+    bool TicksUntil(const std::function<bool()>& done, int maxTicks)
+    {
+        for (int i = 0; i < maxTicks && !done(); ++i)
+            Tick();
+        return done();
+    }
+    // The device's row goes, and the device object with it, as the
+    // operator's removals do; a new one is made when it is located again.
+    void RemoveDevice()
+    {
+        const bxAcnComponentInfo info = Link().GetInfo();
+        connection->RemoveComponent(&Link());
+        delete device;
+        device = new oxOrvaneDevice(nullptr, &info);
+    }
+    // "Remove All Devices": every row and every located record.
+    void RemoveAll()
+    {
+        RemoveDevice();
+        crowd->made.clear();
+        connection->DeleteAllComponents();
+    }
+    bool Forgotten(std::size_t since, const std::uint8_t* cid) const
+    {
+        return std::any_of(crowd->forgotten.begin() + static_cast<std::ptrdiff_t>(since), crowd->forgotten.end(),
+                           [&](const SilentCrowd::Cid& c) { return std::equal(c.begin(), c.end(), cid); });
+    }
+
+    std::unique_ptr<SilentCrowd> crowd;
+    int searches = 0;
+    bool crowdAnswers = true;
+    bool makeDevice = true;
+
+private:
+    bool m_DeviceLocated = false;
+};
+
+// A device in session among more components than the located table holds
+// goes away, and the operator removes the lost device, so that its record
+// is the first to make way. When it comes back it is a device that had a
+// session, not one of the silent crowd: it gets a place and joins within
+// seconds, not after the crowd's ten minutes.
+TEST_F(FullTableTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturns)
+{
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
+    // The crowd fills the table beside the device and starts taking turns.
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 3; }, 200));
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+    ASSERT_TRUE(InSession());
+
+    // Away: lost, and removed with "Remove Lost Devices".
+    networkCut = true;
+    ASSERT_TRUE(TicksUntil([&] { return Link().GetStatus() != bxAcnRemoteComponentSdt::CONNECTED; }, 100));
+    RemoveDevice();
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 6; }, 200));
+    ASSERT_TRUE(Forgotten(forgottenBefore, Link().GetInfo().m_Cid)) << "its record made way";
+
+    // Back.
+    networkCut = false;
+    const std::int64_t back = clock.MonotonicMs();
+    EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
+    EXPECT_LT(clock.MonotonicMs() - back, 10000) << "heard at the next search, and joined at once";
+}
+
+// A component that lost its place is held back for a while. Should it then
+// have a session after all (the operator removed every device, and it came
+// back first), that hold is over: when every device is removed once more and
+// it finds the table full, it waits its turn like any other, not for the
+// rest of the old hold.
+TEST_F(FullTableTest, AHoldIsOverOnceTheComponentHadASession)
+{
+    // The device heard first, but not made a device (the frame holds it
+    // back); the crowd fills the table beside it, and its record makes way.
+    makeDevice = false;
+    ASSERT_TRUE(TicksUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return Forgotten(forgottenBefore, Link().GetInfo().m_Cid); }, 600))
+        << "its record made way";
+
+    // Every device removed; the device answers first and gets a session.
+    RemoveAll();
+    crowdAnswers = false;
+    makeDevice = true;
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+
+    // Every device removed once more; the crowd is heard first and fills
+    // the table. Its 2 * LIMIT left outside take their turns ahead of the
+    // device, a few a search.
+    RemoveAll();
+    crowdAnswers = true;
+    const std::int64_t removed = clock.MonotonicMs();
+    EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 600)) << "no session within a minute";
+    EXPECT_LT(clock.MonotonicMs() - removed, 50000) << "behind the crowd's turns, and no longer";
 }
 
 } // namespace
