@@ -702,11 +702,6 @@ std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInput
     }
     return CheckRoot(std::move(document), what, error);
 }
-
-wxString NoMemory(const wxString& what)
-{
-    return oxSettingsNoMemoryText(what);
-}
 }
 
 wxString oxSettingsNoMemoryText(const wxString& what)
@@ -753,7 +748,7 @@ std::unique_ptr<wxXmlDocument> oxReadSettingsDocument(const wxString& path, wxSt
     }
     catch (const std::bad_alloc&)
     {
-        error = NoMemory(path);
+        error = oxSettingsNoMemoryText(path);
         return nullptr;
     }
 }
@@ -768,7 +763,7 @@ std::unique_ptr<wxXmlDocument> oxParseSettingsDocument(const void* data, std::si
     }
     catch (const std::bad_alloc&)
     {
-        error = NoMemory(what);
+        error = oxSettingsNoMemoryText(what);
         return nullptr;
     }
 }

@@ -33,3 +33,8 @@ bx_add_test(windowmanager_test LABEL gui
   LIBS oxcommon X11)
 set_tests_properties(windowmanager_test PROPERTIES RUN_SERIAL TRUE)
 bx_add_font_scale_run(windowmanager_test 1.35)
+# Memory that runs out at a chosen allocation while a settings file is taken;
+# a program of its own, as it replaces the global operator new.
+bx_add_test(settingsfile_nomemory_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settingsfile_nomemory.cpp
+  LIBS oxcommon)

@@ -1,0 +1,139 @@
+// Memory that runs out while a file's generic setting is made: the file is
+// refused and the generic setting in memory stays the one in use, never an
+// instance made and deleted on the way. This program replaces the global
+// operator new so that one allocation of a chosen size can fail; the
+// sanitizer still sees every block through malloc and free.
+#include "common/settingsfile.h"
+
+#include "common/orvaneobjects/orvanegenericsetting.h"
+#include "tests/common/orvaneobjects/globalpools.h"
+
+#include <gtest/gtest.h>
+#include <wx/xml/xml.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+// The allocation of this size that fails, counted from 0; none when negative.
+std::size_t g_FailSize = 0;
+long g_FailAt = -1;
+
+void* Allocate(std::size_t size)
+{
+    if (g_FailAt >= 0 && size == g_FailSize && g_FailAt-- == 0)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+}
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return Allocate(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+namespace
+{
+class SettingsFileNoMemory : public bxtest::GlobalPoolsTest
+{
+protected:
+    ~SettingsFileNoMemory() override
+    {
+        g_FailAt = -1;
+        delete g_GenericSetting;
+        g_GenericSetting = nullptr;
+    }
+};
+
+// A file with two generic settings in one list (the later one counts), and
+// memory that runs out at the first, then the second generic setting made.
+TEST_F(SettingsFileNoMemory, GenericSettingMadeWhenMemoryRunsOutLeavesTheOneInUse)
+{
+    g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
+    g_GenericSetting->SetTechPincode(1111);
+    auto document = oxBuildSettingsDocument("layout");
+    wxXmlNode* list = nullptr;
+    for (wxXmlNode* child = document->GetRoot()->GetChildren(); child; child = child->GetNext())
+        if (child->GetName() == "GenericSettings")
+            list = child;
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, list->GetChildren());
+    list->AddChild(new wxXmlNode(*list->GetChildren()));
+    // The file's two elements: 2222, then 3333.
+    int pin = 2222;
+    int set = 0;
+    for (wxXmlNode* element = list->GetChildren(); element; element = element->GetNext(), pin += 1111)
+        for (wxXmlNode* category = element->GetChildren(); category; category = category->GetNext())
+            if (category->DeleteAttribute("Tech_Pincode"))
+            {
+                category->AddAttribute("Tech_Pincode", wxString::Format("%d", pin));
+                ++set;
+            }
+    ASSERT_EQ(2, set);
+
+    oxOrvaneGenericSetting* const inUse = g_GenericSetting;
+    long failAt = 0;
+    for (; failAt < 10; ++failAt)
+    {
+        SCOPED_TRACE(failAt);
+        g_FailSize = sizeof(oxOrvaneGenericSetting);
+        g_FailAt = failAt;
+        const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+        g_FailAt = -1;
+        if (!result.refused)
+            break;
+        ASSERT_EQ(inUse, g_GenericSetting);
+        EXPECT_EQ(1111u, g_GenericSetting->GetTechPincode());
+    }
+    EXPECT_GE(failAt, 1);
+    EXPECT_LT(failAt, 10);
+    ASSERT_NE(nullptr, g_GenericSetting);
+    EXPECT_EQ(3333u, g_GenericSetting->GetTechPincode());
+}
+}
