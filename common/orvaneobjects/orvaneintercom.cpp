@@ -407,6 +407,14 @@ bool oxIntercomComponent::IsBroadcastMember() const
     return BroadcastMember() == this;
 }
 
+bool oxIntercomComponent::SendToAllWritesChunks() const
+{
+    if (IsBroadcastMember())
+        return false;
+    const oxIntercomComponent* broadcast = BroadcastMember();
+    return broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_Offset < broadcast->m_Total;
+}
+
 void oxIntercomComponent::EndBroadcastUpload(uint32_t serial, uint8_t reload)
 {
     // The last chunk leaves with this tick, before anything the members
@@ -515,9 +523,11 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
                     if (!link->IsDmpOpen())
                         absent.emplace_back(link, link->GetLiveness());
                     // A device takes one image at a time: the chunks for
-                    // every device would be mixed into its own upload, so
-                    // that upload ends here.
-                    else if (link->m_Mode == TRANSFER_UPLOAD && link->m_Offset < link->m_Total)
+                    // every device would be mixed into its own upload, and
+                    // its download would be cut off by the start, so either
+                    // ends here.
+                    else if ((link->m_Mode == TRANSFER_UPLOAD && link->m_Offset < link->m_Total) ||
+                             link->m_Mode == TRANSFER_DOWNLOAD)
                         replaced.emplace_back(link, link->GetLiveness());
                 }
     m_Reload = reload ? 1 : 0;
@@ -531,7 +541,7 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
             if (oxOrvaneDevice* device = link->Device())
                 TellUploadFailed(*device, oxTransferFailure::NOT_CONNECTED);
     for (const auto& [link, token] : replaced)
-        if (!token.expired() && link->m_Mode == TRANSFER_UPLOAD)
+        if (!token.expired() && link->m_Mode != TRANSFER_IDLE)
             link->FailTransfer(oxTransferFailure::REPLACED_BY_SEND_TO_ALL);
     // A device that cannot take DMP messages now cannot take the start: the
     // upload fails at once rather than wait, unseen, for a session that may
@@ -543,13 +553,11 @@ bool oxIntercomComponent::StartUpload(const uint8_t* data, uint32_t size, bool r
     }
     // While a send to every device still writes its chunks they reach this
     // device too, and the two images would be mixed: nothing is written.
-    if (!IsBroadcastMember())
-        if (const oxIntercomComponent* broadcast = BroadcastMember();
-            broadcast && broadcast->m_Mode == TRANSFER_UPLOAD && broadcast->m_Offset < broadcast->m_Total)
-        {
-            FailTransfer(oxTransferFailure::SEND_TO_ALL_RUNNING);
-            return true;
-        }
+    if (SendToAllWritesChunks())
+    {
+        FailTransfer(oxTransferFailure::SEND_TO_ALL_RUNNING);
+        return true;
+    }
     // Answers still due for reads of an earlier transfer are not this one's.
     m_StaleDataReads = m_DataReadsOutstanding;
     WriteU32(DMP_ADDR_TRANSFER_CONTROL, 2);
@@ -566,6 +574,13 @@ void oxIntercomComponent::StartDownload()
     if (!IsDmpOpen())
     {
         FailTransfer(oxTransferFailure::NOT_CONNECTED);
+        return;
+    }
+    // Nor while a send to every device still writes its chunks: the start
+    // of the download would end the device's part of that send unseen.
+    if (SendToAllWritesChunks())
+    {
+        FailTransfer(oxTransferFailure::SEND_TO_ALL_RUNNING);
         return;
     }
     // The device answers reads in order: the answers still due for reads of

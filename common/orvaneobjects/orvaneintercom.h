@@ -181,6 +181,9 @@ private:
     // session's members; null otherwise.
     oxIntercomComponent* BroadcastMember() const;
     bool IsBroadcastMember() const;
+    // On a device's member: a send to every device still writes its chunks,
+    // which reach this device too.
+    bool SendToAllWritesChunks() const;
     // The end of an upload through the broadcast member: written to each
     // device that took the whole upload in its session.
     void EndBroadcastUpload(uint32_t serial, uint8_t reload);

@@ -1473,3 +1473,66 @@ TEST_F(TransferEndTest, ASendToAllAndAnUploadToOneDeviceAreNeverMixed)
     }
 }
 } // namespace
+
+namespace
+{
+// A send to every device and a download from one device that overlap on
+// that device: the device serves one transfer at a time, and the chunks for
+// every device reach it whatever it serves. The one that goes on completes
+// with the device holding the image sent to all; the download is told as
+// failed, by the device and with the reason, never completed or taken as
+// sent.
+TEST_F(TransferEndTest, ASendToAllAndADownloadFromOneDeviceAreNeverMixed)
+{
+    const Bytes held = IntercomTestDevice::MakeImage(0x4E6B2108, "Held", Bytes(6000, 0x78));
+    const Bytes forAll = IntercomTestDevice::MakeImage(0x4E6B2109, "For all", Bytes(6000, 0x79));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool allFirst; // else the download starts first
+        const char* told;
+    };
+    const Case cases[] = {
+        {"from one device while every device is sent to", true,
+         "The configuration is being sent to every device."},
+        {"to every device while one device is read", false, "A send to every device began before it was done."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage = held;
+        const int acceptedBefore = sim->uploadsAccepted;
+        auto start = [&](bool toAll) {
+            if (toAll)
+                ASSERT_TRUE(all->StartUpload(forAll.data(), static_cast<std::uint32_t>(forAll.size()), false));
+            else
+                Link().StartDownload();
+        };
+        start(c.allFirst);
+        StepUntil([] { return false; }, 3);
+        ASSERT_NE(c.allFirst ? all->GetTransferMode() : Link().GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE)
+            << "the first transfer is still under way";
+        start(!c.allFirst);
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE &&
+                       Link().GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE;
+            },
+            150));
+        FlushPendingEvents();
+
+        EXPECT_EQ(sim->uploadsAccepted, acceptedBefore + 1) << "the device did not take the send to all";
+        EXPECT_EQ(sim->storedImage, forAll);
+        EXPECT_EQ(all->GetTransferResult(), oxIntercomComponent::RESULT_DONE);
+        EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED) << "the download completed";
+        EXPECT_EQ(heard.uploadFailures, 0);
+        EXPECT_EQ(heard.downloadFailures, 1);
+        EXPECT_EQ(heard.texts, std::vector<wxString>{c.told});
+        EXPECT_EQ(heard.senders, std::vector<wxObject*>{device});
+    }
+}
+} // namespace
