@@ -456,10 +456,15 @@ void bxAcnRemoteComponentSdt::HandleSdtMessages(const std::uint8_t* data, std::s
         case bxSDT_ACK:
             if (hasValue && association == ourChannel)
             {
-                // The member holds every reliable wrapper up to this one.
-                if (!m_AckedAny || bxSdtSeqDiff(value, m_AckedReliableSeq) > 0)
+                // The member holds every reliable wrapper up to this one;
+                // a number past the newest wrapper sent is no such word.
+                const bool sent = !m_Outbound.Channel ||
+                                  bxSdtSeqDiff(value, m_Outbound.Channel->GetReliableSeq()) <= 0;
+                if (sent && (!m_AckedAny || bxSdtSeqDiff(value, m_AckedReliableSeq) > 0))
+                {
                     m_AckedReliableSeq = value;
-                m_AckedAny = true;
+                    m_AckedAny = true;
+                }
                 const bool first = m_Status == WAIT_FIRST_ACK;
                 if (first)
                 {

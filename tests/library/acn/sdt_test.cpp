@@ -2291,3 +2291,33 @@ TEST_F(SdtTest, JoinsRunSeveralAtATimeAndFailingOnesWaitLongerEachTime)
     for (const auto& m : silent)
         local->RemoveComponent(m.get());
 }
+
+// An ACK names the newest reliable wrapper the member holds. One that names
+// a wrapper not yet sent is not believed: the member would seem to hold data
+// it never got, and what waits for its acknowledgement (the end of an upload)
+// would end before the member has it. A true ACK after it still counts.
+TEST_F(SdtTest, AnAckNamingAWrapperNotYetSentIsNotBelieved)
+{
+    RecordingMember member(DeviceInfo());
+    Connect(member, 5000, 700, 30);
+    const std::uint32_t newest = local->GetChannel()->GetReliableSeq();
+    std::uint32_t total = 5002;
+    auto ack = [&](std::uint32_t value) {
+        WrapperFields w;
+        w.total = total++;
+        w.reliableSeq = 700;
+        Deliver(WrapperPdu(w, ClientBlock(OUR_MID_THERE, 1, 1, SdtMessage(bxSDT_ACK, true, value))));
+    };
+    ack(newest + 50);
+    const std::uint8_t data[] = {0x01, 0x02};
+    ASSERT_TRUE(member.SendSessionData(2, 0, data, sizeof data, true));
+    local->GetChannel()->PurgeCurrentBuffer();
+    const std::uint32_t carried = member.GetLastReliableSent();
+    ASSERT_NE(carried, 0u);
+    ASSERT_LE(carried, newest + 50) << "the ACK named this wrapper before it was sent";
+    EXPECT_FALSE(member.HasAcknowledged(carried)) << "taken on the word of an ACK from before it was sent";
+    EXPECT_EQ(member.GetStatus(), Status::CONNECTED) << "the ACK still keeps the session";
+
+    ack(carried);
+    EXPECT_TRUE(member.HasAcknowledged(carried));
+}
