@@ -43,6 +43,7 @@ wxTextAttr bxFilterComboCtrl::SuggestionStyle() const
 wxBEGIN_EVENT_TABLE(wxListViewComboPopup, wxListView)
     EVT_MOTION(wxListViewComboPopup::OnMotion)
     EVT_LEFT_DOWN(wxListViewComboPopup::OnLeftDown)
+    EVT_KEY_DOWN(wxListViewComboPopup::OnKeyDown)
 wxEND_EVENT_TABLE()
 
 bool wxListViewComboPopup::Create(wxWindow* parent)
@@ -79,6 +80,18 @@ void wxListViewComboPopup::OnMotion(wxMouseEvent& event)
         const bool inside = y >= rect.GetTop() && y <= rect.GetBottom();
         wxListView::Select(row, inside);
     }
+}
+
+void wxListViewComboPopup::OnKeyDown(wxKeyEvent& event)
+{
+    // The toolkit's combo hands the box's keys to the list; a list of its
+    // own kind closes on Escape, this one must do so itself.
+    if (event.GetKeyCode() == WXK_ESCAPE)
+    {
+        Dismiss();
+        return;
+    }
+    event.Skip();
 }
 
 void wxListViewComboPopup::OnLeftDown(wxMouseEvent& WXUNUSED(event))

@@ -31,6 +31,8 @@ public:
 
     void OnMotion(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    // Escape closes the box without a pick.
+    void OnKeyDown(wxKeyEvent& event);
 
     int GetPicked() const { return m_Value; }
 

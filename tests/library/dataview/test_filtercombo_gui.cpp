@@ -367,6 +367,34 @@ TEST_F(FilterComboTest, HistoryButtonWithoutHistoryOpensNoBox)
         control->GetHistoryCombo()->Dismiss();
 }
 
+// The history box opened by a real click on "v" closes again with a real
+// Escape, and picks nothing: the operator who opened it by mistake is not
+// left with a box that only a click elsewhere takes away.
+TEST_F(FilterComboTest, RealEscapeClosesTheHistoryBox)
+{
+    Make();
+    frame->Raise();
+    RunFor(200);
+    control->AddToHistory("Name=Anna");
+    control->AddToHistory("ID>2");
+    wxButton* button = control->GetHistoryButton();
+    wxUIActionSimulator input;
+    input.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+    RunFor(100);
+    input.MouseClick();
+    if (!RunUntil([this] { return control->GetHistoryCombo()->IsPopupShown(); }, 2000))
+        GTEST_SKIP() << "the display did not take the click";
+    RunFor(200);
+    input.Char(WXK_ESCAPE);
+    const bool closed = RunUntil([this] { return !control->GetHistoryCombo()->IsPopupShown(); }, 2000);
+    if (!closed)
+        control->GetHistoryCombo()->Dismiss();
+    EXPECT_TRUE(closed) << "Escape left the history box open";
+    RunFor(100);
+    EXPECT_TRUE(parent->applied.empty()) << "Escape picked a past filter";
+    EXPECT_EQ(text()->GetValue(), "");
+}
+
 // Real key presses through the display server: the field's own key
 // handling must not add a line break either.
 TEST_F(FilterComboTest, RealKeysTypeCompleteAndEnterWithoutABreak)
