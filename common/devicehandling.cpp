@@ -169,6 +169,11 @@ void RemoveDevicesOf(const std::set<std::array<std::uint8_t, 16>>& cids)
         auto* device = dynamic_cast<oxOrvaneDevice*>(object);
         if (!device || !device->GetComponent())
             continue;
+        // Its session may have come up since the removal was asked for (a
+        // forgotten record, or joins that kept failing, only tell of a
+        // component that never had one): a device in session stays.
+        if (device->GetComponent()->HasEverConnected())
+            continue;
         std::memcpy(key.data(), device->GetComponent()->GetInfo().m_Cid, key.size());
         if (cids.count(key))
             found.emplace_back(device, bxAsPropertySource(device)->GetLiveness());

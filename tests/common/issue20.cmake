@@ -15,6 +15,8 @@ bx_add_test(devicehandling_test LABEL unit
   LIBS oxcommon)
 bx_add_test(framedevices_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_framedevices_gui.cpp
+          ${PROJECT_SOURCE_DIR}/tests/common/orvaneobjects/intercomtestdevice.cpp
+          ${PROJECT_SOURCE_DIR}/tests/library/acn/testdevice.cpp ${PROJECT_SOURCE_DIR}/tests/library/acn/sdtpeer.cpp
   LIBS oxcommon)
 # The whole program against two simulated devices: a display (Xvfb) and
 # loopback only, in a private network namespace.

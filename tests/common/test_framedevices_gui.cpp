@@ -11,6 +11,8 @@
 #include "library/propertygridbaseclasses/categoryproperty.h"
 #include "library/propertygridbaseclasses/enumproperty.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "tests/library/acn/acntestsupport.h"
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
@@ -1551,6 +1553,136 @@ TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
         newcomersShown += info.IsCid(one.m_Cid) || info.IsCid(two.m_Cid) ? 1 : 0;
     }
     EXPECT_EQ(newcomersShown, 2);
+}
+
+// A device slow to start among more components than the locator holds: its
+// first join went unanswered, so its record may make way for a newcomer.
+// Should the device answer the join already on its way in the same burst,
+// its session is up before the loop hands the frame the forgotten record:
+// the row of a device in session stays, and so does its place in the
+// session.
+TEST_F(FrameLink, ADeviceInSessionBeforeItsForgottenRowGoesStays)
+{
+    Start();
+    bxtest::RecordingSink wire;
+    // The frame goes before the wire it says goodbye on.
+    struct CloseFirst
+    {
+        oxOrvaneControlFrame*& frame;
+        ~CloseFirst()
+        {
+            delete frame;
+            frame = nullptr;
+        }
+    } closeFirst{m_Frame};
+    ASSERT_TRUE(m_Frame->OpenConnection(&wire));
+    oxIntercomConnection* connection = m_Frame->GetConnection();
+    connection->SetLocatedLimit(1);
+    constexpr std::uint32_t DEVICE = 0x7F000002;
+    bxtest::TestDevice::DeviceConfig config;
+    bxtest::TestParseUuid(bxtest::TestDevice::INTERCOM_CLASS, config.dcid);
+    bxtest::TestParseUuid(CID_ONE, config.sdt.cid);
+    config.sdt.address = DEVICE;
+    config.sdt.port = 5568;
+    config.sdt.expirySeconds = 1;
+    std::vector<bxtest::Bytes> fromDevice;
+    bxtest::IntercomTestDevice sim(config, [&](std::uint32_t, std::uint16_t, const bxtest::Bytes& packet) {
+        fromDevice.push_back(packet);
+    });
+    bxtest::Bytes reply; // the device's locator reply
+    bool joinsAnswered = false;
+    std::vector<bxtest::SentDatagram> unanswered; // what the device did not take
+    // Hands what waits either way, without turning the event loop.
+    auto exchange = [&] {
+        for (int round = 0; round < 20 && (!wire.sent.empty() || !fromDevice.empty()); ++round)
+        {
+            for (const bxtest::SentDatagram& d : wire.Take())
+            {
+                if (joinsAnswered || d.RootVector() == 0xFF001234)
+                    sim.Receive(d.bytes.data(), d.bytes.size(), 0x7F000001, 40000);
+                else
+                    unanswered.push_back(d);
+            }
+            std::vector<bxtest::Bytes> batch;
+            batch.swap(fromDevice);
+            for (const bxtest::Bytes& b : batch)
+            {
+                if (b.size() > 38 && b[18] == 0xFF && b[19] == 0x00 && b[20] == 0x12 && b[21] == 0x34)
+                    reply = b;
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE, 5568);
+            }
+        }
+    };
+    auto tick = [&] {
+        connection->Tick(100);
+        sim.Tick(100);
+        exchange();
+        wxTheApp->ProcessPendingEvents();
+    };
+    bxAcnComponentInfo one, two;
+    one.SetCid(CID_ONE);
+    two.SetCid(CID_TWO);
+    auto deviceOne = [&]() -> oxOrvaneDevice* {
+        for (bxObjectWithProperties* object : *g_DevicePool->GetList())
+            if (auto* device = dynamic_cast<oxOrvaneDevice*>(object);
+                device && device->GetComponent()->GetInfo().IsCid(one.m_Cid))
+                return device;
+        return nullptr;
+    };
+    for (int i = 0; i < 100 && !connection->HasComponent(one.m_Cid); ++i)
+        tick();
+    ASSERT_TRUE(connection->HasComponent(one.m_Cid)) << "located, made a device and joining";
+    ASSERT_FALSE(reply.empty());
+    oxOrvaneDevice* device = deviceOne();
+    ASSERT_NE(device, nullptr);
+    const oxIntercomComponent* member = device->GetComponent();
+    // Its first join fails; the next one is on its way.
+    constexpr std::uint8_t SDT_JOIN = 4;
+    auto joinOnItsWay = [&] {
+        return std::any_of(unanswered.begin(), unanswered.end(),
+                           [&](const bxtest::SentDatagram& d) { return d.address == DEVICE && d.SdtVector() == SDT_JOIN; });
+    };
+    for (int i = 0; i < 200 && !(member->GetFailedJoins() >= 1 && joinOnItsWay()); ++i)
+    {
+        unanswered.clear();
+        tick();
+    }
+    ASSERT_EQ(member->GetFailedJoins(), 1u);
+    ASSERT_EQ(member->GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND);
+    ASSERT_TRUE(joinOnItsWay());
+
+    // One burst: a newcomer's reply takes the device's place, and the device
+    // answers the join on its way.
+    bxtest::Bytes newcomer = reply;
+    std::copy(two.m_Cid, two.m_Cid + 16, newcomer.begin() + 22);
+    connection->ReceiveDatagram(newcomer.data(), newcomer.size(), 0x7F000003, 5568);
+    ASSERT_TRUE(std::none_of(connection->GetLocatedComponents().begin(), connection->GetLocatedComponents().end(),
+                             [&](const oxIntercomComponent* c) { return c->GetInfo().IsCid(one.m_Cid); }))
+        << "the device's record made way";
+    joinsAnswered = true;
+    for (const bxtest::SentDatagram& d : unanswered)
+        sim.Receive(d.bytes.data(), d.bytes.size(), 0x7F000001, 40000);
+    exchange();
+    // The session is up a tick or two later: the timer runs them while the
+    // loop, busy with the flood, is not yet idle to hand on what was posted.
+    for (int i = 0; i < 5 && member->GetStatus() != bxAcnRemoteComponentSdt::CONNECTED; ++i)
+    {
+        connection->Tick(100);
+        sim.Tick(100);
+        exchange();
+    }
+    ASSERT_EQ(member->GetStatus(), bxAcnRemoteComponentSdt::CONNECTED);
+
+    // The loop turns: the forgotten record and the removals gathered for it.
+    for (int turn = 0; turn < 10; ++turn)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+    ASSERT_EQ(deviceOne(), device) << "the device in session keeps its row";
+    EXPECT_TRUE(connection->HasComponent(one.m_Cid));
+    EXPECT_EQ(device->GetStatus(), oxDEVICE_CONNECTED);
+    EXPECT_EQ(Count(), "1 Device Connected");
 }
 
 } // namespace
