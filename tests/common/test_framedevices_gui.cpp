@@ -455,6 +455,40 @@ protected:
         oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
         device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
     }
+    // Linked, with one device located and the image it sends of a
+    // configuration from elsewhere, "Tour" with user 7 "Floor"; the pool
+    // still holds that configuration.
+    void StartWithTourImage(oxOrvaneDevice*& device, std::vector<std::uint8_t>& image)
+    {
+        StartLinked();
+        Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+        device = Device(0);
+        AddUser(7, "Floor");
+        image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+        ASSERT_FALSE(image.empty());
+    }
+    // Saves a file whose one user is "Other"; 'path' is where.
+    void SaveOtherFile(wxString& path)
+    {
+        g_UserPool->Clear(true, true, true);
+        AddUser(1, "Other");
+        path = m_Home + "/shows/Other.ovx";
+        ASSERT_TRUE(m_Frame->SaveFile(path));
+    }
+    // Replaces the pool's users with "Own 1" to "Own 3".
+    static void AddOwnUsers()
+    {
+        g_UserPool->Clear(true, true, true);
+        for (unsigned int id = 1; id <= 3; ++id)
+            AddUser(id, wxString::Format("Own %u", id));
+    }
+    static std::vector<wxString> UserNames()
+    {
+        std::vector<wxString> names;
+        for (bxObjectWithProperties* user : *g_UserPool->GetList())
+            names.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
+        return names;
+    }
     static bool Shows(bxPropertyGrid* grid, bxObjectWithProperties* object)
     {
         const auto& objects = grid->GetObjects();
@@ -1170,15 +1204,10 @@ TEST_F(FrameLink, WhatATakenImageLeftOutIsToldOnceTheReceivePathReturns)
 // configuration it was started with and the downloaded one is current after.
 TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    for (unsigned int id = 1; id <= 3; ++id)
-        AddUser(id, wxString::Format("Own %u", id));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    AddOwnUsers();
 
     m_Frame->CallAfter([&] { Deliver(device, image); });
     const wxString own = m_Home + "/shows/Own.ovx";
@@ -1202,16 +1231,11 @@ TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
 // the lists must not replace what the command goes on to open or create.
 TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatTheyMake)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    AddUser(1, "Other");
-    const wxString other = m_Home + "/shows/Other.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(other));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    wxString other;
+    ASSERT_NO_FATAL_FAILURE(SaveOtherFile(other));
 
     struct Case
     {
@@ -1227,9 +1251,7 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);
-        g_UserPool->Clear(true, true, true);
-        for (unsigned int id = 1; id <= 3; ++id)
-            AddUser(id, wxString::Format("Own %u", id));
+        AddOwnUsers();
         const wxString own = m_Home + "/shows/Own.ovx";
         ASSERT_TRUE(m_Frame->SaveFile(own));
         // The file to open is the most recent entry.
@@ -1241,10 +1263,7 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
         wxTheApp->ProcessPendingEvents();
         bxtest::RunLoopFor(100);
 
-        std::vector<wxString> users;
-        for (bxObjectWithProperties* user : *g_UserPool->GetList())
-            users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
-        EXPECT_EQ(c.users, users);
+        EXPECT_EQ(c.users, UserNames());
         EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
         EXPECT_NE("Tour", m_Frame->GetCurrentName());
         // The file saved first holds the configuration it was saved with.
@@ -1280,16 +1299,11 @@ public:
 // when the window stays.
 TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    AddUser(1, "Other");
-    const wxString other = m_Home + "/shows/Other.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(other));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    wxString other;
+    ASSERT_NO_FATAL_FAILURE(SaveOtherFile(other));
     const wxString own = m_Home + "/shows/Own.ovx";
 
     struct Case
@@ -1310,9 +1324,7 @@ TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);
-        g_UserPool->Clear(true, true, true);
-        for (unsigned int id = 1; id <= 3; ++id)
-            AddUser(id, wxString::Format("Own %u", id));
+        AddOwnUsers();
         ASSERT_TRUE(m_Frame->SaveFile(own));
         // A mark that only a save of the shown configuration writes.
         UserWithId(3)->SetUserName("Own 3 edited");
@@ -1336,10 +1348,7 @@ TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
         }
         else
         {
-            std::vector<wxString> users;
-            for (bxObjectWithProperties* user : *g_UserPool->GetList())
-                users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
-            EXPECT_EQ(c.users, users);
+            EXPECT_EQ(c.users, UserNames());
             EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
         }
         // The file holds what was shown when the question was asked.
