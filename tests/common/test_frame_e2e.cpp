@@ -435,13 +435,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
         });
         return n;
     };
-    auto failuresTold = [&] {
-        std::vector<wxString> out;
-        for (const auto& shown : m_Prompt.shown)
-            if (shown.caption == "Sending configuration to devices")
-                out.push_back(shown.message);
-        return out;
-    };
+    auto failuresTold = [&] { return m_Prompt.MessagesWithCaption("Sending configuration to devices"); };
     m_Prompt.shown.clear();
     Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
     ASSERT_TRUE(WaitFor([&] { return chunksTaken() >= 5; }, 20000));
@@ -575,10 +569,7 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     const bool whole = WaitFor(
         [&] { return holdTheShow() == DEVICES && all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
         120000);
-    std::vector<wxString> told;
-    for (const auto& shown : m_Prompt.shown)
-        if (shown.caption == "Sending configuration to devices")
-            told.push_back(shown.message);
+    const std::vector<wxString> told = m_Prompt.MessagesWithCaption("Sending configuration to devices");
     EXPECT_TRUE(whole) << holdTheShow() << " of " << DEVICES << " devices hold the show"
                        << (told.empty() ? wxString() : "; told: " + told[0]);
     EXPECT_TRUE(told.empty()) << told[0];

@@ -734,13 +734,7 @@ TEST_F(FrameLink, ASendToAllNamesEachDeviceThatDoesNotEndWithItOnce)
         Session(Device(i), bxAcnEvent::SESSION_CONNECTED);
     }
     oxIntercomComponent* all = m_Frame->GetConnection()->GetBroadcast();
-    const auto failuresTold = [this] {
-        std::vector<wxString> out;
-        for (const auto& shown : m_Prompt.shown)
-            if (shown.caption == "Sending configuration to devices")
-                out.push_back(shown.message);
-        return out;
-    };
+    const auto failuresTold = [this] { return m_Prompt.MessagesWithCaption("Sending configuration to devices"); };
     m_Prompt.shown.clear();
     m_SendAnswer = oxSEND_TO_ALL;
     Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
