@@ -75,6 +75,20 @@ std::string Carried()
     return out;
 }
 
+// Groups 1 to 'groups' and users 1 to 'users', each user with a group on
+// every one of its 32 channels: a show whose image takes seconds to send.
+void AddLargeShow(unsigned groups, unsigned users)
+{
+    for (unsigned g = 1; g <= groups; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= users; ++u)
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 32; ++c)
+            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % groups) + 1;
+    }
+}
+
 class FrameEndToEnd : public bxtest::MainFrameTest
 {
 };
@@ -393,14 +407,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
 
     // A configuration whose upload takes several seconds.
     Start();
-    for (unsigned g = 1; g <= 4; ++g)
-        oxtest::AddGroup(g, wxString::Format("Group %u", g));
-    for (unsigned u = 1; u <= 400; ++u)
-    {
-        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
-        for (int c = 0; c < 32; ++c)
-            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 4) + 1;
-    }
+    AddLargeShow(4, 400);
     m_Frame->NewTimeStamp();
     const wxString show = m_Home + "/shows/Cut Show.ovx";
     ASSERT_TRUE(m_Frame->SaveFile(show));
@@ -514,14 +521,7 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
 
     // A show whose image takes many seconds to send.
     Start();
-    for (unsigned g = 1; g <= 8; ++g)
-        oxtest::AddGroup(g, wxString::Format("Group %u", g));
-    for (unsigned u = 1; u <= 600; ++u)
-    {
-        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
-        for (int c = 0; c < 32; ++c)
-            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 8) + 1;
-    }
+    AddLargeShow(8, 600);
     m_Frame->NewTimeStamp();
     const wxString show = m_Home + "/shows/Lossy Show.ovx";
     ASSERT_TRUE(m_Frame->SaveFile(show));
