@@ -429,6 +429,19 @@ protected:
             wxMilliSleep(5);
         }
     }
+    // The CID of the n-th of many located devices.
+    static wxString ManyCid(int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); }
+    // Devices 1 to 'count' located (on 127.1.x.y) and made. Taken in one
+    // bulk change only to spare the test's time; the frame makes the
+    // devices a slice at a time, between turns of the loop.
+    void LocateMany(int count)
+    {
+        g_DevicePool->BeginUpdate();
+        for (int n = 1; n <= count; ++n)
+            Locate(ManyCid(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+        UntilMade(static_cast<std::size_t>(count));
+        g_DevicePool->EndUpdate();
+    }
     // A device's reply, straight into its member's decoder.
     static void Reply(oxOrvaneDevice* device, std::uint32_t address, const bxtest::Bytes& data,
                       std::uint8_t vector = 3)
@@ -1417,14 +1430,7 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     m_Frame->Show();
     constexpr int located = 3000;
     constexpr int dropped = 400;
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
-    // Taken in one bulk change only to spare the test's time; the frame
-    // makes the devices a slice at a time, between turns of the loop.
-    g_DevicePool->BeginUpdate();
-    for (int n = 1; n <= located; ++n)
-        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
-    UntilMade(located);
-    g_DevicePool->EndUpdate();
+    LocateMany(located);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
     oxOrvaneDevice* connected = Device(dropped); // not among those dropped
     Session(connected, bxAcnEvent::SESSION_CONNECTED);
@@ -1441,7 +1447,7 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     {
         bxAcnEvent forgotten(m_Frame->GetConnection());
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
-        forgotten.m_Info.SetCid(cidText(n));
+        forgotten.m_Info.SetCid(ManyCid(n));
         forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         wxQueueEvent(m_Frame, forgotten.Clone());
     }
@@ -1465,12 +1471,11 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
 {
     StartLinked();
     constexpr int located = 400;
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
     for (int n = 1; n <= located; ++n)
     {
         bxAcnEvent event(m_Frame->GetConnection());
         event.SetCode(bxAcnEvent::COMPONENT_LOCATED);
-        event.m_Info.SetCid(cidText(n));
+        event.m_Info.SetCid(ManyCid(n));
         event.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         event.m_Info.m_AddressCount = 1;
         event.m_Info.m_Addresses[0] = 0x7F010000 + static_cast<std::uint32_t>(n);
@@ -1488,7 +1493,7 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
     for (int n = 1; n <= located; ++n)
     {
         bxAcnComponentInfo expected;
-        expected.SetCid(cidText(n));
+        expected.SetCid(ManyCid(n));
         inOrder += Device(static_cast<std::size_t>(n - 1))->GetComponent()->GetInfo().IsCid(expected.m_Cid) ? 1 : 0;
     }
     EXPECT_EQ(inOrder, located);
@@ -1504,12 +1509,7 @@ TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
     StartLinked();
     constexpr int located = 3000;
     ASSERT_EQ(g_DevicePool->GetMaxCount(), located);
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
-    g_DevicePool->BeginUpdate();
-    for (int n = 1; n <= located; ++n)
-        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
-    UntilMade(located);
-    g_DevicePool->EndUpdate();
+    LocateMany(located);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
 
     // Two newcomers in one burst, each in the room of a forgotten one, as
@@ -1519,7 +1519,7 @@ TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
     {
         bxAcnEvent forgotten(m_Frame->GetConnection());
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
-        forgotten.m_Info.SetCid(cidText(i + 1));
+        forgotten.m_Info.SetCid(ManyCid(i + 1));
         forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         wxQueueEvent(m_Frame, forgotten.Clone());
         bxAcnEvent event(m_Frame->GetConnection());
