@@ -164,10 +164,7 @@ SdtTestPeer::Config PeerConfig(std::uint8_t expirySeconds)
 // The simulated device as the program's side knows it.
 bxAcnComponentInfo PeerInfo()
 {
-    bxAcnComponentInfo info;
-    info.SetCid(DEVICE_CID);
-    info.m_Addresses[0] = PEER_ADDRESS;
-    info.m_AddressCount = 1;
+    bxAcnComponentInfo info = DeviceInfo(DEVICE_CID, PEER_ADDRESS);
     info.m_Port = PEER_PORT;
     return info;
 }
