@@ -75,6 +75,37 @@ std::string Carried()
     return out;
 }
 
+// A simulated intercom device at 'address', port 5569, that ends a session
+// after 'expirySeconds' of silence and shows 'firstText'.
+void AddIntercomDevice(TestDeviceRunner& runner, const std::string& cid, std::uint32_t address,
+                       std::uint8_t expirySeconds, const std::string& firstText)
+{
+    TestDevice::DeviceConfig config;
+    bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+    bxtest::TestParseUuid(cid, config.sdt.cid);
+    config.sdt.address = address;
+    config.sdt.port = 5569;
+    config.sdt.expirySeconds = expirySeconds;
+    config.firstText = firstText;
+    runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+        return std::make_unique<IntercomTestDevice>(c, std::move(send));
+    });
+}
+
+// Groups 1 to 'groups' and users 1 to 'users', each user with a group on
+// every one of its 32 channels: a show whose image takes seconds to send.
+void AddLargeShow(unsigned groups, unsigned users)
+{
+    for (unsigned g = 1; g <= groups; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    for (unsigned u = 1; u <= users; ++u)
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 32; ++c)
+            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % groups) + 1;
+    }
+}
+
 class FrameEndToEnd : public bxtest::MainFrameTest
 {
 };
@@ -87,16 +118,7 @@ TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
     const char* cids[] = {"31111111-2222-3333-4444-555555555555", "86666666-7777-8888-9999-AAAAAAAAAAAA"};
     for (int i = 0; i < 2; ++i)
     {
-        TestDevice::DeviceConfig config;
-        bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-        bxtest::TestParseUuid(cids[i], config.sdt.cid);
-        config.sdt.address = hosts[i];
-        config.sdt.port = 5569;
-        config.sdt.expirySeconds = 2;
-        config.firstText = "Pack " + std::to_string(i + 1);
-        runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
-            return std::make_unique<IntercomTestDevice>(c, std::move(send));
-        });
+        AddIntercomDevice(runner, cids[i], hosts[i], 2, "Pack " + std::to_string(i + 1));
     }
     auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
     ASSERT_TRUE(runner.Open());
@@ -207,16 +229,7 @@ TEST_F(FrameEndToEnd, OpenRunningShowLoadBackEditAndSeeADamagedDownloadReported)
     const char* cids[] = {"41111111-2222-3333-4444-555555555555", "96666666-7777-8888-9999-AAAAAAAAAAAA"};
     for (int i = 0; i < 2; ++i)
     {
-        TestDevice::DeviceConfig config;
-        bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-        bxtest::TestParseUuid(cids[i], config.sdt.cid);
-        config.sdt.address = hosts[i];
-        config.sdt.port = 5569;
-        config.sdt.expirySeconds = 10;
-        config.firstText = "Pack " + std::to_string(i + 1);
-        runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
-            return std::make_unique<IntercomTestDevice>(c, std::move(send));
-        });
+        AddIntercomDevice(runner, cids[i], hosts[i], 10, "Pack " + std::to_string(i + 1));
     }
     auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
     ASSERT_TRUE(runner.Open());
@@ -377,30 +390,14 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
 {
     ASSERT_TRUE(wxSocketBase::Initialize());
     TestDeviceRunner runner;
-    TestDevice::DeviceConfig config;
-    bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-    bxtest::TestParseUuid("51111111-2222-3333-4444-555555555555", config.sdt.cid);
-    config.sdt.address = 0x7F000002;
-    config.sdt.port = 5569;
-    config.sdt.expirySeconds = 2;
-    config.firstText = "Pack Cut";
-    runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
-        return std::make_unique<IntercomTestDevice>(c, std::move(send));
-    });
+    AddIntercomDevice(runner, "51111111-2222-3333-4444-555555555555", 0x7F000002, 2, "Pack Cut");
     auto sim = [&]() -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(0)); };
     ASSERT_TRUE(runner.Open());
     runner.Start(240);
 
     // A configuration whose upload takes several seconds.
     Start();
-    for (unsigned g = 1; g <= 4; ++g)
-        oxtest::AddGroup(g, wxString::Format("Group %u", g));
-    for (unsigned u = 1; u <= 400; ++u)
-    {
-        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
-        for (int c = 0; c < 32; ++c)
-            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 4) + 1;
-    }
+    AddLargeShow(4, 400);
     m_Frame->NewTimeStamp();
     const wxString show = m_Home + "/shows/Cut Show.ovx";
     ASSERT_TRUE(m_Frame->SaveFile(show));
@@ -435,13 +432,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
         });
         return n;
     };
-    auto failuresTold = [&] {
-        std::vector<wxString> out;
-        for (const auto& shown : m_Prompt.shown)
-            if (shown.caption == "Sending configuration to devices")
-                out.push_back(shown.message);
-        return out;
-    };
+    auto failuresTold = [&] { return m_Prompt.MessagesWithCaption("Sending configuration to devices"); };
     m_Prompt.shown.clear();
     Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
     ASSERT_TRUE(WaitFor([&] { return chunksTaken() >= 5; }, 20000));
@@ -499,18 +490,10 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     TestDeviceRunner runner;
     for (std::size_t i = 0; i < DEVICES; ++i)
     {
-        TestDevice::DeviceConfig config;
-        bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
         const std::string cid = "6" + std::to_string(i) + "111111-2222-3333-4444-555555555555";
-        bxtest::TestParseUuid(cid, config.sdt.cid);
-        config.sdt.address = 0x7F000002 + static_cast<std::uint32_t>(i);
-        config.sdt.port = 5569;
         // As the devices in the field: ten seconds of silence end a session.
-        config.sdt.expirySeconds = 10;
-        config.firstText = "Pack L" + std::to_string(i + 1);
-        runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
-            return std::make_unique<IntercomTestDevice>(c, std::move(send));
-        });
+        AddIntercomDevice(runner, cid, 0x7F000002 + static_cast<std::uint32_t>(i), 10,
+                          "Pack L" + std::to_string(i + 1));
     }
     auto sim = [&](std::size_t i) -> IntercomTestDevice& {
         return static_cast<IntercomTestDevice&>(runner.Device(i));
@@ -520,14 +503,7 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
 
     // A show whose image takes many seconds to send.
     Start();
-    for (unsigned g = 1; g <= 8; ++g)
-        oxtest::AddGroup(g, wxString::Format("Group %u", g));
-    for (unsigned u = 1; u <= 600; ++u)
-    {
-        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
-        for (int c = 0; c < 32; ++c)
-            added->FindChannel(c)->m_ID = static_cast<int>((u + static_cast<unsigned>(c)) % 8) + 1;
-    }
+    AddLargeShow(8, 600);
     m_Frame->NewTimeStamp();
     const wxString show = m_Home + "/shows/Lossy Show.ovx";
     ASSERT_TRUE(m_Frame->SaveFile(show));
@@ -575,10 +551,7 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     const bool whole = WaitFor(
         [&] { return holdTheShow() == DEVICES && all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
         120000);
-    std::vector<wxString> told;
-    for (const auto& shown : m_Prompt.shown)
-        if (shown.caption == "Sending configuration to devices")
-            told.push_back(shown.message);
+    const std::vector<wxString> told = m_Prompt.MessagesWithCaption("Sending configuration to devices");
     EXPECT_TRUE(whole) << holdTheShow() << " of " << DEVICES << " devices hold the show"
                        << (told.empty() ? wxString() : "; told: " + told[0]);
     EXPECT_TRUE(told.empty()) << told[0];

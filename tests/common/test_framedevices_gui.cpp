@@ -431,6 +431,19 @@ protected:
             wxMilliSleep(5);
         }
     }
+    // The CID of the n-th of many located devices.
+    static wxString ManyCid(int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); }
+    // Devices 1 to 'count' located (on 127.1.x.y) and made. Taken in one
+    // bulk change only to spare the test's time; the frame makes the
+    // devices a slice at a time, between turns of the loop.
+    void LocateMany(int count)
+    {
+        g_DevicePool->BeginUpdate();
+        for (int n = 1; n <= count; ++n)
+            Locate(ManyCid(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
+        UntilMade(static_cast<std::size_t>(count));
+        g_DevicePool->EndUpdate();
+    }
     // A device's reply, straight into its member's decoder.
     static void Reply(oxOrvaneDevice* device, std::uint32_t address, const bxtest::Bytes& data,
                       std::uint8_t vector = 3)
@@ -456,6 +469,40 @@ protected:
     {
         oxReceivedConfig received{image.data(), static_cast<std::uint32_t>(image.size())};
         device->Notify(bxNotification(oxEVT_CONFIG_RECEIVED, &received, -1));
+    }
+    // Linked, with one device located and the image it sends of a
+    // configuration from elsewhere, "Tour" with user 7 "Floor"; the pool
+    // still holds that configuration.
+    void StartWithTourImage(oxOrvaneDevice*& device, std::vector<std::uint8_t>& image)
+    {
+        StartLinked();
+        Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+        device = Device(0);
+        AddUser(7, "Floor");
+        image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
+        ASSERT_FALSE(image.empty());
+    }
+    // Saves a file whose one user is "Other"; 'path' is where.
+    void SaveOtherFile(wxString& path)
+    {
+        g_UserPool->Clear(true, true, true);
+        AddUser(1, "Other");
+        path = m_Home + "/shows/Other.ovx";
+        ASSERT_TRUE(m_Frame->SaveFile(path));
+    }
+    // Replaces the pool's users with "Own 1" to "Own 3".
+    static void AddOwnUsers()
+    {
+        g_UserPool->Clear(true, true, true);
+        for (unsigned int id = 1; id <= 3; ++id)
+            AddUser(id, wxString::Format("Own %u", id));
+    }
+    static std::vector<wxString> UserNames()
+    {
+        std::vector<wxString> names;
+        for (bxObjectWithProperties* user : *g_UserPool->GetList())
+            names.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
+        return names;
     }
     static bool Shows(bxPropertyGrid* grid, bxObjectWithProperties* object)
     {
@@ -702,13 +749,7 @@ TEST_F(FrameLink, ASendToAllNamesEachDeviceThatDoesNotEndWithItOnce)
         Session(Device(i), bxAcnEvent::SESSION_CONNECTED);
     }
     oxIntercomComponent* all = m_Frame->GetConnection()->GetBroadcast();
-    const auto failuresTold = [this] {
-        std::vector<wxString> out;
-        for (const auto& shown : m_Prompt.shown)
-            if (shown.caption == "Sending configuration to devices")
-                out.push_back(shown.message);
-        return out;
-    };
+    const auto failuresTold = [this] { return m_Prompt.MessagesWithCaption("Sending configuration to devices"); };
     m_Prompt.shown.clear();
     m_SendAnswer = oxSEND_TO_ALL;
     Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
@@ -1172,15 +1213,10 @@ TEST_F(FrameLink, WhatATakenImageLeftOutIsToldOnceTheReceivePathReturns)
 // configuration it was started with and the downloaded one is current after.
 TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    for (unsigned int id = 1; id <= 3; ++id)
-        AddUser(id, wxString::Format("Own %u", id));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    AddOwnUsers();
 
     m_Frame->CallAfter([&] { Deliver(device, image); });
     const wxString own = m_Home + "/shows/Own.ovx";
@@ -1204,16 +1240,11 @@ TEST_F(FrameLink, AnImageReceivedWhileAFileIsSavedIsTakenAfterTheSave)
 // the lists must not replace what the command goes on to open or create.
 TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatTheyMake)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    AddUser(1, "Other");
-    const wxString other = m_Home + "/shows/Other.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(other));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    wxString other;
+    ASSERT_NO_FATAL_FAILURE(SaveOtherFile(other));
 
     struct Case
     {
@@ -1229,9 +1260,7 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);
-        g_UserPool->Clear(true, true, true);
-        for (unsigned int id = 1; id <= 3; ++id)
-            AddUser(id, wxString::Format("Own %u", id));
+        AddOwnUsers();
         const wxString own = m_Home + "/shows/Own.ovx";
         ASSERT_TRUE(m_Frame->SaveFile(own));
         // The file to open is the most recent entry.
@@ -1243,10 +1272,7 @@ TEST_F(FrameLink, AnImageReceivedWhileOpenRecentOrNewSavesDoesNotReplaceWhatThey
         wxTheApp->ProcessPendingEvents();
         bxtest::RunLoopFor(100);
 
-        std::vector<wxString> users;
-        for (bxObjectWithProperties* user : *g_UserPool->GetList())
-            users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
-        EXPECT_EQ(c.users, users);
+        EXPECT_EQ(c.users, UserNames());
         EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
         EXPECT_NE("Tour", m_Frame->GetCurrentName());
         // The file saved first holds the configuration it was saved with.
@@ -1282,16 +1308,11 @@ public:
 // when the window stays.
 TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
 {
-    StartLinked();
-    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
-    oxOrvaneDevice* device = Device(0);
-    AddUser(7, "Floor");
-    std::vector<std::uint8_t> image = ImageOf("/elsewhere/Tour.ovx", 0x5A5A1234);
-    ASSERT_FALSE(image.empty());
-    g_UserPool->Clear(true, true, true);
-    AddUser(1, "Other");
-    const wxString other = m_Home + "/shows/Other.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(other));
+    oxOrvaneDevice* device = nullptr;
+    std::vector<std::uint8_t> image;
+    ASSERT_NO_FATAL_FAILURE(StartWithTourImage(device, image));
+    wxString other;
+    ASSERT_NO_FATAL_FAILURE(SaveOtherFile(other));
     const wxString own = m_Home + "/shows/Own.ovx";
 
     struct Case
@@ -1312,9 +1333,7 @@ TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.command);
-        g_UserPool->Clear(true, true, true);
-        for (unsigned int id = 1; id <= 3; ++id)
-            AddUser(id, wxString::Format("Own %u", id));
+        AddOwnUsers();
         ASSERT_TRUE(m_Frame->SaveFile(own));
         // A mark that only a save of the shown configuration writes.
         UserWithId(3)->SetUserName("Own 3 edited");
@@ -1338,10 +1357,7 @@ TEST_F(FrameLink, AnImageReceivedWhileASaveQuestionIsOpenWaitsForTheAnswer)
         }
         else
         {
-            std::vector<wxString> users;
-            for (bxObjectWithProperties* user : *g_UserPool->GetList())
-                users.push_back(static_cast<oxOrvaneUser*>(user)->GetUserName());
-            EXPECT_EQ(c.users, users);
+            EXPECT_EQ(c.users, UserNames());
             EXPECT_EQ(c.path, m_Frame->GetCurrentPath());
         }
         // The file holds what was shown when the question was asked.
@@ -1416,14 +1432,7 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     m_Frame->Show();
     constexpr int located = 3000;
     constexpr int dropped = 400;
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
-    // Taken in one bulk change only to spare the test's time; the frame
-    // makes the devices a slice at a time, between turns of the loop.
-    g_DevicePool->BeginUpdate();
-    for (int n = 1; n <= located; ++n)
-        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
-    UntilMade(located);
-    g_DevicePool->EndUpdate();
+    LocateMany(located);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
     oxOrvaneDevice* connected = Device(dropped); // not among those dropped
     Session(connected, bxAcnEvent::SESSION_CONNECTED);
@@ -1440,7 +1449,7 @@ TEST_F(FrameLink, DevicesDroppedTogetherCostTheDeviceViewOneReread)
     {
         bxAcnEvent forgotten(m_Frame->GetConnection());
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
-        forgotten.m_Info.SetCid(cidText(n));
+        forgotten.m_Info.SetCid(ManyCid(n));
         forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         wxQueueEvent(m_Frame, forgotten.Clone());
     }
@@ -1464,12 +1473,11 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
 {
     StartLinked();
     constexpr int located = 400;
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
     for (int n = 1; n <= located; ++n)
     {
         bxAcnEvent event(m_Frame->GetConnection());
         event.SetCode(bxAcnEvent::COMPONENT_LOCATED);
-        event.m_Info.SetCid(cidText(n));
+        event.m_Info.SetCid(ManyCid(n));
         event.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         event.m_Info.m_AddressCount = 1;
         event.m_Info.m_Addresses[0] = 0x7F010000 + static_cast<std::uint32_t>(n);
@@ -1487,7 +1495,7 @@ TEST_F(FrameLink, DevicesOfABurstOfRepliesAreMadeASliceAtATime)
     for (int n = 1; n <= located; ++n)
     {
         bxAcnComponentInfo expected;
-        expected.SetCid(cidText(n));
+        expected.SetCid(ManyCid(n));
         inOrder += Device(static_cast<std::size_t>(n - 1))->GetComponent()->GetInfo().IsCid(expected.m_Cid) ? 1 : 0;
     }
     EXPECT_EQ(inOrder, located);
@@ -1503,12 +1511,7 @@ TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
     StartLinked();
     constexpr int located = 3000;
     ASSERT_EQ(g_DevicePool->GetMaxCount(), located);
-    auto cidText = [](int n) { return wxString::Format("0E5A0000-0000-4000-8000-%012X", n); };
-    g_DevicePool->BeginUpdate();
-    for (int n = 1; n <= located; ++n)
-        Locate(cidText(n).c_str(), oxDEVICE_CLASS_UUID, 0x7F010000 + static_cast<std::uint32_t>(n));
-    UntilMade(located);
-    g_DevicePool->EndUpdate();
+    LocateMany(located);
     ASSERT_EQ(g_DevicePool->GetCount(), static_cast<std::size_t>(located));
 
     // Two newcomers in one burst, each in the room of a forgotten one, as
@@ -1518,7 +1521,7 @@ TEST_F(FrameLink, ADeviceLocatedInTheRoomOfAForgottenOneIsMadeAndJoins)
     {
         bxAcnEvent forgotten(m_Frame->GetConnection());
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
-        forgotten.m_Info.SetCid(cidText(i + 1));
+        forgotten.m_Info.SetCid(ManyCid(i + 1));
         forgotten.m_Info.SetDcid(oxDEVICE_CLASS_UUID);
         wxQueueEvent(m_Frame, forgotten.Clone());
         bxAcnEvent event(m_Frame->GetConnection());

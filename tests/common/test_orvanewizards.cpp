@@ -106,6 +106,17 @@ bool RunDriven(bxWizard& wizard, std::function<void()> drive)
     return finished;
 }
 
+// From inside a driven wizard: lets its modal loop run until 'done' holds,
+// for at most half a second.
+void YieldUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 50 && !done(); ++i)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Group wizard
 
@@ -484,14 +495,6 @@ TEST_F(UserWizardTest, IdTicksAndPinTypedWithRealKeysReachTheNewUser)
     std::vector<wxString> visited;
     const bool finished = RunDriven(*wizard, [&] {
         auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
-        // Runs the loop until 'done' holds, for at most half a second.
-        auto runUntil = [](std::function<bool()> done) {
-            for (int i = 0; i < 50 && !done(); ++i)
-            {
-                wxTheApp->Yield(true);
-                wxMilliSleep(10);
-            }
-        };
         wxUIActionSimulator keys;
         // Name, ID, groups, settings, PIN: what each page gets typed.
         const char* typed[] = {"", "42", " ", "", "1234"};
@@ -501,14 +504,14 @@ TEST_F(UserWizardTest, IdTicksAndPinTypedWithRealKeysReachTheNewUser)
             if (!page)
                 return;
             visited.push_back(Kind(page));
-            runUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+            YieldUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
             keys.Text(text);
             wxTheApp->Yield(true);
             if (current() != page)
                 return; // the keys moved the wizard on
             // A button pressed from the keyboard clicks a moment later.
             keys.Char(WXK_RETURN);
-            runUntil([&] { return !wizard->IsModal() || current() != page; });
+            YieldUntil([&] { return !wizard->IsModal() || current() != page; });
             if (!wizard->IsModal() || current() == page)
                 return;
         }
@@ -647,13 +650,6 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
         int pinWidest = 0;
         const bool finished = RunDriven(*wizard, [&] {
             auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
-            auto runUntil = [](std::function<bool()> done) {
-                for (int i = 0; i < 50 && !done(); ++i)
-                {
-                    wxTheApp->Yield(true);
-                    wxMilliSleep(10);
-                }
-            };
             wxUIActionSimulator keys;
             // Name, ID, groups, settings, PIN.
             const char* typed[] = {"", c.typedId, "", "", c.typedPin};
@@ -662,7 +658,7 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                 bxWizardPage* page = current();
                 if (!page)
                     return;
-                runUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+                YieldUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
                 auto* number = dynamic_cast<bxWizardPageSpinCtrl*>(page);
                 if (number)
                     keys.Char('a', wxMOD_CONTROL); // typed over the suggested number
@@ -679,7 +675,7 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                 {
                     const wxString before = number ? number->GetSpinCtrl()->GetTextValue() : wxString();
                     keys.Char(WXK_RETURN);
-                    runUntil([&] { return !wizard->IsModal() || current() != page; });
+                    YieldUntil([&] { return !wizard->IsModal() || current() != page; });
                     if (number && (!wizard->IsModal() || current() != page))
                         shownWhenLeft.push_back(before);
                 }

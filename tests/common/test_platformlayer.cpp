@@ -106,6 +106,15 @@ std::string FileBytes(const wxString& path)
     return bytes;
 }
 
+// A new empty folder of its own for a store; the test removes it.
+wxString NewStoreFolder()
+{
+    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    return folder;
+}
+
 TEST(ConfigStore, ValuesSurviveReopeningAndAreTakenLiterally)
 {
     const wxString folder = wxFileName::CreateTempFileName("oxcfg");
@@ -132,9 +141,7 @@ TEST(ConfigStore, ValuesSurviveReopeningAndAreTakenLiterally)
 // its defaults, and the operator is told once.
 TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
 {
-    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
-    wxRemoveFile(folder);
-    wxFileName::Mkdir(folder);
+    const wxString folder = NewStoreFolder();
     const wxString path = folder + "/store.conf";
     const std::string readable = "LastShow=/shows/tour.ovx\n[TunnelAddresses]\nAddress1=10.0.0.9\n";
     std::string noise;
@@ -275,9 +282,7 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
 // defaults, and the operator is told once.
 TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUsed)
 {
-    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
-    wxRemoveFile(folder);
-    wxFileName::Mkdir(folder);
+    const wxString folder = NewStoreFolder();
     const wxString path = folder + "/store.conf";
     struct Case
     {
@@ -339,9 +344,7 @@ TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUse
 // what follows as a group and hide the recent files under it.
 TEST(ConfigStore, ARepairedStoreReadsAsMeantAndTheKeptOriginalSurvivesLaterStarts)
 {
-    const wxString folder = wxFileName::CreateTempFileName("oxcfg");
-    wxRemoveFile(folder);
-    wxFileName::Mkdir(folder);
+    const wxString folder = NewStoreFolder();
     const wxString path = folder + "/store.conf";
     const std::string original =
         "[Recent]\nnoequals\n[]\n\xEF\xBB\xBF[g] x=1\nfile1=/home/op/Main.ovx\nfile2=/home/op/B.ovx\n";

@@ -69,19 +69,25 @@ public:
 
 constexpr int kVolumeColumn = 6;
 
-// The screen row of a slider's trough: the row in which most pixels differ
-// from the background of its left top corner, as the trough runs across
-// the whole slider and the texts do not (the font and the labels move it).
-int TroughRow(wxSlider* slider)
+// What the display shows in a rectangle of the screen.
+wxImage ScreenImage(const wxRect& area)
 {
-    const wxRect area(slider->GetScreenPosition(), slider->GetSize());
     wxBitmap bitmap(area.GetWidth(), area.GetHeight());
     {
         wxMemoryDC memory(bitmap);
         wxScreenDC display;
         memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &display, area.GetX(), area.GetY());
     }
-    const wxImage image = bitmap.ConvertToImage();
+    return bitmap.ConvertToImage();
+}
+
+// The screen row of a slider's trough: the row in which most pixels differ
+// from the background of its left top corner, as the trough runs across
+// the whole slider and the texts do not (the font and the labels move it).
+int TroughRow(wxSlider* slider)
+{
+    const wxRect area(slider->GetScreenPosition(), slider->GetSize());
+    const wxImage image = ScreenImage(area);
     const wxColour back(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
     int best = area.GetHeight() / 2;
     int bestCount = 0;
@@ -109,14 +115,7 @@ int PixelsNear(wxWindow* window, const wxColour& colour)
 {
     if (!window->IsShownOnScreen())
         return 0;
-    const wxRect area(window->GetScreenPosition(), window->GetSize());
-    wxBitmap bitmap(area.GetWidth(), area.GetHeight());
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC display;
-        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &display, area.GetX(), area.GetY());
-    }
-    const wxImage image = bitmap.ConvertToImage();
+    const wxImage image = ScreenImage(wxRect(window->GetScreenPosition(), window->GetSize()));
     int count = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)

@@ -39,6 +39,16 @@ public:
         return answer;
     }
 
+    // The messages shown under 'caption', in the order shown.
+    std::vector<wxString> MessagesWithCaption(const wxString& caption) const
+    {
+        std::vector<wxString> messages;
+        for (const Shown& s : shown)
+            if (s.caption == caption)
+                messages.push_back(s.message);
+        return messages;
+    }
+
     std::vector<Shown> shown;
 
 private:

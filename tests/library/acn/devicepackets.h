@@ -148,6 +148,21 @@ inline Bytes WrapperPdu(const WrapperFields& w, const Bytes& blocks = {})
     return pdu;
 }
 
+// The device's side of a session the component asked for on channel 1
+// with its member 'mid': the JOIN_ACCEPT, the device's own JOIN back (the
+// component is member 3 on the device's channel 7, with the given expiry),
+// and the ACK of the component's first reliable wrapper, in the device's
+// first wrapper (total 5001, reliable 700).
+inline std::vector<Bytes> DeviceJoinsBack(const std::uint8_t* leaderCid, std::uint16_t mid, std::uint8_t expiry)
+{
+    WrapperFields w;
+    w.total = 5001;
+    w.reliableSeq = 700;
+    w.oldest = 701;
+    return {JoinAcceptPdu(leaderCid, 1, mid, 101, 7), JoinPdu(leaderCid, 3, 7, 1, 5000, 700, expiry),
+            WrapperPdu(w, ClientBlock(3, 1, 1, SdtMessage(14, true, 101)))};
+}
+
 // One client block of a wrapper the stack sent, with its SDT messages.
 struct SentBlock
 {

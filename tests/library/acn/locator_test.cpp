@@ -337,13 +337,8 @@ TEST_F(LocatorTest, AReplyFromAMemberWaitingToRejoinJoinsItAtOnce)
         if (c.hadSession)
         {
             locator->Tick(100); // JOIN
-            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, 7));
-            Deliver(JoinPdu(ownCid, 3, 7, 1, 5000, 700, 2));
-            WrapperFields w;
-            w.total = 5001;
-            w.reliableSeq = 700;
-            w.oldest = 701;
-            Deliver(WrapperPdu(w, ClientBlock(3, 1, 1, SdtMessage(14, true, 101))));
+            for (const Bytes& pdu : DeviceJoinsBack(ownCid, member.GetMid(), 2))
+                Deliver(pdu);
             ASSERT_EQ(member.GetStatus(), bxAcnRemoteComponentSdt::CONNECTED);
         }
         // Silent from now on, until a failed join waits the longest between

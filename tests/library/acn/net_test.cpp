@@ -150,17 +150,32 @@ bool RunLoopUntil(const std::function<bool()>& done, int maxMs)
     return reached;
 }
 
+// The simulated device at its loopback address, with the given expiry.
+SdtTestPeer::Config PeerConfig(std::uint8_t expirySeconds)
+{
+    SdtTestPeer::Config config;
+    ParseUuid(DEVICE_CID, config.cid);
+    config.address = PEER_ADDRESS;
+    config.port = PEER_PORT;
+    config.expirySeconds = expirySeconds;
+    return config;
+}
+
+// The simulated device as the program's side knows it.
+bxAcnComponentInfo PeerInfo()
+{
+    bxAcnComponentInfo info = DeviceInfo(DEVICE_CID, PEER_ADDRESS);
+    info.m_Port = PEER_PORT;
+    return info;
+}
+
 } // namespace
 
 TEST(AcnNet, SessionOverLoopbackSurvivesDropsAndLeavesCleanly)
 {
     ASSERT_TRUE(wxSocketBase::Initialize());
     {
-        SdtTestPeer::Config config;
-        ParseUuid(DEVICE_CID, config.cid);
-        config.address = PEER_ADDRESS;
-        config.port = PEER_PORT;
-        config.expirySeconds = 2;
+        SdtTestPeer::Config config = PeerConfig(2);
         config.reliableEvery = 1;
         PeerThread device(config);
         ASSERT_TRUE(device.Open());
@@ -177,11 +192,7 @@ TEST(AcnNet, SessionOverLoopbackSurvivesDropsAndLeavesCleanly)
         ASSERT_TRUE(local.SetInterface(0x7F000001));
         EXPECT_EQ(local.GetOwnInfo().m_AddressCount, 0) << "only loopback in this namespace";
 
-        bxAcnComponentInfo info;
-        info.SetCid(DEVICE_CID);
-        info.m_Addresses[0] = PEER_ADDRESS;
-        info.m_AddressCount = 1;
-        info.m_Port = PEER_PORT;
+        const bxAcnComponentInfo info = PeerInfo();
         RecordingMember member(info, &local);
         member.connectOnUp = true;
         local.AddComponent(&member);
@@ -240,22 +251,14 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
 {
     ASSERT_TRUE(wxSocketBase::Initialize());
     {
-        SdtTestPeer::Config config;
-        ParseUuid(DEVICE_CID, config.cid);
-        config.address = PEER_ADDRESS;
-        config.port = PEER_PORT;
-        config.expirySeconds = 10;
+        const SdtTestPeer::Config config = PeerConfig(10);
         PeerThread device(config);
         ASSERT_TRUE(device.Open());
         device.Start();
 
         bxAcnLocalComponent local(nullptr, 6035, nullptr, "A12BB1A1-AF48-4021-B4D0-C9AA3433223D", "", "", 1024);
         ASSERT_TRUE(local.SetInterface(0x7F000001));
-        bxAcnComponentInfo info;
-        info.SetCid(DEVICE_CID);
-        info.m_Addresses[0] = PEER_ADDRESS;
-        info.m_AddressCount = 1;
-        info.m_Port = PEER_PORT;
+        const bxAcnComponentInfo info = PeerInfo();
         RecordingMember member(info, &local);
         local.AddComponent(&member);
         ASSERT_TRUE(RunLoopUntil([&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 30000));

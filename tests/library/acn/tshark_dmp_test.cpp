@@ -65,14 +65,13 @@ std::vector<SentDatagram> DmpTraffic(std::vector<Queued>& queued)
     };
     local->AddComponent(&device);
     local->Tick(100);
-    deliver(JoinAcceptPdu(ownCid, 1, device.GetMid(), 101, 7));
-    deliver(JoinPdu(ownCid, 3, 7, 1, 5000, 700, 30));
+    for (const Bytes& pdu : DeviceJoinsBack(ownCid, device.GetMid(), 30))
+        deliver(pdu);
+    // The device's next wrapper, opening DMP.
     WrapperFields w;
-    w.total = 5001;
+    w.total = 5002;
     w.reliableSeq = 700;
     w.oldest = 701;
-    deliver(WrapperPdu(w, ClientBlock(3, 1, 1, SdtMessage(14, true, 101))));
-    w.total = 5002;
     deliver(WrapperPdu(w, ClientBlock(3, 1, 1, SdtMessage(10, true, 2))));
     local->Tick(100);
     sink.Take();
