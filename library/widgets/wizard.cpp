@@ -53,6 +53,16 @@ bool ShowsKeptNumber(wxSpinCtrl* spin, int* value)
     return false;
 }
 
+// Next stays on a page whose field does not show the number it keeps. A
+// veto is heeded only from an event handled, not skipped.
+void StayUnlessKeptNumberShown(wxWizardEvent& event, wxSpinCtrl* spin, int* value)
+{
+    if (event.GetDirection() && !ShowsKeptNumber(spin, value))
+        event.Veto();
+    else
+        event.Skip();
+}
+
 // Room in the field for the widest number of the range, in the field's own
 // font; the toolkit's default counts characters of an average width.
 void FitToRange(wxSpinCtrl* spin, int min, int max)
@@ -352,11 +362,7 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
 
 void bxWizardPageSpinCtrl::OnPageChanging(wxWizardEvent& event)
 {
-    // A veto is heeded only from an event handled, not skipped.
-    if (event.GetDirection() && !ShowsKeptNumber(m_SpinCtrl, m_Value))
-        event.Veto();
-    else
-        event.Skip();
+    StayUnlessKeptNumberShown(event, m_SpinCtrl, m_Value);
 }
 
 wxWindow* bxWizardPageSpinCtrl::GetFocusControl() const
@@ -442,11 +448,7 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
 
 void bxWizardPageTextAndSpinCtrl::OnPageChanging(wxWizardEvent& event)
 {
-    // A veto is heeded only from an event handled, not skipped.
-    if (event.GetDirection() && !ShowsKeptNumber(m_SpinCtrl, m_Value))
-        event.Veto();
-    else
-        event.Skip();
+    StayUnlessKeptNumberShown(event, m_SpinCtrl, m_Value);
 }
 
 wxWindow* bxWizardPageTextAndSpinCtrl::GetFocusControl() const
