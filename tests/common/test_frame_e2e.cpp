@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -76,9 +77,10 @@ std::string Carried()
 }
 
 // A simulated intercom device at 'address', port 5569, that ends a session
-// after 'expirySeconds' of silence and shows 'firstText'.
+// after 'expirySeconds' of silence and shows 'firstText'; it joins us back
+// 'ownJoinDelayMs' after taking our JOIN.
 void AddIntercomDevice(TestDeviceRunner& runner, const std::string& cid, std::uint32_t address,
-                       std::uint8_t expirySeconds, const std::string& firstText)
+                       std::uint8_t expirySeconds, const std::string& firstText, unsigned ownJoinDelayMs = 0)
 {
     TestDevice::DeviceConfig config;
     bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
@@ -86,6 +88,7 @@ void AddIntercomDevice(TestDeviceRunner& runner, const std::string& cid, std::ui
     config.sdt.address = address;
     config.sdt.port = 5569;
     config.sdt.expirySeconds = expirySeconds;
+    config.sdt.ownJoinDelayMs = ownJoinDelayMs;
     config.firstText = firstText;
     runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
         return std::make_unique<IntercomTestDevice>(c, std::move(send));
@@ -109,6 +112,22 @@ void AddLargeShow(unsigned groups, unsigned users)
 class FrameEndToEnd : public bxtest::MainFrameTest
 {
 };
+
+// Whether the devices with these names have told them, so their
+// properties are open to a send.
+bool DevicesNamed(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        bool found = false;
+        for (bxObjectWithProperties* o : *g_DevicePool->GetList())
+            if (auto* d = dynamic_cast<oxOrvaneDevice*>(o); d && d->m_DeviceName.GetValue() == name)
+                found = true;
+        if (!found)
+            return false;
+    }
+    return true;
+}
 
 TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
 {
@@ -568,6 +587,100 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     EXPECT_TRUE(CloseAnswering(wxNO));
     runner.Stop();
     for (std::size_t i = 0; i < DEVICES; ++i)
+    {
+        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+    }
+    wxSocketBase::Shutdown();
+}
+
+// Devices a send to all cannot reach before their names are read: one
+// whose session never comes up (told at the start as not connected) and two
+// that first answer after the send began (told as they come up). Each is
+// named by the address the device list shows it at, never by the "-" of a
+// name not yet read, and the device in session takes the send.
+TEST_F(FrameEndToEnd, DevicesASendMissesBeforeTheirNamesAreReadAreToldByTheirAddresses)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    const char* cids[] = {"71111111-2222-3333-4444-555555555555", "72222222-2222-3333-4444-555555555555",
+                          "73333333-2222-3333-4444-555555555555", "74444444-2222-3333-4444-555555555555"};
+    // The second never joins us back while the test runs.
+    for (std::uint32_t i = 0; i < 4; ++i)
+        AddIntercomDevice(runner, cids[i], 0x7F000002 + i, 10, "Pack N" + std::to_string(i + 1),
+                          i == 1 ? 600000 : 0);
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
+    runner.Device(2).SetOut(true);
+    runner.Device(3).SetOut(true);
+    ASSERT_TRUE(runner.Open());
+    runner.Start(280);
+
+    // A show whose send lasts long enough for the late devices to be
+    // found and joined while it runs.
+    Start();
+    AddLargeShow(8, 1200);
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Late Show.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    bxtest::Bytes image;
+    {
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        ASSERT_NE(data, nullptr);
+        image.assign(data, data + encoder.GetLength());
+    }
+    ASSERT_GT((image.size() + 511) / 512, 200u) << "a send of over 20 s";
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_ALL);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "1 Device Connected"; }, 40000))
+        << status->GetStatusText(1);
+    ASSERT_TRUE(WaitFor([&] { return g_DevicePool->GetCount() == 2u && DevicesNamed({"Pack N1"}); }, 20000))
+        << "the device never joining";
+
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    runner.With(2, [](TestDevice& d) { d.SetOut(false); });
+    runner.With(3, [](TestDevice& d) { d.SetOut(false); });
+    auto told = [&] {
+        wxString all;
+        for (const wxString& m : m_Prompt.MessagesWithCaption("Sending configuration to devices"))
+            all += m + "\n";
+        return all;
+    };
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
+    ASSERT_NE(broadcast, nullptr);
+    const bool bothToldInTime = WaitFor(
+        [&] { return told().Find("127.0.0.4") != wxNOT_FOUND && told().Find("127.0.0.5") != wxNOT_FOUND; }, 60000);
+    EXPECT_TRUE(bothToldInTime) << told();
+    EXPECT_EQ(broadcast->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "told while the send ran";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::size_t holding = 0;
+            runner.With(0, [&](TestDevice&) { holding = sim(0).storedImage == image; });
+            return holding == 1 && broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE;
+        },
+        90000));
+    const wxString all = told();
+    EXPECT_NE(all.Find("The device is not connected."), wxNOT_FOUND) << all;
+    for (const char* late : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        EXPECT_NE(all.Find(wxString::Format("\"%s\"", late)), wxNOT_FOUND) << late << ": " << all;
+    std::size_t joined = 0;
+    for (std::size_t at = all.find("The device joined after the send began."); at != wxString::npos;
+         at = all.find("The device joined after the send began.", at + 1))
+        ++joined;
+    EXPECT_EQ(joined, 2u) << all;
+    EXPECT_EQ(all.Find("\"-\""), wxNOT_FOUND) << all;
+    EXPECT_EQ(all.Find("Pack N1"), wxNOT_FOUND) << "the device in session took the send: " << all;
+
+    oxSetSendQuestion(previous);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    runner.Stop();
+    for (std::size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
         EXPECT_EQ(runner.Device(i).malformed, 0) << i;

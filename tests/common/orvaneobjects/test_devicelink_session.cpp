@@ -696,8 +696,10 @@ struct Heard
     int downloadFailures = 0;
     std::vector<wxString> texts;
     std::vector<int> acnCodes;
-    // Whose failure each was: the frame names the device from it.
+    // Whose failure each was: the frame names the device from it, by what
+    // the device can be told as at that moment.
     std::vector<wxObject*> senders;
+    std::vector<wxString> names;
 };
 
 class TransferEndTest : public SessionLinkTest
@@ -714,6 +716,8 @@ protected:
                 return;
             heard.texts.push_back(e.text);
             heard.senders.push_back(e.sender);
+            if (const auto* told = dynamic_cast<const oxOrvaneDevice*>(e.sender))
+                heard.names.push_back(told->GetNameToTell());
         };
         device->AddEventHandler(&events);
         frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
@@ -1240,11 +1244,12 @@ TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
         const char* what;
         bool inSessionBefore; // else it is added to the session after the start
         const char* told;
+        const char* named; // the device has told no name yet in the first
     };
     // The first case finds the device never added; the second one away.
     const Case cases[] = {
-        {"first joined during the send", false, "The device joined after the send began."},
-        {"away at the start, back during the send", true, "The device is not connected."},
+        {"first joined during the send", false, "The device joined after the send began.", "127.0.0.2"},
+        {"away at the start, back during the send", true, "The device is not connected.", "Test device"},
     };
     for (const Case& c : cases)
     {
@@ -1277,6 +1282,8 @@ TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
         ASSERT_EQ(heard.texts.size(), 1u);
         EXPECT_EQ(heard.texts[0], c.told);
         EXPECT_EQ(heard.senders[0], device);
+        ASSERT_EQ(heard.names.size(), 1u);
+        EXPECT_EQ(heard.names[0], c.named);
         // The chunks for every device reach it too once it is in session,
         // but neither the start nor the end.
         EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);
