@@ -688,4 +688,82 @@ TEST_F(FrameEndToEnd, DevicesASendMissesBeforeTheirNamesAreReadAreToldByTheirAdd
     wxSocketBase::Shutdown();
 }
 
+// A device that keeps its session up but stops acknowledging our wrappers
+// part-way through a send to all: the send ends, bounded by the session's
+// expiry after its last chunk, with one message that names that device; the
+// other device takes the send and is not named.
+TEST_F(FrameEndToEnd, ASendToAllEndsAndNamesADeviceThatNeverAcknowledgesItsEnd)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    AddIntercomDevice(runner, "81111111-2222-3333-4444-555555555555", 0x7F000002, 10, "Pack Mute");
+    AddIntercomDevice(runner, "82222222-2222-3333-4444-555555555555", 0x7F000003, 10, "Pack Fine");
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
+    ASSERT_TRUE(runner.Open());
+    runner.Start(240);
+
+    Start();
+    AddLargeShow(4, 400);
+    m_Frame->NewTimeStamp();
+    const wxString show = m_Home + "/shows/Mute Show.ovx";
+    ASSERT_TRUE(m_Frame->SaveFile(show));
+    std::size_t chunks = 0;
+    {
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        ASSERT_NE(encoder.Encode(), nullptr);
+        chunks = (encoder.GetLength() + 511) / 512;
+    }
+    ASSERT_GT(chunks, 40u);
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_ALL);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "2 Devices Connected"; }, 40000))
+        << status->GetStatusText(1);
+    ASSERT_TRUE(WaitFor([&] { return DevicesNamed({"Pack Mute", "Pack Fine"}); }, 20000));
+
+    auto chunksTaken = [&](std::size_t i) {
+        std::size_t n = 0;
+        runner.With(i, [&](TestDevice& d) {
+            for (const auto& a : d.sets)
+                n += a.address == 0x00F9;
+        });
+        return n;
+    };
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor([&] { return chunksTaken(0) >= 20; }, 20000));
+    runner.With(0, [](TestDevice& d) { d.withholdAcks = true; });
+
+    // The chunks left, then the session's expiry (10 s), with room for a
+    // busy machine's late ticks.
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
+    ASSERT_NE(broadcast, nullptr);
+    const long bound = 2 * (static_cast<long>(chunks) * 100 + 10000) + 10000;
+    EXPECT_TRUE(WaitFor([&] { return broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, bound))
+        << "the send never ended";
+    WaitFor([&] { return !m_Prompt.MessagesWithCaption("Sending configuration to devices").empty(); }, 5000);
+    WaitFor([] { return false; }, 1000);
+    const std::vector<wxString> told = m_Prompt.MessagesWithCaption("Sending configuration to devices");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find("\"Pack Mute\":\nThe device did not confirm that it took the whole configuration."),
+              wxNOT_FOUND)
+        << told[0];
+    runner.With(1, [&](TestDevice&) { EXPECT_EQ(sim(1).uploadsAccepted, 1); });
+    EXPECT_EQ(status->GetStatusText(1), "2 Devices Connected") << "the mute device keeps its session";
+
+    oxSetSendQuestion(previous);
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    runner.Stop();
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+    }
+    wxSocketBase::Shutdown();
+}
+
 } // namespace

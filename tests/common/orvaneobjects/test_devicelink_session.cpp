@@ -1229,6 +1229,53 @@ TEST_F(TransferEndTest, AnUploadEndsOnlyOnceTheDeviceHasAcknowledgedItsEnd)
     }
 }
 
+// A device that keeps its session up but stops acknowledging just before
+// the last chunk: the upload waits for its end's acknowledgement as long as
+// a session may be silent, then fails, told once by the device; a send to
+// every device ends with it. The session is left as it is.
+TEST_F(TransferEndTest, AnEndNeverAcknowledgedFailsOnceTheSessionsSilenceHasPassed)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2105, "Unacknowledged", Bytes(3000, 0x75));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    // Our channel's expiry: longer than the device's own, which is 1 s.
+    constexpr int EXPIRY_TICKS = 100;
+    for (bool toAll : {false, true})
+    {
+        SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        oxIntercomComponent& sender = toAll ? *all : Link();
+        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        ASSERT_TRUE(StepUntil(
+            [&] { return sender.GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= sender.GetTransferLength(); },
+            50));
+        sim->withholdAcks = true;
+        ASSERT_TRUE(StepUntil([&] { return sim->storedImage == image; }, 5)) << "the device took it all";
+        int ticks = 0;
+        while (ticks < 3 * EXPIRY_TICKS && sender.GetTransferMode() != oxIntercomComponent::TRANSFER_IDLE)
+        {
+            Step();
+            ++ticks;
+        }
+        EXPECT_EQ(sender.GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << "the wait ends";
+        EXPECT_GE(ticks, EXPIRY_TICKS - 10) << "a late acknowledgement is given the session's time";
+        EXPECT_LE(ticks, EXPIRY_TICKS + 10);
+        StepUntil([] { return false; }, 30);
+        FlushPendingEvents();
+        EXPECT_TRUE(InSession());
+        ASSERT_EQ(heard.uploadFailures, 1) << "told once";
+        EXPECT_EQ(heard.texts[0], "The device did not confirm that it took the whole configuration.");
+        EXPECT_EQ(heard.senders[0], device);
+        if (!toAll)
+        {
+            EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        }
+        sim->withholdAcks = false;
+    }
+}
+
 // A send to every device accounts for every device of the session: one
 // not connected at its start is told so at once (and not again when it
 // comes up during the send); one that first comes up during the send is
