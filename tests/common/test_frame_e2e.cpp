@@ -111,6 +111,32 @@ void AddLargeShow(unsigned groups, unsigned users)
 
 class FrameEndToEnd : public bxtest::MainFrameTest
 {
+protected:
+    // The configuration as a version of its own, saved as shows/<name>.ovx;
+    // its image (empty when it could not be saved or encoded).
+    bxtest::Bytes SaveShow(const wxString& name)
+    {
+        m_Frame->NewTimeStamp();
+        const wxString show = m_Home + "/shows/" + name + ".ovx";
+        EXPECT_TRUE(m_Frame->SaveFile(show));
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        EXPECT_NE(data, nullptr);
+        return data ? bxtest::Bytes(data, data + encoder.GetLength()) : bxtest::Bytes();
+    }
+    // Closes the frame and stops the devices, each of which read every
+    // datagram and DMP message it was sent.
+    void CloseCheckingTheWire(TestDeviceRunner& runner)
+    {
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        runner.Stop();
+        for (std::size_t i = 0; i < runner.Count(); ++i)
+        {
+            EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+            EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+        }
+        wxSocketBase::Shutdown();
+    }
 };
 
 // Whether the devices with these names have told them, so their
@@ -224,14 +250,7 @@ TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
     EXPECT_EQ(Carried(), fixture);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // Two devices already run the show that is on disk, user 1 on the first
@@ -391,14 +410,7 @@ TEST_F(FrameEndToEnd, OpenRunningShowLoadBackEditAndSeeADamagedDownloadReported)
     EXPECT_EQ(g_UserPool->GetCount(), 6u);
     EXPECT_EQ(second->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
 
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // A send to the selected device that loses its session half-way through
@@ -417,15 +429,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
     // A configuration whose upload takes several seconds.
     Start();
     AddLargeShow(4, 400);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Cut Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    std::size_t chunks = 0;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        ASSERT_NE(encoder.Encode(), nullptr);
-        chunks = (encoder.GetLength() + 511) / 512;
-    }
+    const std::size_t chunks = (SaveShow("Cut Show").size() + 511) / 512;
     std::printf("Cut show: %zu chunks\n", chunks);
     ASSERT_GT(chunks, 40u) << "longer than the silence that cuts it";
 
@@ -491,11 +495,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
     EXPECT_EQ(failuresTold().size(), 1u);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    EXPECT_EQ(runner.Device(0).dmpMalformed, 0);
-    EXPECT_EQ(runner.Device(0).malformed, 0);
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // The show sent to several devices at once while 5 % of the datagrams are
@@ -523,16 +523,8 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     // A show whose image takes many seconds to send.
     Start();
     AddLargeShow(8, 600);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Lossy Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    bxtest::Bytes image;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        const std::uint8_t* data = encoder.Encode();
-        ASSERT_NE(data, nullptr);
-        image.assign(data, data + encoder.GetLength());
-    }
+    const bxtest::Bytes image = SaveShow("Lossy Show");
+    ASSERT_FALSE(image.empty());
     std::printf("Lossy show: %zu chunks\n", (image.size() + 511) / 512);
 
     oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
@@ -584,14 +576,7 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     EXPECT_EQ(status->GetStatusText(1), allConnected);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < DEVICES; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // Devices a send to all cannot reach before their names are read: one
@@ -619,16 +604,8 @@ TEST_F(FrameEndToEnd, DevicesASendMissesBeforeTheirNamesAreReadAreToldByTheirAdd
     // found and joined while it runs.
     Start();
     AddLargeShow(8, 1200);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Late Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    bxtest::Bytes image;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        const std::uint8_t* data = encoder.Encode();
-        ASSERT_NE(data, nullptr);
-        image.assign(data, data + encoder.GetLength());
-    }
+    const bxtest::Bytes image = SaveShow("Late Show");
+    ASSERT_FALSE(image.empty());
     ASSERT_GT((image.size() + 511) / 512, 200u) << "a send of over 20 s";
 
     oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
@@ -678,14 +655,7 @@ TEST_F(FrameEndToEnd, DevicesASendMissesBeforeTheirNamesAreReadAreToldByTheirAdd
     EXPECT_EQ(all.Find("Pack N1"), wxNOT_FOUND) << "the device in session took the send: " << all;
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 4; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // A device that keeps its session up but stops acknowledging our wrappers
@@ -704,15 +674,7 @@ TEST_F(FrameEndToEnd, ASendToAllEndsAndNamesADeviceThatNeverAcknowledgesItsEnd)
 
     Start();
     AddLargeShow(4, 400);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Mute Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    std::size_t chunks = 0;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        ASSERT_NE(encoder.Encode(), nullptr);
-        chunks = (encoder.GetLength() + 511) / 512;
-    }
+    const std::size_t chunks = (SaveShow("Mute Show").size() + 511) / 512;
     ASSERT_GT(chunks, 40u);
 
     oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
@@ -756,14 +718,7 @@ TEST_F(FrameEndToEnd, ASendToAllEndsAndNamesADeviceThatNeverAcknowledgesItsEnd)
     EXPECT_EQ(status->GetStatusText(1), "2 Devices Connected") << "the mute device keeps its session";
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 } // namespace

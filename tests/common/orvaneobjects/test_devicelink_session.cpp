@@ -740,6 +740,17 @@ protected:
         deviceSilent = true;
         ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
     }
+    // In session, nothing heard yet, nothing stored: an upload without
+    // reload through the member for every device or the device's own.
+    oxIntercomComponent& StartFreshUpload(bool toAll, const Bytes& image)
+    {
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        oxIntercomComponent& sender = toAll ? *connection->GetBroadcast() : Link();
+        EXPECT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        return sender;
+    }
     bool Upload(const Bytes& image)
     {
         return Link().StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), true);
@@ -1209,11 +1220,7 @@ TEST_F(TransferEndTest, AnUploadEndsOnlyOnceTheDeviceHasAcknowledgedItsEnd)
     for (bool toAll : {false, true})
     {
         SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
-        JoinAndSettle();
-        heard = Heard();
-        sim->storedImage.clear();
-        oxIntercomComponent& sender = toAll ? *all : Link();
-        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        oxIntercomComponent& sender = StartFreshUpload(toAll, image);
         ASSERT_TRUE(StepUntil([&] { return sender.GetTransferOffset() == sender.GetTransferLength(); }, 50));
         // Every chunk and the end have left; the device holds them all but
         // has not acknowledged them yet (it is asked to every half second).
@@ -1243,11 +1250,7 @@ TEST_F(TransferEndTest, AnEndNeverAcknowledgedFailsOnceTheSessionsSilenceHasPass
     for (bool toAll : {false, true})
     {
         SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
-        JoinAndSettle();
-        heard = Heard();
-        sim->storedImage.clear();
-        oxIntercomComponent& sender = toAll ? *all : Link();
-        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        oxIntercomComponent& sender = StartFreshUpload(toAll, image);
         ASSERT_TRUE(StepUntil(
             [&] { return sender.GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= sender.GetTransferLength(); },
             50));
