@@ -1532,7 +1532,7 @@ void oxOrvaneControlFrame::OnConfigReceived(wxCommandEvent& event)
 void oxOrvaneControlFrame::OnConfigFailed(wxCommandEvent& event)
 {
     const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
-    oxReportFailedDownload(*m_DeviceHost, device ? device->m_DeviceName.GetValueAsString() : wxString(),
+    oxReportFailedDownload(*m_DeviceHost, device ? device->GetNameToTell() : wxString(),
                            event.GetString());
 }
 
@@ -1542,7 +1542,7 @@ void oxOrvaneControlFrame::OnUploadFailed(wxCommandEvent& event)
     // restarts): they are told in one message once the receive path has
     // returned, never one message each, nested in the one before.
     const auto* device = dynamic_cast<oxOrvaneDevice*>(event.GetEventObject());
-    m_UploadFailures.push_back({device ? device->m_DeviceName.GetValueAsString() : wxString(), event.GetString()});
+    m_UploadFailures.push_back({device ? device->GetNameToTell() : wxString(), event.GetString()});
     if (!m_UploadFailuresDue)
     {
         m_UploadFailuresDue = true;

@@ -494,6 +494,16 @@ bool oxOrvaneDevice::IsRunningCurrentConfig() const
     return m_ReportedConfigName == g_MainFrameLink->GetCurrentName();
 }
 
+wxString oxOrvaneDevice::GetNameToTell() const
+{
+    // "-" is what the name shows before the device has told one.
+    const wxString name = m_DeviceName.GetValueAsString();
+    if (!name.empty() && name != "-")
+        return name;
+    const wxString address = m_IPAddress.GetValueAsString();
+    return address.empty() || address == "-" ? name : address;
+}
+
 bool oxOrvaneDevice::IsMicOn(int channelIndex) const
 {
     return oxIsMicOn(m_Channels, channelIndex);

@@ -170,6 +170,10 @@ public:
 
     // The reported configuration is the one being edited.
     bool IsRunningCurrentConfig() const;
+    // What the operator is told the device as: its name, or, while it has
+    // told none (a device heard from before its name was read), the
+    // address it was found at, which the device list shows too.
+    wxString GetNameToTell() const;
 
     // Connection status: 0 disconnected, 1 connected, 2 lost.
     void SetStatus(int status);

@@ -262,6 +262,8 @@ const char* oxTransferFailureWord(oxTransferFailure why)
         return "send to all running";
     case oxTransferFailure::REPLACED_BY_SEND_TO_ALL:
         return "replaced by a send to all";
+    case oxTransferFailure::END_NOT_ACKNOWLEDGED:
+        return "end not acknowledged";
     }
     // Only a value cast from outside the enumeration comes here.
     return "unknown";
@@ -293,6 +295,8 @@ wxString oxTransferFailureText(oxTransferFailure why)
         return _("The configuration is being sent to every device.");
     case oxTransferFailure::REPLACED_BY_SEND_TO_ALL:
         return _("A send to every device began before it was done.");
+    case oxTransferFailure::END_NOT_ACKNOWLEDGED:
+        return _("The device did not confirm that it took the whole configuration.");
     }
     return wxString::FromUTF8(oxTransferFailureWord(why));
 }
@@ -474,6 +478,21 @@ bool oxIntercomComponent::IsEndAcknowledged(EndWait& wait) const
     return wait.sent && HasAcknowledged(wait.reliableSeq);
 }
 
+bool oxIntercomComponent::HasEndWaitRunOut(EndWait& wait, unsigned ms) const
+{
+    if (!wait.sent)
+        return false;
+    wait.waitedMs += ms;
+    // As long as the session itself allows for silence, and never less
+    // than our own channel's expiry: the device is asked to acknowledge
+    // several times within it, so an end lost on the way, or an
+    // acknowledgement, is repaired or asked for again in time.
+    const bxAcnSdtOutboundChannel* channel = GetChannel();
+    const unsigned limit = std::max({static_cast<unsigned>(GetExpiry()) * 1000u,
+                                     channel ? channel->GetExpiry() : 0u, END_ACK_MIN_WAIT_MS});
+    return wait.waitedMs >= limit;
+}
+
 void oxIntercomComponent::TellMissedBroadcastUpload()
 {
     const oxIntercomComponent* broadcast = BroadcastMember();
@@ -637,10 +656,29 @@ void oxIntercomComponent::OnTick(unsigned ms)
         ResetTransfer();
         m_Result = RESULT_DONE;
     }
+    else if (m_Mode == TRANSFER_UPLOAD && HasEndWaitRunOut(m_OwnEnd, ms))
+    {
+        FailTransfer(oxTransferFailure::END_NOT_ACKNOWLEDGED);
+        if (alive.expired())
+            return;
+    }
     if (m_InBroadcastUpload && IsEndAcknowledged(m_BroadcastEnd))
     {
         m_InBroadcastUpload = 0;
         m_BroadcastEnd = EndWait();
+    }
+    else if (m_InBroadcastUpload && HasEndWaitRunOut(m_BroadcastEnd, ms))
+    {
+        // This device's part of the send ends here, told once; the send
+        // itself ends once no other device is still taking it.
+        m_InBroadcastUpload = 0;
+        m_BroadcastEnd = EndWait();
+        if (oxOrvaneDevice* device = Device())
+        {
+            TellUploadFailed(*device, oxTransferFailure::END_NOT_ACKNOWLEDGED);
+            if (alive.expired())
+                return;
+        }
     }
     if (IsBroadcastMember())
         FinishBroadcastUploadWhenAllEnded();

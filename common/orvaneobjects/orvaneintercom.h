@@ -46,7 +46,8 @@ enum class oxTransferFailure
     NO_MEMORY,
     JOINED_DURING_SEND,     // came up after a send to every device began
     SEND_TO_ALL_RUNNING,    // a send to one device while every device is sent to
-    REPLACED_BY_SEND_TO_ALL // a send to one device ended by a send to every device
+    REPLACED_BY_SEND_TO_ALL, // a send to one device ended by a send to every device
+    END_NOT_ACKNOWLEDGED     // the session lasts, but the end was never acknowledged
 };
 // The short words the console line "Transfer failed: ..." names it by.
 const char* oxTransferFailureWord(oxTransferFailure why);
@@ -74,6 +75,9 @@ public:
     static constexpr uint32_t IMAGE_HEADER_SIZE = 32;
     static constexpr uint32_t MAX_IMAGE_SIZE = 256000;
     static constexpr std::size_t DMP_BUFFER_SIZE = 1024;
+    // The shortest wait for a device to acknowledge an upload's end: the
+    // expiry our own channel announces.
+    static constexpr unsigned END_ACK_MIN_WAIT_MS = 10000;
 
     // What the component keeps of the device's first user slot.
     struct UserSlot
@@ -98,7 +102,9 @@ public:
     // Copies the image; false (nothing started) for no data. It ends on
     // the device only in the session that took its start and every chunk,
     // once the device has acknowledged the wrapper that carried the end:
-    // until then the upload runs (its offset at its length). Asked for
+    // until then the upload runs (its offset at its length), and fails
+    // when no acknowledgement has come within the session's expiry (never
+    // less than our channel's). Asked for
     // while DMP is not open it fails at once, and a session (or DMP) that
     // ends first fails it; either way the device's observers are told with
     // oxEVT_UPLOAD_FAILED. Through the member that addresses every device,
@@ -198,11 +204,18 @@ private:
         bool sent = false;
         uint64_t flushCount = 0;
         uint32_t reliableSeq = 0;
+        unsigned waitedMs = 0;
     };
     void QueueUploadEnd(uint8_t reload, EndWait& wait);
     // True once the device has acknowledged the wrapper that carried the
     // end (learning first, when it has left, which wrapper that was).
     bool IsEndAcknowledged(EndWait& wait) const;
+    // Counts a tick of the wait for an end that has left and is not yet
+    // acknowledged; true once it has waited as long as a session may stay
+    // silent. A device can keep its session up by its own wrappers and
+    // still never acknowledge ours: without a bound the upload, and a send
+    // to every device with it, would never end.
+    bool HasEndWaitRunOut(EndWait& wait, unsigned ms) const;
     // A device of the session that is not taking the broadcast member's
     // send now running, and was not told of it yet, is told so.
     void TellMissedBroadcastUpload();

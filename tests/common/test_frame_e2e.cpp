@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -76,9 +77,10 @@ std::string Carried()
 }
 
 // A simulated intercom device at 'address', port 5569, that ends a session
-// after 'expirySeconds' of silence and shows 'firstText'.
+// after 'expirySeconds' of silence and shows 'firstText'; it joins us back
+// 'ownJoinDelayMs' after taking our JOIN.
 void AddIntercomDevice(TestDeviceRunner& runner, const std::string& cid, std::uint32_t address,
-                       std::uint8_t expirySeconds, const std::string& firstText)
+                       std::uint8_t expirySeconds, const std::string& firstText, unsigned ownJoinDelayMs = 0)
 {
     TestDevice::DeviceConfig config;
     bxtest::TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
@@ -86,6 +88,7 @@ void AddIntercomDevice(TestDeviceRunner& runner, const std::string& cid, std::ui
     config.sdt.address = address;
     config.sdt.port = 5569;
     config.sdt.expirySeconds = expirySeconds;
+    config.sdt.ownJoinDelayMs = ownJoinDelayMs;
     config.firstText = firstText;
     runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
         return std::make_unique<IntercomTestDevice>(c, std::move(send));
@@ -108,7 +111,49 @@ void AddLargeShow(unsigned groups, unsigned users)
 
 class FrameEndToEnd : public bxtest::MainFrameTest
 {
+protected:
+    // The configuration as a version of its own, saved as shows/<name>.ovx;
+    // its image (empty when it could not be saved or encoded).
+    bxtest::Bytes SaveShow(const wxString& name)
+    {
+        m_Frame->NewTimeStamp();
+        const wxString show = m_Home + "/shows/" + name + ".ovx";
+        EXPECT_TRUE(m_Frame->SaveFile(show));
+        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
+        const std::uint8_t* data = encoder.Encode();
+        EXPECT_NE(data, nullptr);
+        return data ? bxtest::Bytes(data, data + encoder.GetLength()) : bxtest::Bytes();
+    }
+    // Closes the frame and stops the devices, each of which read every
+    // datagram and DMP message it was sent.
+    void CloseCheckingTheWire(TestDeviceRunner& runner)
+    {
+        EXPECT_TRUE(CloseAnswering(wxNO));
+        runner.Stop();
+        for (std::size_t i = 0; i < runner.Count(); ++i)
+        {
+            EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
+            EXPECT_EQ(runner.Device(i).malformed, 0) << i;
+        }
+        wxSocketBase::Shutdown();
+    }
 };
+
+// Whether the devices with these names have told them, so their
+// properties are open to a send.
+bool DevicesNamed(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+    {
+        bool found = false;
+        for (bxObjectWithProperties* o : *g_DevicePool->GetList())
+            if (auto* d = dynamic_cast<oxOrvaneDevice*>(o); d && d->m_DeviceName.GetValue() == name)
+                found = true;
+        if (!found)
+            return false;
+    }
+    return true;
+}
 
 TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
 {
@@ -205,14 +250,7 @@ TEST_F(FrameEndToEnd, FindSendLoadBackSaveReloadClose)
     EXPECT_EQ(Carried(), fixture);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // Two devices already run the show that is on disk, user 1 on the first
@@ -372,14 +410,7 @@ TEST_F(FrameEndToEnd, OpenRunningShowLoadBackEditAndSeeADamagedDownloadReported)
     EXPECT_EQ(g_UserPool->GetCount(), 6u);
     EXPECT_EQ(second->GetComponent()->GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE);
 
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // A send to the selected device that loses its session half-way through
@@ -398,15 +429,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
     // A configuration whose upload takes several seconds.
     Start();
     AddLargeShow(4, 400);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Cut Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    std::size_t chunks = 0;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        ASSERT_NE(encoder.Encode(), nullptr);
-        chunks = (encoder.GetLength() + 511) / 512;
-    }
+    const std::size_t chunks = (SaveShow("Cut Show").size() + 511) / 512;
     std::printf("Cut show: %zu chunks\n", chunks);
     ASSERT_GT(chunks, 40u) << "longer than the silence that cuts it";
 
@@ -472,11 +495,7 @@ TEST_F(FrameEndToEnd, ASendCutByALostSessionIsToldOnceAndTheNextSendSucceeds)
     EXPECT_EQ(failuresTold().size(), 1u);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    EXPECT_EQ(runner.Device(0).dmpMalformed, 0);
-    EXPECT_EQ(runner.Device(0).malformed, 0);
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
 }
 
 // The show sent to several devices at once while 5 % of the datagrams are
@@ -504,16 +523,8 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     // A show whose image takes many seconds to send.
     Start();
     AddLargeShow(8, 600);
-    m_Frame->NewTimeStamp();
-    const wxString show = m_Home + "/shows/Lossy Show.ovx";
-    ASSERT_TRUE(m_Frame->SaveFile(show));
-    bxtest::Bytes image;
-    {
-        oxOrvaneBinary encoder(show, g_ConfigTimeStamp);
-        const std::uint8_t* data = encoder.Encode();
-        ASSERT_NE(data, nullptr);
-        image.assign(data, data + encoder.GetLength());
-    }
+    const bxtest::Bytes image = SaveShow("Lossy Show");
+    ASSERT_FALSE(image.empty());
     std::printf("Lossy show: %zu chunks\n", (image.size() + 511) / 512);
 
     oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
@@ -565,14 +576,149 @@ TEST_F(FrameEndToEnd, ASendToSeveralDevicesWithLossEachWayReachesEveryDeviceWhol
     EXPECT_EQ(status->GetStatusText(1), allConnected);
 
     oxSetSendQuestion(previous);
-    EXPECT_TRUE(CloseAnswering(wxNO));
-    runner.Stop();
-    for (std::size_t i = 0; i < DEVICES; ++i)
-    {
-        EXPECT_EQ(runner.Device(i).dmpMalformed, 0) << i;
-        EXPECT_EQ(runner.Device(i).malformed, 0) << i;
-    }
-    wxSocketBase::Shutdown();
+    CloseCheckingTheWire(runner);
+}
+
+// Devices a send to all cannot reach before their names are read: one
+// whose session never comes up (told at the start as not connected) and two
+// that first answer after the send began (told as they come up). Each is
+// named by the address the device list shows it at, never by the "-" of a
+// name not yet read, and the device in session takes the send.
+TEST_F(FrameEndToEnd, DevicesASendMissesBeforeTheirNamesAreReadAreToldByTheirAddresses)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    const char* cids[] = {"71111111-2222-3333-4444-555555555555", "72222222-2222-3333-4444-555555555555",
+                          "73333333-2222-3333-4444-555555555555", "74444444-2222-3333-4444-555555555555"};
+    // The second never joins us back while the test runs.
+    for (std::uint32_t i = 0; i < 4; ++i)
+        AddIntercomDevice(runner, cids[i], 0x7F000002 + i, 10, "Pack N" + std::to_string(i + 1),
+                          i == 1 ? 600000 : 0);
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
+    runner.Device(2).SetOut(true);
+    runner.Device(3).SetOut(true);
+    ASSERT_TRUE(runner.Open());
+    runner.Start(280);
+
+    // A show whose send lasts long enough for the late devices to be
+    // found and joined while it runs.
+    Start();
+    AddLargeShow(8, 1200);
+    const bxtest::Bytes image = SaveShow("Late Show");
+    ASSERT_FALSE(image.empty());
+    ASSERT_GT((image.size() + 511) / 512, 200u) << "a send of over 20 s";
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_ALL);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "1 Device Connected"; }, 40000))
+        << status->GetStatusText(1);
+    ASSERT_TRUE(WaitFor([&] { return g_DevicePool->GetCount() == 2u && DevicesNamed({"Pack N1"}); }, 20000))
+        << "the device never joining";
+
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    runner.With(2, [](TestDevice& d) { d.SetOut(false); });
+    runner.With(3, [](TestDevice& d) { d.SetOut(false); });
+    auto told = [&] {
+        wxString all;
+        for (const wxString& m : m_Prompt.MessagesWithCaption("Sending configuration to devices"))
+            all += m + "\n";
+        return all;
+    };
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
+    ASSERT_NE(broadcast, nullptr);
+    const bool bothToldInTime = WaitFor(
+        [&] { return told().Find("127.0.0.4") != wxNOT_FOUND && told().Find("127.0.0.5") != wxNOT_FOUND; }, 60000);
+    EXPECT_TRUE(bothToldInTime) << told();
+    EXPECT_EQ(broadcast->GetTransferMode(), oxIntercomComponent::TRANSFER_UPLOAD) << "told while the send ran";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::size_t holding = 0;
+            runner.With(0, [&](TestDevice&) { holding = sim(0).storedImage == image; });
+            return holding == 1 && broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE;
+        },
+        90000));
+    const wxString all = told();
+    EXPECT_NE(all.Find("The device is not connected."), wxNOT_FOUND) << all;
+    for (const char* late : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        EXPECT_NE(all.Find(wxString::Format("\"%s\"", late)), wxNOT_FOUND) << late << ": " << all;
+    std::size_t joined = 0;
+    for (std::size_t at = all.find("The device joined after the send began."); at != wxString::npos;
+         at = all.find("The device joined after the send began.", at + 1))
+        ++joined;
+    EXPECT_EQ(joined, 2u) << all;
+    EXPECT_EQ(all.Find("\"-\""), wxNOT_FOUND) << all;
+    EXPECT_EQ(all.Find("Pack N1"), wxNOT_FOUND) << "the device in session took the send: " << all;
+
+    oxSetSendQuestion(previous);
+    CloseCheckingTheWire(runner);
+}
+
+// A device that keeps its session up but stops acknowledging our wrappers
+// part-way through a send to all: the send ends, bounded by the session's
+// expiry after its last chunk, with one message that names that device; the
+// other device takes the send and is not named.
+TEST_F(FrameEndToEnd, ASendToAllEndsAndNamesADeviceThatNeverAcknowledgesItsEnd)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TestDeviceRunner runner;
+    AddIntercomDevice(runner, "81111111-2222-3333-4444-555555555555", 0x7F000002, 10, "Pack Mute");
+    AddIntercomDevice(runner, "82222222-2222-3333-4444-555555555555", 0x7F000003, 10, "Pack Fine");
+    auto sim = [&](std::size_t i) -> IntercomTestDevice& { return static_cast<IntercomTestDevice&>(runner.Device(i)); };
+    ASSERT_TRUE(runner.Open());
+    runner.Start(240);
+
+    Start();
+    AddLargeShow(4, 400);
+    const std::size_t chunks = (SaveShow("Mute Show").size() + 511) / 512;
+    ASSERT_GT(chunks, 40u);
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) {
+        return static_cast<int>(oxSEND_TO_ALL);
+    });
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    ASSERT_TRUE(WaitFor([&] { return status->GetStatusText(1) == "2 Devices Connected"; }, 40000))
+        << status->GetStatusText(1);
+    ASSERT_TRUE(WaitFor([&] { return DevicesNamed({"Pack Mute", "Pack Fine"}); }, 20000));
+
+    auto chunksTaken = [&](std::size_t i) {
+        std::size_t n = 0;
+        runner.With(i, [&](TestDevice& d) {
+            for (const auto& a : d.sets)
+                n += a.address == 0x00F9;
+        });
+        return n;
+    };
+    m_Prompt.shown.clear();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    ASSERT_TRUE(WaitFor([&] { return chunksTaken(0) >= 20; }, 20000));
+    runner.With(0, [](TestDevice& d) { d.withholdAcks = true; });
+
+    // The chunks left, then the session's expiry (10 s), with room for a
+    // busy machine's late ticks.
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
+    ASSERT_NE(broadcast, nullptr);
+    const long bound = 2 * (static_cast<long>(chunks) * 100 + 10000) + 10000;
+    EXPECT_TRUE(WaitFor([&] { return broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; }, bound))
+        << "the send never ended";
+    WaitFor([&] { return !m_Prompt.MessagesWithCaption("Sending configuration to devices").empty(); }, 5000);
+    WaitFor([] { return false; }, 1000);
+    const std::vector<wxString> told = m_Prompt.MessagesWithCaption("Sending configuration to devices");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find("\"Pack Mute\":\nThe device did not confirm that it took the whole configuration."),
+              wxNOT_FOUND)
+        << told[0];
+    runner.With(1, [&](TestDevice&) { EXPECT_EQ(sim(1).uploadsAccepted, 1); });
+    EXPECT_EQ(status->GetStatusText(1), "2 Devices Connected") << "the mute device keeps its session";
+
+    oxSetSendQuestion(previous);
+    CloseCheckingTheWire(runner);
 }
 
 } // namespace

@@ -964,6 +964,8 @@ TEST(TransferFailureTest, EachReasonHasItsTextAndConsoleWords)
          "The configuration is being sent to every device."},
         {oxTransferFailure::REPLACED_BY_SEND_TO_ALL, "replaced by a send to all",
          "A send to every device began before it was done."},
+        {oxTransferFailure::END_NOT_ACKNOWLEDGED, "end not acknowledged",
+         "The device did not confirm that it took the whole configuration."},
     };
     for (const Case& c : cases)
     {

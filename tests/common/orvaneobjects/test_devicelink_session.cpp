@@ -696,8 +696,10 @@ struct Heard
     int downloadFailures = 0;
     std::vector<wxString> texts;
     std::vector<int> acnCodes;
-    // Whose failure each was: the frame names the device from it.
+    // Whose failure each was: the frame names the device from it, by what
+    // the device can be told as at that moment.
     std::vector<wxObject*> senders;
+    std::vector<wxString> names;
 };
 
 class TransferEndTest : public SessionLinkTest
@@ -714,6 +716,8 @@ protected:
                 return;
             heard.texts.push_back(e.text);
             heard.senders.push_back(e.sender);
+            if (const auto* told = dynamic_cast<const oxOrvaneDevice*>(e.sender))
+                heard.names.push_back(told->GetNameToTell());
         };
         device->AddEventHandler(&events);
         frame.Bind(bxEVT_ACN, [this](bxAcnEvent& e) {
@@ -735,6 +739,17 @@ protected:
     {
         deviceSilent = true;
         ASSERT_TRUE(StepUntil([&] { return !InSession(); }, 100));
+    }
+    // In session, nothing heard yet, nothing stored: an upload without
+    // reload through the member for every device or the device's own.
+    oxIntercomComponent& StartFreshUpload(bool toAll, const Bytes& image)
+    {
+        JoinAndSettle();
+        heard = Heard();
+        sim->storedImage.clear();
+        oxIntercomComponent& sender = toAll ? *connection->GetBroadcast() : Link();
+        EXPECT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        return sender;
     }
     bool Upload(const Bytes& image)
     {
@@ -1205,11 +1220,7 @@ TEST_F(TransferEndTest, AnUploadEndsOnlyOnceTheDeviceHasAcknowledgedItsEnd)
     for (bool toAll : {false, true})
     {
         SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
-        JoinAndSettle();
-        heard = Heard();
-        sim->storedImage.clear();
-        oxIntercomComponent& sender = toAll ? *all : Link();
-        ASSERT_TRUE(sender.StartUpload(image.data(), static_cast<std::uint32_t>(image.size()), false));
+        oxIntercomComponent& sender = StartFreshUpload(toAll, image);
         ASSERT_TRUE(StepUntil([&] { return sender.GetTransferOffset() == sender.GetTransferLength(); }, 50));
         // Every chunk and the end have left; the device holds them all but
         // has not acknowledged them yet (it is asked to every half second).
@@ -1222,6 +1233,49 @@ TEST_F(TransferEndTest, AnUploadEndsOnlyOnceTheDeviceHasAcknowledgedItsEnd)
         EXPECT_EQ(sender.GetTransferResult(), oxIntercomComponent::RESULT_DONE);
         FlushPendingEvents();
         EXPECT_EQ(heard.uploadFailures, 0);
+    }
+}
+
+// A device that keeps its session up but stops acknowledging just before
+// the last chunk: the upload waits for its end's acknowledgement as long as
+// a session may be silent, then fails, told once by the device; a send to
+// every device ends with it. The session is left as it is.
+TEST_F(TransferEndTest, AnEndNeverAcknowledgedFailsOnceTheSessionsSilenceHasPassed)
+{
+    const Bytes image = IntercomTestDevice::MakeImage(0x4E6B2105, "Unacknowledged", Bytes(3000, 0x75));
+    oxIntercomComponent* all = connection->GetBroadcast();
+    ASSERT_NE(all, nullptr);
+    // Our channel's expiry: longer than the device's own, which is 1 s.
+    constexpr int EXPIRY_TICKS = 100;
+    for (bool toAll : {false, true})
+    {
+        SCOPED_TRACE(toAll ? "sent to every device" : "sent to the device alone");
+        oxIntercomComponent& sender = StartFreshUpload(toAll, image);
+        ASSERT_TRUE(StepUntil(
+            [&] { return sender.GetTransferOffset() + oxIntercomComponent::CHUNK_SIZE >= sender.GetTransferLength(); },
+            50));
+        sim->withholdAcks = true;
+        ASSERT_TRUE(StepUntil([&] { return sim->storedImage == image; }, 5)) << "the device took it all";
+        int ticks = 0;
+        while (ticks < 3 * EXPIRY_TICKS && sender.GetTransferMode() != oxIntercomComponent::TRANSFER_IDLE)
+        {
+            Step();
+            ++ticks;
+        }
+        EXPECT_EQ(sender.GetTransferMode(), oxIntercomComponent::TRANSFER_IDLE) << "the wait ends";
+        EXPECT_GE(ticks, EXPIRY_TICKS - 10) << "a late acknowledgement is given the session's time";
+        EXPECT_LE(ticks, EXPIRY_TICKS + 10);
+        StepUntil([] { return false; }, 30);
+        FlushPendingEvents();
+        EXPECT_TRUE(InSession());
+        ASSERT_EQ(heard.uploadFailures, 1) << "told once";
+        EXPECT_EQ(heard.texts[0], "The device did not confirm that it took the whole configuration.");
+        EXPECT_EQ(heard.senders[0], device);
+        if (!toAll)
+        {
+            EXPECT_EQ(Link().GetTransferResult(), oxIntercomComponent::RESULT_FAILED);
+        }
+        sim->withholdAcks = false;
     }
 }
 
@@ -1240,11 +1294,12 @@ TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
         const char* what;
         bool inSessionBefore; // else it is added to the session after the start
         const char* told;
+        const char* named; // the device has told no name yet in the first
     };
     // The first case finds the device never added; the second one away.
     const Case cases[] = {
-        {"first joined during the send", false, "The device joined after the send began."},
-        {"away at the start, back during the send", true, "The device is not connected."},
+        {"first joined during the send", false, "The device joined after the send began.", "127.0.0.2"},
+        {"away at the start, back during the send", true, "The device is not connected.", "Test device"},
     };
     for (const Case& c : cases)
     {
@@ -1277,6 +1332,8 @@ TEST_F(TransferEndTest, ASendToAllDevicesTellsEachDeviceThatDidNotTakeItsStart)
         ASSERT_EQ(heard.texts.size(), 1u);
         EXPECT_EQ(heard.texts[0], c.told);
         EXPECT_EQ(heard.senders[0], device);
+        ASSERT_EQ(heard.names.size(), 1u);
+        EXPECT_EQ(heard.names[0], c.named);
         // The chunks for every device reach it too once it is in session,
         // but neither the start nor the end.
         EXPECT_EQ(sim->uploadsAccepted, acceptedBefore);

@@ -267,7 +267,7 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
             m_NaksThisGap = 0; // whole again
     }
     const bool asked = firstMak <= midGiven && midGiven <= lastMak;
-    if (asked || (accepted && m_AckFirst))
+    if ((asked || (accepted && m_AckFirst)) && !withholdAcks)
     {
         m_AckFirst = false;
         m_Pending.push_back({14, true, m_LeaderReliable, leaderChannel, false});

@@ -74,6 +74,9 @@ public:
     bool refuseConnect = false;
     bool ignoreConnect = false;
     int connectsIgnored = 0;
+    // Takes the leader's wrappers but never acknowledges them (its own
+    // wrappers keep the session up).
+    bool withholdAcks = false;
 
     // What the peer saw.
     bool joinedByLeader = false;      // answered a JOIN
