@@ -71,6 +71,9 @@ wxMenu* oxGroupList::CreateContextMenu()
 
 void oxGroupList::AddGroupsWithWizard()
 {
+    if (!oxPoolTakesMore(m_Pool, _("No more groups can be added: %d is the most there can be."),
+                         _("New Orvane Group")))
+        return;
     auto* wizard = new oxOrvaneGroupWizard(this, true);
     if (!wizard->Run())
     {

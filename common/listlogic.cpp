@@ -3,6 +3,7 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/object/pool.h"
+#include "library/object/prompt.h"
 
 #include <wx/xml/xml.h>
 
@@ -24,6 +25,14 @@ oxListDeviceLink* oxSetListDeviceLink(oxListDeviceLink* link)
 oxListDeviceLink* oxGetListDeviceLink()
 {
     return s_DeviceLink;
+}
+
+bool oxPoolTakesMore(const bxPool* pool, const wxString& full, const wxString& caption)
+{
+    if (!pool || pool->GetCount() < static_cast<size_t>(pool->GetMaxCount()))
+        return true;
+    bxMessageBox(wxString::Format(full, pool->GetMaxCount()), caption, wxOK | wxICON_WARNING | wxCENTRE);
+    return false;
 }
 
 std::vector<bxObjectWithProperties*> oxAddWizardObjects(

@@ -146,6 +146,9 @@ wxMenu* oxUserList::CreateContextMenu()
 
 void oxUserList::AddUsersWithWizard()
 {
+    if (!oxPoolTakesMore(m_Pool, _("No more users can be added: %d is the most there can be."),
+                         _("New Orvane User")))
+        return;
     auto* wizard = new oxOrvaneUserWizard(this, true);
     if (!wizard->Run())
     {

@@ -12,6 +12,7 @@
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -657,6 +658,54 @@ TEST_F(ListsTest, WizardAddsNumberedGroupsAndACancelAddsNothing)
     EXPECT_EQ(Rows(groups), (std::vector<wxString>{"2:Taken", "1:Stage 1", "3:Stage 2", "4:Stage 3"}));
     for (bxObjectWithProperties* o : *g_GroupPool->GetList())
         EXPECT_EQ(o->GetSelectionContainer(), groups->GetSidePane()->GetGrid());
+}
+
+// A full pool takes nothing the wizard would make: Add says so at once,
+// before any page asks for an answer, and adds nothing.
+TEST_F(ListsTest, AddOnAFullPoolTellsTheOperatorInsteadOfRunningTheWizard)
+{
+    const struct
+    {
+        const char* what;
+        oxFilterList* list;
+        bxPool* pool;
+        std::function<void(int)> add;
+        const char* limit;
+    } cases[] = {
+        {"groups", groups, g_GroupPool, [this](int id) { AddGroup(id, "Full", false); }, "250"},
+        {"users", users, g_UserPool,
+         [this](int id) {
+             auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
+             user->SetID(static_cast<unsigned>(id));
+             EXPECT_TRUE(g_UserPool->Add(user, false));
+         },
+         "3000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int id = 1; static_cast<int>(c.pool->GetCount()) < c.pool->GetMaxCount(); ++id)
+            c.add(id);
+        bxtest::ScriptedPrompt prompt;
+        bool wizardShown = false;
+        // Ends a wizard that opens anyway, once its modal loop runs.
+        c.list->CallAfter([&wizardShown] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* wizard = dynamic_cast<bxWizard*>(window))
+                    if (wizard->IsModal())
+                    {
+                        wizardShown = true;
+                        wizard->EndModal(wxID_CANCEL);
+                    }
+        });
+        const size_t before = c.pool->GetCount();
+        Command(c.list, oxFilterList::ID_ADD);
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_FALSE(wizardShown);
+        EXPECT_EQ(c.pool->GetCount(), before);
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_NE(prompt.shown[0].message.Find(c.limit), wxNOT_FOUND) << prompt.shown[0].message;
+    }
 }
 
 // ---------------------------------------------------------------------------
