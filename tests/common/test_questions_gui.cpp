@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -56,6 +59,26 @@ void* ShownGtkMessageBox()
             found = w->data;
     free(windows);
     return found;
+}
+
+// The title GTK has for the window, and its width.
+wxString GtkTitle(void* window)
+{
+    using GetTitle = const char* (*)(void*);
+    static auto title = reinterpret_cast<GetTitle>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"));
+    const char* text = title && window ? title(window) : nullptr;
+    return text ? wxString::FromUTF8(text) : wxString();
+}
+
+int GtkWidth(void* window)
+{
+    using GetSize = void (*)(void*, int*, int*);
+    static auto size = reinterpret_cast<GetSize>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    int width = 0;
+    int height = 0;
+    if (size && window)
+        size(window, &width, &height);
+    return width;
 }
 
 void EndGtkMessageBox(void* box)
@@ -222,6 +245,48 @@ TEST_F(QuestionsTest, EveryQuestionClosesOnEscapeAndAReturnAfterItAnswersNothing
         SCOPED_TRACE(q.what);
         const int answer = AskAndPressEscapeThenReturn(q);
         EXPECT_TRUE(q.cancelled(answer)) << "answered " << answer;
+    }
+}
+// A message box shows its caption as its title, the toolkit's default one
+// ("Message") too, and is wide enough for a window manager to show it whole
+// in a bold face beside the bar's buttons.
+TEST_F(QuestionsTest, MessageBoxesShowTheirWholeTitle)
+{
+    const struct
+    {
+        const char* message;
+        const char* caption;
+        long style;
+    } boxes[] = {
+        {"Configration Needs to be saved before it can be send", "Message", wxOK | wxCENTRE},
+        {"Save changes first?", "Loading configuration from device", wxYES_NO | wxCANCEL | wxICON_QUESTION},
+    };
+    bxtest::WindowManager manager;
+    for (const auto& box : boxes)
+    {
+        SCOPED_TRACE(box.caption);
+        wxString title;
+        int width = 0;
+        int shownFor = 0;
+        int ticks = 0;
+        wxTimer look;
+        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            void* shown = ShownGtkMessageBox();
+            shownFor = shown ? shownFor + 1 : 0;
+            if (shownFor < 4 && ++ticks < 100) // looked at once drawn
+                return;
+            title = GtkTitle(shown);
+            width = GtkWidth(shown);
+            EndGtkMessageBox(shown);
+        });
+        look.Start(50);
+        bxMessageBoxPrompt().ShowMessage(box.message, box.caption, box.style);
+        look.Stop();
+        EXPECT_EQ(title.ToStdString(), std::string(box.caption));
+        wxScreenDC dc;
+        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+        // Three buttons of about 20 px and the bar's ends, at least.
+        EXPECT_GE(width, dc.GetTextExtent(box.caption).GetWidth() + 80);
     }
 }
 } // namespace
