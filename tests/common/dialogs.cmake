@@ -7,3 +7,4 @@ bx_add_test(questions_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_questions_gui.cpp
   LIBS oxcommon X11)
 set_tests_properties(questions_test PROPERTIES RUN_SERIAL TRUE)  # real key presses, a window manager
+bx_add_font_scale_run(questions_test 1.35)
