@@ -174,64 +174,55 @@ TEST_F(QuestionsTest, EveryQuestionClosesOnEscapeAndAReturnAfterItAnswersNothing
     };
     auto onMessageBox = [] { return ShownGtkMessageBox() != nullptr; };
     auto endMessageBox = [] { EndGtkMessageBox(ShownGtkMessageBox()); };
+    // A dialog of the program, asked modally (or through 'run'), known to
+    // the hands while it is open.
+    auto asked = [&open](wxDialog& dialog, const std::function<int()>& run = {}) {
+        open = &dialog;
+        const int answer = run ? run() : dialog.ShowModal();
+        open = nullptr;
+        return answer;
+    };
+    auto wizardRun = [](bxWizard& wizard) { return [&wizard] { return wizard.Run() ? 1 : 0; }; };
     const Question questions[] = {
         {"send question, a device selected",
          [&] {
              oxConfirmDialog dialog(nullptr, "Warning", "Send new config to devices");
              for (const oxSendButton& button : oxSendButtons(true))
                  dialog.AddButton(button.label, button.index, button.isDefault);
-             open = &dialog;
-             const int answer = dialog.ShowModal();
-             open = nullptr;
-             return answer;
+             return asked(dialog);
          },
          onOpen, endOpen, [](int answer) { return oxSendTargetFor(answer, true) == oxSendTarget::NOTHING; }},
         {"reload the last show",
          [&] {
              oxLoadLastShowDialog dialog(nullptr, wxID_ANY, "Gala.orv");
-             open = &dialog;
-             const int answer = dialog.ShowModal();
-             open = nullptr;
-             return answer;
+             return asked(dialog);
          },
          onOpen, endOpen, [](int answer) { return answer == wxID_NO; }},
         {"volume slider",
          [&] {
              oxSliderDialog dialog;
              dialog.Create(nullptr, "Volume", 3, 0, 10);
-             open = &dialog;
-             const int answer = dialog.ShowModal();
-             open = nullptr;
-             return answer;
+             return asked(dialog);
          },
          onOpen, endOpen, [](int answer) { return answer == wxID_CANCEL; }},
         {"text message",
          [&] {
              oxStringDialog dialog(nullptr, wxID_ANY, "Send Text Message", "Message", "", wxNO_BORDER);
-             open = &dialog;
-             const int answer = dialog.ShowModal();
-             open = nullptr;
-             return answer;
+             return asked(dialog);
          },
          onOpen, endOpen, [](int answer) { return answer == wxID_CANCEL; }},
         {"user wizard",
          [&] {
              std::unique_ptr<oxOrvaneUserWizard> wizard(new oxOrvaneUserWizard(nullptr, true));
-             open = wizard.get();
-             const bool added = wizard->Run();
-             open = nullptr;
-             return added ? 1 : 0;
+             return asked(*wizard, wizardRun(*wizard));
          },
-         onOpen, endOpen, [](int answer) { return answer == 0; }},
+         onOpen, endOpen, [](int added) { return added == 0; }},
         {"group wizard",
          [&] {
              std::unique_ptr<oxOrvaneGroupWizard> wizard(new oxOrvaneGroupWizard(nullptr, false));
-             open = wizard.get();
-             const bool added = wizard->Run();
-             open = nullptr;
-             return added ? 1 : 0;
+             return asked(*wizard, wizardRun(*wizard));
          },
-         onOpen, endOpen, [](int answer) { return answer == 0; }},
+         onOpen, endOpen, [](int added) { return added == 0; }},
         {"yes or no", messageBox(wxYES_NO | wxICON_QUESTION), onMessageBox, endMessageBox,
          [](int answer) { return answer != wxYES; }},
         {"yes, no or cancel", messageBox(wxYES_NO | wxCANCEL | wxICON_QUESTION), onMessageBox, endMessageBox,
