@@ -71,8 +71,7 @@ wxMenu* oxGroupList::CreateContextMenu()
 
 void oxGroupList::AddGroupsWithWizard()
 {
-    if (!oxPoolTakesMore(m_Pool, _("No more groups can be added: %d is the most there can be."),
-                         _("New Orvane Group")))
+    if (!oxPoolTakesMore(m_Pool, false))
         return;
     auto* wizard = new oxOrvaneGroupWizard(this, true);
     if (!wizard->Run())

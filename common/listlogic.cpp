@@ -5,6 +5,7 @@
 #include "library/object/pool.h"
 #include "library/object/prompt.h"
 
+#include <wx/intl.h>
 #include <wx/xml/xml.h>
 
 #include <cstdint>
@@ -27,11 +28,14 @@ oxListDeviceLink* oxGetListDeviceLink()
     return s_DeviceLink;
 }
 
-bool oxPoolTakesMore(const bxPool* pool, const wxString& full, const wxString& caption)
+bool oxPoolTakesMore(const bxPool* pool, bool users)
 {
     if (!pool || pool->GetCount() < static_cast<size_t>(pool->GetMaxCount()))
         return true;
-    bxMessageBox(wxString::Format(full, pool->GetMaxCount()), caption, wxOK | wxICON_WARNING | wxCENTRE);
+    const wxString full = users ? _("No more users can be added: %d is the most there can be.")
+                                : _("No more groups can be added: %d is the most there can be.");
+    bxMessageBox(wxString::Format(full, pool->GetMaxCount()), users ? _("New Orvane User") : _("New Orvane Group"),
+                 wxOK | wxICON_WARNING | wxCENTRE);
     return false;
 }
 

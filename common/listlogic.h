@@ -44,10 +44,10 @@ public:
 oxListDeviceLink* oxSetListDeviceLink(oxListDeviceLink* link);
 oxListDeviceLink* oxGetListDeviceLink();
 
-// True when the pool takes another object. Otherwise the operator is told
-// why with 'full' (which names the pool's limit as %d) before a wizard asks
-// for anything, since every answer would be dropped, and false is returned.
-bool oxPoolTakesMore(const bxPool* pool, const wxString& full, const wxString& caption);
+// True when the user pool (or the group pool) takes another object.
+// Otherwise the operator is told that it is full before a wizard asks for
+// anything, since every answer would be dropped, and false is returned.
+bool oxPoolTakesMore(const bxPool* pool, bool users);
 
 // Adds a wizard's object to the pool, or 'count' copies of it. With a count
 // of 1 the object itself goes in (deleted when the pool refuses it);

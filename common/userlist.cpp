@@ -146,8 +146,7 @@ wxMenu* oxUserList::CreateContextMenu()
 
 void oxUserList::AddUsersWithWizard()
 {
-    if (!oxPoolTakesMore(m_Pool, _("No more users can be added: %d is the most there can be."),
-                         _("New Orvane User")))
+    if (!oxPoolTakesMore(m_Pool, true))
         return;
     auto* wizard = new oxOrvaneUserWizard(this, true);
     if (!wizard->Run())

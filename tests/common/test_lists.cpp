@@ -2,6 +2,7 @@
 // the filter, the selection feeding the channel table, removal, duplicate,
 // the context menus, the tool commands and the device events.
 #include "common/mainframe.h"
+#include "common/channeltabledialogs.h"
 #include "common/grouplist.h"
 #include "common/groupwizard.h"
 #include "common/listlogic.h"
@@ -660,36 +661,41 @@ TEST_F(ListsTest, WizardAddsNumberedGroupsAndACancelAddsNothing)
         EXPECT_EQ(o->GetSelectionContainer(), groups->GetSidePane()->GetGrid());
 }
 
-// A full pool takes nothing the wizard would make: Add says so at once,
-// before any page asks for an answer, and adds nothing.
+// A full pool takes nothing the wizard would make: Add in a list, and "Add
+// new User" or "Add new Group" in a channel table, say so at once, before
+// any page asks for an answer, and add nothing.
 TEST_F(ListsTest, AddOnAFullPoolTellsTheOperatorInsteadOfRunningTheWizard)
 {
+    auto addGroup = [this](int id) { AddGroup(id, "Full", false); };
+    auto addUser = [this](int id) {
+        auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
+        user->SetID(static_cast<unsigned>(id));
+        EXPECT_TRUE(g_UserPool->Add(user, false));
+    };
     const struct
     {
         const char* what;
-        oxFilterList* list;
         bxPool* pool;
-        std::function<void(int)> add;
+        std::function<void(int)> fill;
+        std::function<void()> add;
         const char* limit;
     } cases[] = {
-        {"groups", groups, g_GroupPool, [this](int id) { AddGroup(id, "Full", false); }, "250"},
-        {"users", users, g_UserPool,
-         [this](int id) {
-             auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
-             user->SetID(static_cast<unsigned>(id));
-             EXPECT_TRUE(g_UserPool->Add(user, false));
-         },
-         "3000"},
+        {"group list", g_GroupPool, addGroup, [this] { Command(groups, oxFilterList::ID_ADD); }, "250"},
+        {"user list", g_UserPool, addUser, [this] { Command(users, oxFilterList::ID_ADD); }, "3000"},
+        {"channel table, new group", g_GroupPool, addGroup,
+         [this] { EXPECT_EQ(oxRunNewObjectWizard(frame, false), nullptr); }, "250"},
+        {"channel table, new user", g_UserPool, addUser,
+         [this] { EXPECT_EQ(oxRunNewObjectWizard(frame, true), nullptr); }, "3000"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         for (int id = 1; static_cast<int>(c.pool->GetCount()) < c.pool->GetMaxCount(); ++id)
-            c.add(id);
+            c.fill(id);
         bxtest::ScriptedPrompt prompt;
         bool wizardShown = false;
         // Ends a wizard that opens anyway, once its modal loop runs.
-        c.list->CallAfter([&wizardShown] {
+        frame->CallAfter([&wizardShown] {
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* wizard = dynamic_cast<bxWizard*>(window))
                     if (wizard->IsModal())
@@ -699,12 +705,13 @@ TEST_F(ListsTest, AddOnAFullPoolTellsTheOperatorInsteadOfRunningTheWizard)
                     }
         });
         const size_t before = c.pool->GetCount();
-        Command(c.list, oxFilterList::ID_ADD);
+        c.add();
         wxTheApp->ProcessPendingEvents();
         EXPECT_FALSE(wizardShown);
         EXPECT_EQ(c.pool->GetCount(), before);
-        ASSERT_EQ(prompt.shown.size(), 1u);
-        EXPECT_NE(prompt.shown[0].message.Find(c.limit), wxNOT_FOUND) << prompt.shown[0].message;
+        EXPECT_EQ(prompt.shown.size(), 1u);
+        if (!prompt.shown.empty())
+            EXPECT_NE(prompt.shown[0].message.Find(c.limit), wxNOT_FOUND) << prompt.shown[0].message;
     }
 }
 
