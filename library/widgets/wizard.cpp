@@ -78,9 +78,12 @@ void NoteShownText(wxSpinCtrl* spin, wxString* shown)
 }
 
 // Next stays on a page whose field did not show the number it keeps. A veto
-// is heeded only from an event handled, not skipped.
+// is heeded only from an event handled, not skipped. Back leaves freely; the
+// page, shown again, shows the number it keeps, which then counts as seen.
 void StayUnlessKeptNumberShown(wxWizardEvent& event, wxSpinCtrl* spin, wxString* shown, int* value)
 {
+    if (!event.GetDirection() && spin)
+        *shown = wxString::Format("%d", spin->GetValue());
     if (event.GetDirection() && !ShowsKeptNumber(spin, shown, value))
         event.Veto();
     else
