@@ -1,7 +1,9 @@
 #include "common/channeltabledialogs.h"
 
 #include "common/groupwizard.h"
+#include "common/listlogic.h"
 #include "common/userwizard.h"
+#include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/settingspanel/channelpanel.h"
@@ -20,6 +22,8 @@ struct WindowDeleter
 
 bxObjectWithProperties* oxRunNewObjectWizard(wxWindow* parent, bool user)
 {
+    if (!oxPoolTakesMore(user ? g_UserPool : g_GroupPool, user))
+        return nullptr;
     if (user)
     {
         std::unique_ptr<oxOrvaneUserWizard, WindowDeleter> wizard(new oxOrvaneUserWizard(parent, false));

@@ -206,6 +206,7 @@ void oxConfigurationPropertyPanel::OnAdd(wxCommandEvent&)
     AddListItem(copy);
     copy->SetSelected(true, true);
     m_List->SetItemState(m_List->GetItemCount() - 1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SetModified(true);
 }
 
 void oxConfigurationPropertyPanel::OnRemove(wxCommandEvent&)

@@ -25,6 +25,7 @@ oxConfirmDialog::oxConfirmDialog(wxWindow* parent, const wxString& title, const 
     // Owned by the dialog from the start, so a dialog never shown frees it.
     SetSizer(m_TopSizer);
     Bind(wxEVT_BUTTON, &oxConfirmDialog::OnButton, this, BUTTON_ID_BASE, BUTTON_ID_LAST);
+    Bind(wxEVT_CHAR_HOOK, &oxConfirmDialog::OnCharHook, this);
 }
 
 void oxConfirmDialog::AddButton(const wxString& label, int index, bool isDefault)
@@ -54,4 +55,20 @@ void oxConfirmDialog::OnButton(wxCommandEvent& event)
     m_Result = event.GetId() - BUTTON_ID_BASE;
     if (IsModal())
         EndModal(wxID_OK);
+}
+
+void oxConfirmDialog::OnCharHook(wxKeyEvent& event)
+{
+    // The buttons are the caller's, none of them the toolkit's Cancel, so
+    // the toolkit has nothing to press for Escape and the question would
+    // stay open with its default button under the focus. Escape answers as
+    // the close box does: no button.
+    if (event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers())
+    {
+        m_Result = -1;
+        if (IsModal())
+            EndModal(wxID_CANCEL);
+        return;
+    }
+    event.Skip();
 }

@@ -6,7 +6,8 @@
 class wxBoxSizer;
 
 // A question whose buttons the caller adds; ShowModal returns the index of
-// the button pressed, or -1 when the dialog was closed without one.
+// the button pressed, or -1 when the dialog was closed without one (the
+// close box or Escape).
 class oxConfirmDialog : public wxDialog
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 protected:
     void OnButton(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     wxBoxSizer* m_TopSizer;
     wxBoxSizer* m_TextSizer;

@@ -71,6 +71,8 @@ wxMenu* oxGroupList::CreateContextMenu()
 
 void oxGroupList::AddGroupsWithWizard()
 {
+    if (!oxPoolTakesMore(m_Pool, false))
+        return;
     auto* wizard = new oxOrvaneGroupWizard(this, true);
     if (!wizard->Run())
     {

@@ -3,7 +3,9 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "library/object/pool.h"
+#include "library/object/prompt.h"
 
+#include <wx/intl.h>
 #include <wx/xml/xml.h>
 
 #include <cstdint>
@@ -24,6 +26,17 @@ oxListDeviceLink* oxSetListDeviceLink(oxListDeviceLink* link)
 oxListDeviceLink* oxGetListDeviceLink()
 {
     return s_DeviceLink;
+}
+
+bool oxPoolTakesMore(const bxPool* pool, bool users)
+{
+    if (!pool || pool->GetCount() < static_cast<size_t>(pool->GetMaxCount()))
+        return true;
+    const wxString full = users ? _("No more users can be added: %d is the most there can be.")
+                                : _("No more groups can be added: %d is the most there can be.");
+    bxMessageBox(wxString::Format(full, pool->GetMaxCount()), users ? _("New Orvane User") : _("New Orvane Group"),
+                 wxOK | wxICON_WARNING | wxCENTRE);
+    return false;
 }
 
 std::vector<bxObjectWithProperties*> oxAddWizardObjects(

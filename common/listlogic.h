@@ -44,6 +44,11 @@ public:
 oxListDeviceLink* oxSetListDeviceLink(oxListDeviceLink* link);
 oxListDeviceLink* oxGetListDeviceLink();
 
+// True when the user pool (or the group pool) takes another object.
+// Otherwise the operator is told that it is full before a wizard asks for
+// anything, since every answer would be dropped, and false is returned.
+bool oxPoolTakesMore(const bxPool* pool, bool users);
+
 // Adds a wizard's object to the pool, or 'count' copies of it. With a count
 // of 1 the object itself goes in (deleted when the pool refuses it);
 // otherwise makeCopy(i) builds copy i (1 to count), each added with

@@ -34,6 +34,9 @@ oxLoadLastShowDialog::oxLoadLastShowDialog(wxWindow* parent, wxWindowID id, cons
     m_Gauge->SetValue(COUNTDOWN_MS);
     sizer->Add(m_Gauge, 0, wxEXPAND | wxALL, 5);
     sizer->Add(CreateButtonSizer(wxYES_NO), 0, wxALL, 5);
+    // Without a Cancel button the toolkit gives Escape nothing to press, and
+    // the countdown would then load the show the operator turned away from.
+    SetEscapeId(wxID_NO);
     topSizer->Add(sizer, 0, wxALL, 5);
     SetSizer(topSizer);
     topSizer->Fit(this);

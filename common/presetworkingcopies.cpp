@@ -115,6 +115,7 @@ bxObjectWithProperties* oxPresetWorkingCopies::Add()
     }
     m_Copies.push_back(Adopt(m_Template->Clone(m_Template)));
     m_Origins.push_back(-1);
+    m_Modified = true;
     return m_Copies.back();
 }
 

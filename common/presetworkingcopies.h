@@ -47,8 +47,8 @@ public:
     bxObjectWithProperties* GetEditedCopy() const { return m_Edited; }
 
     // Appends a clone of the template and returns it; null on the generic
-    // page or when the pool is full (the operator is told why). Adding
-    // alone is no change worth saving.
+    // page or when the pool is full (the operator is told why). A preset
+    // added is a change: leaving the page asks before it is dropped.
     bxObjectWithProperties* Add();
     // Deselects the copy, stops observing it and deletes it; false when it
     // is not one of the copies.

@@ -56,7 +56,9 @@ bool oxSliderDialog::Create(wxWindow* parent, const wxString& label, int value, 
     // Wide enough that a drag can land on every step: the theme's own width
     // gives about one pixel per dB.
     m_Slider->SetMinSize(wxSize(FromDIP(STEP_WIDTH * (maximum - minimum + 1)), -1));
-    sizer->Add(m_Slider, 0, wxEXPAND, 0);
+    // The scale's end labels sit at the slider's own ends: a border keeps
+    // them off the edges of the borderless dialog.
+    sizer->Add(m_Slider, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(8));
     m_Panel->SetSizer(sizer);
     sizer->Fit(m_Panel);
     FitToContents();

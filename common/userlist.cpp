@@ -146,6 +146,8 @@ wxMenu* oxUserList::CreateContextMenu()
 
 void oxUserList::AddUsersWithWizard()
 {
+    if (!oxPoolTakesMore(m_Pool, true))
+        return;
     auto* wizard = new oxOrvaneUserWizard(this, true);
     if (!wizard->Run())
     {

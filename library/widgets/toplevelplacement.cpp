@@ -1,6 +1,8 @@
 #include "library/widgets/toplevelplacement.h"
 
+#include <wx/dcscreen.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -47,4 +49,34 @@ void bxCentreOnMainWindow(wxTopLevelWindow* dialog)
     }
     dialog->Move(at);
     bxRealizeBeforeFirstShow(dialog);
+}
+
+void bxShowMessageBoxTitle(wxWindow* box, const wxString& title)
+{
+#if defined(__WXGTK3__)
+    using SetTitle = void (*)(void*, const char*);
+    using GetSize = void (*)(void*, int*, int*);
+    using SizeRequest = void (*)(void*, int, int);
+    static auto setTitle = reinterpret_cast<SetTitle>(dlsym(RTLD_DEFAULT, "gtk_window_set_title"));
+    static auto getSize = reinterpret_cast<GetSize>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    static auto request = reinterpret_cast<SizeRequest>(dlsym(RTLD_DEFAULT, "gtk_widget_set_size_request"));
+    void* window = box ? box->GetHandle() : nullptr;
+    if (!window || !setTitle || !getSize || !request)
+        return;
+    setTitle(window, title.utf8_str());
+    // Title bars draw in a bold face of about the desktop's size; the
+    // manager's buttons and the bar's ends take some room of their own.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
+    const int needed = dc.GetTextExtent(title).GetWidth() + box->FromDIP(bxTITLE_BAR_ROOM);
+    int width = 0;
+    int height = 0;
+    getSize(window, &width, &height);
+    // A message box is not resizable: only a request for more room widens it.
+    if (width < needed)
+        request(window, needed, -1);
+#else
+    (void)box;
+    (void)title;
+#endif
 }

@@ -1,6 +1,7 @@
 #ifndef BX_LIBRARY_WIDGETS_TOPLEVELPLACEMENT_H
 #define BX_LIBRARY_WIDGETS_TOPLEVELPLACEMENT_H
 
+class wxString;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -17,5 +18,14 @@ void bxRealizeBeforeFirstShow(wxWindow* window);
 // own rectangle is no place for a dialog larger than the pane), and makes
 // its GTK window first, as above, so that the manager keeps the place.
 void bxCentreOnMainWindow(wxTopLevelWindow* dialog);
+
+// Gives the toolkit's own message box, while it is on show, the title it
+// was made with (the toolkit leaves out a title that reads as its default
+// caption), and a width in which a window manager can show that title
+// whole beside its buttons.
+void bxShowMessageBoxTitle(wxWindow* box, const wxString& title);
+// The room a title bar takes beside its title, in DIPs: a window manager's
+// close, maximise and minimise buttons and the bar's ends.
+constexpr int bxTITLE_BAR_ROOM = 120;
 
 #endif

@@ -35,15 +35,22 @@ int StartValue(const int* value, int min)
 // its field still shows what was typed. Leaving the page then would keep a
 // number the operator never saw: the page stays, the field shows the number
 // that is kept, and the next Next moves on with it.
-bool ShowsKeptNumber(wxSpinCtrl* spin, int* value)
+//
+// The toolkit also rewrites such a number to the nearest end as the field
+// loses the focus, and a mouse click on Next takes the focus before the
+// click is reported: by then the field already matches. So what counts is
+// the text the field showed while the operator had it (noted by
+// NoteShownText), not the text it holds when the page is left.
+bool ShowsKeptNumber(wxSpinCtrl* spin, wxString* shown, int* value)
 {
     if (!spin)
         return true;
     const int kept = spin->GetValue();
     long typed = 0;
-    const bool same = spin->GetTextValue().Trim(true).Trim(false).ToLong(&typed) && typed == kept;
+    const bool same = shown->Trim(true).Trim(false).ToLong(&typed) && typed == kept;
     if (value)
         *value = kept;
+    *shown = wxString::Format("%d", kept);
     if (same)
         return true;
     spin->SetValue(kept);
@@ -53,11 +60,31 @@ bool ShowsKeptNumber(wxSpinCtrl* spin, int* value)
     return false;
 }
 
-// Next stays on a page whose field does not show the number it keeps. A
-// veto is heeded only from an event handled, not skipped.
-void StayUnlessKeptNumberShown(wxWizardEvent& event, wxSpinCtrl* spin, int* value)
+// Called for every change of the field's text. A change in one step from a
+// number past the range to the nearest end of it is the toolkit's doing as
+// the field loses the focus (typing and pasting pass through other texts,
+// and the toolkit still reports the field as focused then), which the
+// operator has not looked at: the number typed stays the one shown. Every
+// other change is what the field shows.
+void NoteShownText(wxSpinCtrl* spin, wxString* shown)
 {
-    if (event.GetDirection() && !ShowsKeptNumber(spin, value))
+    const wxString now = spin->GetTextValue();
+    long before = 0;
+    long after = 0;
+    if (shown->ToLong(&before) && now.ToLong(&after) &&
+        ((before > spin->GetMax() && after == spin->GetMax()) || (before < spin->GetMin() && after == spin->GetMin())))
+        return;
+    *shown = now;
+}
+
+// Next stays on a page whose field did not show the number it keeps. A veto
+// is heeded only from an event handled, not skipped. Back leaves freely; the
+// page, shown again, shows the number it keeps, which then counts as seen.
+void StayUnlessKeptNumberShown(wxWizardEvent& event, wxSpinCtrl* spin, wxString* shown, int* value)
+{
+    if (!event.GetDirection() && spin)
+        *shown = wxString::Format("%d", spin->GetValue());
+    if (event.GetDirection() && !ShowsKeptNumber(spin, shown, value))
         event.Veto();
     else
         event.Skip();
@@ -356,13 +383,14 @@ bxWizardPageSpinCtrl::bxWizardPageSpinCtrl(bxWizard* wizard, int pageId, wxWizar
     sizer->Add(row, 0, wxALL, 5);
     sizer->Add(m_HeadingSizer, 0, wxALL, 5);
     SetPageSizer(sizer);
+    m_ShownText = m_SpinCtrl->GetTextValue();
     ForwardKeys(m_SpinCtrl);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &bxWizardPageSpinCtrl::OnPageChanging, this);
 }
 
 void bxWizardPageSpinCtrl::OnPageChanging(wxWizardEvent& event)
 {
-    StayUnlessKeptNumberShown(event, m_SpinCtrl, m_Value);
+    StayUnlessKeptNumberShown(event, m_SpinCtrl, &m_ShownText, m_Value);
 }
 
 wxWindow* bxWizardPageSpinCtrl::GetFocusControl() const
@@ -375,6 +403,7 @@ void bxWizardPageSpinCtrl::OnSpinCtrl(wxCommandEvent&)
 {
     if (!m_SpinCtrl)
         return; // still being built
+    NoteShownText(m_SpinCtrl, &m_ShownText);
     if (m_Value)
         *m_Value = m_SpinCtrl->GetValue();
     RebuildNextPages();
@@ -441,6 +470,7 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
     SetPageSizer(sizer);
     ForwardKeys(m_TextCtrl);
     ForwardKeys(m_SpinCtrl);
+    m_ShownText = m_SpinCtrl->GetTextValue();
     m_TextCtrl->SelectAll();
     Bind(wxEVT_TEXT, &bxWizardPageTextAndSpinCtrl::OnControlChanged, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &bxWizardPageTextAndSpinCtrl::OnPageChanging, this);
@@ -448,7 +478,7 @@ bxWizardPageTextAndSpinCtrl::bxWizardPageTextAndSpinCtrl(bxWizard* wizard, int p
 
 void bxWizardPageTextAndSpinCtrl::OnPageChanging(wxWizardEvent& event)
 {
-    StayUnlessKeptNumberShown(event, m_SpinCtrl, m_Value);
+    StayUnlessKeptNumberShown(event, m_SpinCtrl, &m_ShownText, m_Value);
 }
 
 wxWindow* bxWizardPageTextAndSpinCtrl::GetFocusControl() const
@@ -467,6 +497,7 @@ void bxWizardPageTextAndSpinCtrl::OnControlChanged(wxCommandEvent& event)
     }
     else if (event.GetId() == SPIN_ID)
     {
+        NoteShownText(m_SpinCtrl, &m_ShownText);
         if (m_Value)
             *m_Value = m_SpinCtrl->GetValue();
     }

@@ -133,6 +133,8 @@ protected:
 private:
     int* m_Value;
     wxSpinCtrl* m_SpinCtrl;
+    // The field's text as the operator last had it before them.
+    wxString m_ShownText;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -180,6 +182,8 @@ private:
     int* m_Value;
     wxTextCtrl* m_TextCtrl;
     wxSpinCtrl* m_SpinCtrl;
+    // The number field's text as the operator last had it before them.
+    wxString m_ShownText;
 };
 
 #endif

@@ -10,6 +10,7 @@ bx_add_test(presetworkingcopies_test LABEL unit
 bx_add_test(configurationproperties_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_configurationproperties.cpp
   LIBS oxcommon)
+set_tests_properties(configurationproperties_test PROPERTIES RUN_SERIAL TRUE)  # a real key press
 bx_add_test(devicehandling_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicehandling.cpp
   LIBS oxcommon)

@@ -15,13 +15,29 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/app.h>
 #include <wx/listbook.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace
 {
+
+// Lets the toolkit's loop run until 'done' holds, for at most two seconds.
+void YieldUntil(const std::function<bool()>& done)
+{
+    wxStopWatch watch;
+    while (!done() && watch.Time() < 2000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
 
 using Page = oxConfigurationProperties::Page;
 
@@ -190,19 +206,45 @@ TEST_F(ConfigurationDialogTest, TwoModifiedPagesOneQuestionYesSavesBoth)
     EXPECT_EQ(g_GenericSetting->FindPropertyByLabel("Custom Multicast Address")->GetValueAsString(0), "239.9.9.9");
 }
 
-TEST_F(ConfigurationDialogTest, AddWithoutEditAsksNothingAndAddsNothing)
+// A preset added is a change like any other: Save lights up, and leaving the
+// dialog with a real Escape asks before the preset is dropped (No) or kept
+// (Yes).
+TEST_F(ConfigurationDialogTest, AnAddedPresetIsAskedAboutBeforeEscapeDropsIt)
 {
-    Click(PageOf(Page::PAGE_AUDIO)->GetAddButton());
-    oxConfigurationPropertyPanel* audio = PageOf(Page::PAGE_AUDIO);
-    EXPECT_EQ(audio->GetList()->GetItemCount(), 4);
-    EXPECT_EQ(audio->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 3);
-    ASSERT_EQ(audio->GetGrid()->GetObjects().size(), 1u);
-    EXPECT_EQ(audio->GetGrid()->GetObjects().front(), Copy(Page::PAGE_AUDIO, 3));
-    EXPECT_FALSE(audio->GetSaveButton()->IsEnabled());
+    const struct
+    {
+        int answer;
+        size_t presets;
+    } cases[] = {{wxNO, 3}, {wxYES, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer == wxYES ? "Yes" : "No");
+        if (!m_Dialog)
+            m_Dialog = std::make_unique<oxConfigurationProperties>(nullptr, wxID_ANY, "Configuration Settings");
+        Click(PageOf(Page::PAGE_AUDIO)->GetAddButton());
+        oxConfigurationPropertyPanel* audio = PageOf(Page::PAGE_AUDIO);
+        EXPECT_EQ(audio->GetList()->GetItemCount(), 4);
+        EXPECT_EQ(audio->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 3);
+        ASSERT_EQ(audio->GetGrid()->GetObjects().size(), 1u);
+        EXPECT_EQ(audio->GetGrid()->GetObjects().front(), Copy(Page::PAGE_AUDIO, 3));
+        EXPECT_TRUE(audio->GetSaveButton()->IsEnabled());
 
-    m_Dialog->Close();
-    EXPECT_TRUE(m_Prompt.shown.empty());
-    EXPECT_EQ(g_AudioSettingPool->GetCount(), 3u);
+        m_Prompt.shown.clear();
+        m_Prompt.Answer(c.answer);
+        m_Dialog->Show();
+        YieldUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(focus) == m_Dialog.get();
+        });
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        YieldUntil([&] { return !m_Dialog->IsShown(); });
+        EXPECT_FALSE(m_Dialog->IsShown());
+        ASSERT_EQ(m_Prompt.shown.size(), 1u);
+        EXPECT_EQ(m_Prompt.shown[0].message, "Save modifications?");
+        EXPECT_EQ(g_AudioSettingPool->GetCount(), c.presets);
+        m_Dialog.reset();
+    }
 }
 
 TEST_F(ConfigurationDialogTest, RemoveSecondOfThreeThenSave)

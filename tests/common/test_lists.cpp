@@ -2,6 +2,7 @@
 // the filter, the selection feeding the channel table, removal, duplicate,
 // the context menus, the tool commands and the device events.
 #include "common/mainframe.h"
+#include "common/channeltabledialogs.h"
 #include "common/grouplist.h"
 #include "common/groupwizard.h"
 #include "common/listlogic.h"
@@ -12,6 +13,7 @@
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -657,6 +659,60 @@ TEST_F(ListsTest, WizardAddsNumberedGroupsAndACancelAddsNothing)
     EXPECT_EQ(Rows(groups), (std::vector<wxString>{"2:Taken", "1:Stage 1", "3:Stage 2", "4:Stage 3"}));
     for (bxObjectWithProperties* o : *g_GroupPool->GetList())
         EXPECT_EQ(o->GetSelectionContainer(), groups->GetSidePane()->GetGrid());
+}
+
+// A full pool takes nothing the wizard would make: Add in a list, and "Add
+// new User" or "Add new Group" in a channel table, say so at once, before
+// any page asks for an answer, and add nothing.
+TEST_F(ListsTest, AddOnAFullPoolTellsTheOperatorInsteadOfRunningTheWizard)
+{
+    auto addGroup = [this](int id) { AddGroup(id, "Full", false); };
+    auto addUser = [this](int id) {
+        auto* user = new oxOrvaneUser(users->GetSidePane()->GetGrid());
+        user->SetID(static_cast<unsigned>(id));
+        EXPECT_TRUE(g_UserPool->Add(user, false));
+    };
+    const struct
+    {
+        const char* what;
+        bxPool* pool;
+        std::function<void(int)> fill;
+        std::function<void()> add;
+        const char* limit;
+    } cases[] = {
+        {"group list", g_GroupPool, addGroup, [this] { Command(groups, oxFilterList::ID_ADD); }, "250"},
+        {"user list", g_UserPool, addUser, [this] { Command(users, oxFilterList::ID_ADD); }, "3000"},
+        {"channel table, new group", g_GroupPool, addGroup,
+         [this] { EXPECT_EQ(oxRunNewObjectWizard(frame, false), nullptr); }, "250"},
+        {"channel table, new user", g_UserPool, addUser,
+         [this] { EXPECT_EQ(oxRunNewObjectWizard(frame, true), nullptr); }, "3000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (int id = 1; static_cast<int>(c.pool->GetCount()) < c.pool->GetMaxCount(); ++id)
+            c.fill(id);
+        bxtest::ScriptedPrompt prompt;
+        bool wizardShown = false;
+        // Ends a wizard that opens anyway, once its modal loop runs.
+        frame->CallAfter([&wizardShown] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* wizard = dynamic_cast<bxWizard*>(window))
+                    if (wizard->IsModal())
+                    {
+                        wizardShown = true;
+                        wizard->EndModal(wxID_CANCEL);
+                    }
+        });
+        const size_t before = c.pool->GetCount();
+        c.add();
+        wxTheApp->ProcessPendingEvents();
+        EXPECT_FALSE(wizardShown);
+        EXPECT_EQ(c.pool->GetCount(), before);
+        EXPECT_EQ(prompt.shown.size(), 1u);
+        if (!prompt.shown.empty())
+            EXPECT_NE(prompt.shown[0].message.Find(c.limit), wxNOT_FOUND) << prompt.shown[0].message;
+    }
 }
 
 // ---------------------------------------------------------------------------

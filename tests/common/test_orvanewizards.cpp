@@ -6,6 +6,7 @@
 #include "common/userwizard.h"
 #include "common/wizardlogic.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/xwindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -622,76 +624,133 @@ int TextAreaWidth(wxSpinCtrl* spin)
 }
 } // namespace
 
+namespace
+{
+// Leaves the page on show by Next (or Finish) as the operator does: the
+// Enter key, or a mouse click on the button.
+enum class Leave
+{
+    ENTER,
+    CLICK
+};
+
+void PressNextAs(Leave how, bxWizard& wizard, wxUIActionSimulator& input)
+{
+    if (how == Leave::ENTER)
+    {
+        input.Char(WXK_RETURN);
+        return;
+    }
+    wxWindow* next = wizard.FindWindow(wxID_FORWARD);
+    ASSERT_NE(next, nullptr);
+    const wxRect at = next->GetScreenRect();
+    input.MouseMove(at.GetPosition() + wxSize(at.width / 2, at.height / 2));
+    wxTheApp->Yield(true);
+    input.MouseClick();
+}
+} // namespace
+
 // A number typed past its page's range is never kept as another number: the
 // page does not move on while the field shows a number other than the one
-// the wizard would keep, and what it finishes with is what the field shows.
-// The field has room for the largest number it takes at the desktop's font
-// (the test runs again with a larger one). Real keys, as a user types.
+// the wizard would keep, and what it finishes with is what the field shows,
+// whether Next and Finish are pressed with Enter or clicked with the mouse
+// (a click takes the focus from the field first, and the toolkit rewrites
+// the field's number as it loses it). Alike on the count page, whose number
+// field is the second of the page, and under a window manager. The field
+// has room for the largest number it takes at the desktop's font (the test
+// runs again with a larger one). Real keys and clicks, as a user's.
 TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
 {
     AddGroup(4, "Talk");
     struct Case
     {
         const char* what;
+        const char* typedCount; // nullptr: a wizard without the count page
         const char* typedId;
         const char* typedPin;
-        const char* widest; // the largest number of the PIN page
     };
     const Case cases[] = {
-        {"PIN past 9999", "42", "12345", "9999"},
-        {"ID past the largest", "99999", "77", "9999"},
+        {"PIN past 9999", nullptr, "42", "12345"},
+        {"ID past the largest", nullptr, "99999", "77"},
+        {"count past 3000", "5000", "42", "77"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(new oxOrvaneUserWizard(nullptr, false));
-        std::vector<wxString> shownWhenLeft; // each number page's text as the wizard left it
-        int pinFieldRoom = 0;
-        int pinWidest = 0;
-        const bool finished = RunDriven(*wizard, [&] {
-            auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
-            wxUIActionSimulator keys;
-            // Name, ID, groups, settings, PIN.
-            const char* typed[] = {"", c.typedId, "", "", c.typedPin};
-            for (const char* text : typed)
+    auto runAll = [&](const char* desktop) {
+        for (const Case& c : cases)
+            for (Leave how : {Leave::ENTER, Leave::CLICK})
             {
-                bxWizardPage* page = current();
-                if (!page)
-                    return;
-                YieldUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
-                auto* number = dynamic_cast<bxWizardPageSpinCtrl*>(page);
-                if (number)
-                    keys.Char('a', wxMOD_CONTROL); // typed over the suggested number
-                keys.Text(text);
-                wxTheApp->Yield(true);
-                if (number && text == c.typedPin)
-                {
-                    pinFieldRoom = TextAreaWidth(number->GetSpinCtrl());
-                    pinWidest = number->GetSpinCtrl()->GetTextExtent(c.widest).GetWidth();
-                }
-                // Enter until the page moves on; a page that refuses its
-                // number shows the one it keeps instead.
-                for (int press = 0; press < 3 && wizard->IsModal() && current() == page; ++press)
-                {
-                    const wxString before = number ? number->GetSpinCtrl()->GetTextValue() : wxString();
-                    keys.Char(WXK_RETURN);
-                    YieldUntil([&] { return !wizard->IsModal() || current() != page; });
-                    if (number && (!wizard->IsModal() || current() != page))
-                        shownWhenLeft.push_back(before);
-                }
-                if (!wizard->IsModal() || current() == page)
-                    return;
+                SCOPED_TRACE(std::string(c.what) + (how == Leave::ENTER ? ", Enter" : ", click") + desktop);
+                const bool addMany = c.typedCount != nullptr;
+                std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(
+                    new oxOrvaneUserWizard(nullptr, addMany));
+                std::vector<wxString> shownWhenLeft; // each number field's text as the wizard left it
+                int pinFieldRoom = 0;
+                int pinWidest = 0;
+                const bool finished = RunDriven(*wizard, [&] {
+                    auto current = [&] { return dynamic_cast<bxWizardPage*>(wizard->GetCurrentPage()); };
+                    wxUIActionSimulator input;
+                    // Name (and count), ID, groups, settings, PIN.
+                    const char* typed[] = {c.typedCount ? c.typedCount : "", c.typedId, "", "", c.typedPin};
+                    for (const char* text : typed)
+                    {
+                        bxWizardPage* page = current();
+                        if (!page)
+                            return;
+                        YieldUntil([&] { return wxWindow::FindFocus() == page->GetFocusControl(); });
+                        wxSpinCtrl* spin = nullptr;
+                        if (auto* number = dynamic_cast<bxWizardPageSpinCtrl*>(page))
+                            spin = number->GetSpinCtrl();
+                        else if (auto* count = dynamic_cast<bxWizardPageTextAndSpinCtrl*>(page))
+                        {
+                            spin = count->GetSpinCtrl();
+                            input.Char(WXK_TAB); // from the name to the number
+                            YieldUntil([&] { return wxWindow::FindFocus() == spin; });
+                        }
+                        if (spin)
+                            input.Char('a', wxMOD_CONTROL); // typed over the suggested number
+                        input.Text(text);
+                        wxTheApp->Yield(true);
+                        if (spin && text == c.typedPin)
+                        {
+                            pinFieldRoom = TextAreaWidth(spin);
+                            pinWidest = spin->GetTextExtent("9999").GetWidth();
+                        }
+                        // Next until the page moves on; a page that refuses
+                        // its number shows the one it keeps instead.
+                        for (int press = 0; press < 3 && wizard->IsModal() && current() == page; ++press)
+                        {
+                            const wxString before = spin ? spin->GetTextValue() : wxString();
+                            PressNextAs(how, *wizard, input);
+                            YieldUntil([&] { return !wizard->IsModal() || current() != page; });
+                            if (spin && (!wizard->IsModal() || current() != page))
+                                shownWhenLeft.push_back(before);
+                        }
+                        if (!wizard->IsModal() || current() == page)
+                            return;
+                    }
+                });
+                if (wizard->IsModal())
+                    wizard->EndModal(wxID_CANCEL);
+                EXPECT_TRUE(finished);
+                std::vector<std::string> kept;
+                if (addMany)
+                    kept.push_back(std::to_string(wizard->GetCount()));
+                std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
+                kept.push_back(std::to_string(user->GetID()));
+                kept.push_back(std::to_string(user->m_Pincode.GetValue()));
+                std::vector<std::string> shown;
+                for (const wxString& text : shownWhenLeft)
+                    shown.push_back(text.ToStdString());
+                EXPECT_EQ(kept, shown) << "the numbers kept, against the numbers shown as each page was left";
+                EXPECT_LE(wizard->GetCount(), 3000);
+                EXPECT_LE(user->GetID(), oxMAX_USER_ID);
+                EXPECT_LE(user->m_Pincode.GetValue(), 9999);
+                EXPECT_GE(pinFieldRoom, pinWidest) << "the PIN field's text room";
             }
-        });
-        if (wizard->IsModal())
-            wizard->EndModal(wxID_CANCEL);
-        EXPECT_TRUE(finished);
-        ASSERT_EQ(shownWhenLeft.size(), 2u);
-        std::unique_ptr<oxOrvaneUser> user(wizard->GetObject());
-        EXPECT_EQ(wxString::Format("%u", user->GetID()).ToStdString(), shownWhenLeft[0].ToStdString());
-        EXPECT_EQ(wxString::Format("%d", user->m_Pincode.GetValue()).ToStdString(), shownWhenLeft[1].ToStdString());
-        EXPECT_LE(user->GetID(), oxMAX_USER_ID);
-        EXPECT_LE(user->m_Pincode.GetValue(), 9999);
-        EXPECT_GE(pinFieldRoom, pinWidest) << "the PIN field's text room";
-    }
+    };
+    runAll("");
+    // The operator's desktop has a window manager, which has its own say
+    // over focus and placement.
+    bxtest::WindowManager manager;
+    if (manager.Running())
+        runAll(", under a window manager");
 }

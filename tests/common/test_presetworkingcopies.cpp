@@ -122,15 +122,19 @@ TEST_F(WorkingCopiesTest, RevertTakesThePoolsValuesAgain)
     EXPECT_EQ(g_ConfigTimeStamp, 0u);
 }
 
-TEST_F(WorkingCopiesTest, AddAloneIsNoChangeAndRevertDropsIt)
+// A preset added is a change to be saved or reverted: left unasked, the
+// operator's new preset would vanish without a word.
+TEST_F(WorkingCopiesTest, AddIsAChangeAndRevertDropsIt)
 {
     oxOrvaneAudioSetting templ;
     oxPresetWorkingCopies copies(oxPresetKind::AUDIO, g_AudioSettingPool, &templ, nullptr, nullptr);
+    EXPECT_FALSE(copies.IsModified());
     bxObjectWithProperties* added = copies.Add();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(copies.GetCopies().back(), added);
-    EXPECT_FALSE(copies.IsModified());
+    EXPECT_TRUE(copies.IsModified());
     copies.Revert();
+    EXPECT_FALSE(copies.IsModified());
     EXPECT_EQ(copies.GetCopies().size(), 3u);
     EXPECT_EQ(g_AudioSettingPool->GetCount(), 3u);
 }

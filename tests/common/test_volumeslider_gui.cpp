@@ -392,6 +392,21 @@ TEST_F(SliderLayout, TheValueLabelFollowsTheThumbAndStaysWhole)
     dialog->Destroy();
 }
 
+// The scale's end labels ("-37" and "12") are drawn at the slider's own left
+// and right ends: the slider keeps clear of the dialog's sides, so that the
+// labels do not touch the edges of the borderless dialog.
+TEST_F(SliderLayout, TheEndLabelsKeepClearOfTheDialogsEdges)
+{
+    oxSliderDialog* dialog = Open(0);
+    const wxRect slider(dialog->ScreenToClient(dialog->GetSlider()->GetScreenPosition()),
+                        dialog->GetSlider()->GetSize());
+    const int width = dialog->GetClientSize().GetWidth();
+    const int margin = dialog->FromDIP(4);
+    EXPECT_GE(slider.GetLeft(), margin);
+    EXPECT_LE(slider.GetRight(), width - 1 - margin) << "in a dialog " << width << " px wide";
+    dialog->Destroy();
+}
+
 TEST_F(SliderLayout, TheValueIsDrawnInTheDialogsTextAndTheSliderIsWideAndFocused)
 {
     oxSliderDialog* dialog = Open(-37);

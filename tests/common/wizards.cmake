@@ -4,6 +4,6 @@ bx_add_test(wizardlogic_test LABEL unit
   LIBS oxcommon)
 bx_add_test(orvanewizards_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_orvanewizards.cpp
-  LIBS oxcommon)
-set_tests_properties(orvanewizards_test PROPERTIES RUN_SERIAL TRUE)  # real key presses
+  LIBS oxcommon X11)
+set_tests_properties(orvanewizards_test PROPERTIES RUN_SERIAL TRUE)  # real keys, clicks and a window manager
 bx_add_font_scale_run(orvanewizards_test 1.35)
