@@ -222,6 +222,14 @@ int Worst(const char* folder, std::size_t size)
         {"many-short-texts", "<A>t</A>", "", texts},
         {"many-empty-elements", "<A/>", "", oxSETTINGS_MAX_NODES - 1},
         {"long-comments", "<!--" + std::string(oxSETTINGS_MAX_ITEM - 8, 'c') + "-->"},
+        // Processing instructions and CDATA sections are nodes the parser
+        // keeps, as comments are; white space between tags it drops.
+        {"long-instructions", "<?p " + std::string(oxSETTINGS_MAX_ITEM - 8, 'p') + "?>"},
+        {"instructions", "<?a?>"},
+        {"many-instructions", "<?a?>", "", oxSETTINGS_MAX_NODES - 2},
+        {"many-cdata", "<![CDATA[c]]>", "<A>", oxSETTINGS_MAX_NODES - 3},
+        {"blank-lines", "\n"},
+        {"blank-spaces", " "},
         {"short-texts", "<A>t</A>"},
         {"users", "<Users><Orvane_User><Generic ID=\"1\" Name=\"x\"/></Orvane_User></Users>"},
         {"ui-presets", "<UISettings><UISetting/></UISettings>"},

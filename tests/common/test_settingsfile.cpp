@@ -798,6 +798,12 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
         {"one element more", [] { return Settings(Repeat("<A/>", oxSETTINGS_MAX_NODES)); }, false},
         {"texts count as nodes", [] { return Settings(Repeat("<A>t</A>", oxSETTINGS_MAX_NODES / 2)); }, false},
         {"comments count as nodes", [] { return Settings(Repeat("<!---->", oxSETTINGS_MAX_NODES)); }, false},
+        // The parser keeps each of these as a node of its own too.
+        {"instructions count as nodes", [] { return Settings(Repeat("<?a?>", oxSETTINGS_MAX_NODES)); }, false},
+        {"instructions after the root count as nodes",
+         [] { return Settings("") + Repeat("<?a?>\n", oxSETTINGS_MAX_NODES); }, false},
+        {"CDATA sections count as nodes",
+         [] { return Settings("<A>" + Repeat("<![CDATA[c]]>", oxSETTINGS_MAX_NODES) + "</A>"); }, false},
         {"white space between elements does not count",
          [] { return Settings(Repeat("<A/>\n  ", oxSETTINGS_MAX_NODES - 1)); }, true},
         {"as many values as allowed", [] { return Values(oxSETTINGS_MAX_VALUES); }, true},
@@ -823,8 +829,8 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
 
     // A file larger than any settings file is not read at all: one of a
     // terabyte is refused for its length as fast, not for the memory its
-    // bytes would take.
-    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(1) << 40})
+    // bytes would take. The bound is 80 MiB: one of 81 MiB is refused too.
+    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(81) << 20, std::size_t(1) << 40})
     {
         SCOPED_TRACE(size);
         SparseFile(Path("huge.ovx"), size);
