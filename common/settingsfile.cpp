@@ -538,28 +538,33 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
     const int fd = mkstemp(name.data());
     if (fd < 0)
     {
-        error = wxString::Format("Cannot create a file in '%s'.", folder);
+        error = wxString::Format("Cannot create a file in '%s': %s.", folder, wxSysErrorMsgStr(errno));
         return false;
     }
-    bool written = true;
+    // The system's reason for the first step that failed.
+    int failure = 0;
     {
         const char* data = text.data();
         size_t left = text.size();
-        while (written && left > 0)
+        while (!failure && left > 0)
         {
             const ssize_t n = ::write(fd, data, left);
             if (n < 0 && errno == EINTR)
                 continue;
-            written = n > 0;
-            if (written)
+            if (n <= 0)
+                failure = n < 0 ? errno : ENOSPC;
+            else
             {
                 data += n;
                 left -= static_cast<size_t>(n);
             }
         }
-        written = written && ::fsync(fd) == 0;
+        if (!failure && ::fsync(fd) != 0)
+            failure = errno;
     }
-    written = ::close(fd) == 0 && written;
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    bool written = !failure;
     if (written)
     {
         // A new file from mkstemp is private to its owner; a settings file
@@ -574,11 +579,13 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
             ::chmod(name.data(), 0666 & ~mask);
         }
         written = std::rename(name.data(), target.GetFullPath().utf8_str()) == 0;
+        if (!written)
+            failure = errno;
     }
     if (!written)
     {
         std::remove(name.data());
-        error = wxString::Format("Cannot write '%s'.", target.GetFullPath());
+        error = wxString::Format("Cannot write '%s': %s.", target.GetFullPath(), wxSysErrorMsgStr(failure));
         return false;
     }
     return true;

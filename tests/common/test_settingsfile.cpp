@@ -16,9 +16,12 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 #include <wx/stopwatch.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <malloc.h>
@@ -565,7 +568,8 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     // The target is a folder: the rename cannot replace it.
     wxFileName::Mkdir(Path("taken.ovx"));
     EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("taken.ovx"), error));
-    EXPECT_FALSE(error.empty());
+    // With the system's reason.
+    EXPECT_TRUE(error.Contains("taken.ovx") && error.Contains(wxSysErrorMsgStr(EISDIR))) << error;
     EXPECT_TRUE(wxFileName::DirExists(Path("taken.ovx")));
     EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("nowhere/show.ovx"), error));
     wxArrayString left;
@@ -576,6 +580,26 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     wxFFile old(Path("show.ovx"), "w");
     old.Write(wxString('x', 100000));
     old.Close();
+    {
+        // The disk takes no more than a few bytes of a file: the write
+        // stops with the system's reason, and the old file stays whole.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+        const struct rlimit small = {100, limit.rlim_max};
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const bool written = oxWriteSettingsDocument(*oxBuildSettingsDocument(wxString('p', 4000)), Path("show.ovx"),
+                                                     error);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.Contains("show.ovx") && error.Contains(wxSysErrorMsgStr(EFBIG))) << error;
+        wxFFile kept(Path("show.ovx"), "r");
+        EXPECT_EQ(100000, kept.Length());
+        left.clear();
+        wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, left.size());
+    }
     ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
     EXPECT_TRUE(oxReadSettingsDocument(Path("show.ovx"), error)) << error;
     left.clear();
