@@ -682,6 +682,28 @@ private:
     std::size_t m_Released = 0;
 };
 
+// What reading and taking a file takes beside its bytes: the parser's
+// tree and the objects made from it, with room for the fixed costs of a
+// load. Measured on the fullest configuration under address-space limits,
+// the load needs some seven times its bytes; the worst files under the
+// bounds build trees of about as much.
+constexpr std::size_t LOAD_PER_BYTE = 7;
+constexpr std::size_t LOAD_MARGIN = 48u << 20;
+
+// Whether the address space has room for what the load will take: the
+// parser and the toolkit's strings do not all survive memory running out
+// on the way, so a load that would is not begun. Tried by mapping that
+// much, without touching it, and giving it back at once.
+bool RoomToLoad(std::size_t size)
+{
+    const std::size_t need = LOAD_PER_BYTE * size + LOAD_MARGIN;
+    void* room = ::mmap(nullptr, need, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    ::munmap(room, need);
+    return true;
+}
+
 std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInputStream& stream, const wxString& what,
                                      wxString& error)
 {
@@ -695,6 +717,11 @@ std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInput
     if (const char* reason = ShapeProblem(oxCheckSettingsShape(data, size)))
     {
         error = wxString::Format("The file '%s' is not a settings file: %s", what, reason);
+        return nullptr;
+    }
+    if (!RoomToLoad(size))
+    {
+        error = oxSettingsNoMemoryText(what);
         return nullptr;
     }
     auto document = std::make_unique<wxXmlDocument>();

@@ -117,12 +117,16 @@ void oxOrvaneUISetting::CreateProperties()
         AddProperty(&category);
     };
 
+    // The labels are made in standard strings, which report memory that
+    // runs out (a file's presets are made by the thousand): the toolkit's
+    // formatting writes through a buffer it does not check.
+    auto buttonLabel = [](int n) { return wxString(L"Button " + std::to_wstring(n)); };
     addCategory(m_Page1Category, "Buttons Page 1");
     for (int n = 0; n < BUTTONS_PER_PAGE; ++n)
-        addChoice(m_Page1[n], wxString::Format("Button %d", n + 1), functions, PAGE1_FIRST_ID + n, PAGE1_TAG);
+        addChoice(m_Page1[n], buttonLabel(n + 1), functions, PAGE1_FIRST_ID + n, PAGE1_TAG);
     addCategory(m_Page2Category, "Buttons Page 2");
     for (int n = 0; n < BUTTONS_PER_PAGE; ++n)
-        addChoice(m_Page2[n], wxString::Format("Button %d", n + 1), functions, PAGE2_FIRST_ID + n, OTHER_TAG);
+        addChoice(m_Page2[n], buttonLabel(n + 1), functions, PAGE2_FIRST_ID + n, OTHER_TAG);
 
     addCategory(m_ModesCategory, "Generic Buttons and Encoders");
     addChoice(m_UserInterfaceMode, "User Interface Mode",

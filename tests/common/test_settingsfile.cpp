@@ -1062,31 +1062,59 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
         wxFFile file(Path("large.ovx"), "wb");
         file.Write(content.data(), content.size());
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    // Room for the file and a little more, or for the file and a part of
+    // its tree: either way the file is refused before the parser builds
+    // any of it, so the reader's peak grows by the file's bytes alone.
+    for (const std::size_t room : {std::size_t(16) << 20, std::size_t(200) << 20})
     {
-        // Room for the file and a little more, not for its tree; memory
-        // that earlier tests freed does not count as room.
-        malloc_trim(0);
-        struct rlimit limit;
-        getrlimit(RLIMIT_AS, &limit);
-        std::FILE* status = std::fopen("/proc/self/statm", "r");
-        unsigned long pages = 0;
-        if (!status || std::fscanf(status, "%lu", &pages) != 1)
-            _exit(3);
-        std::fclose(status);
-        limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + content.size() + (16u << 20);
-        setrlimit(RLIMIT_AS, &limit);
-        wxString error;
-        const bool read = oxReadSettingsDocument(Path("large.ovx"), error) != nullptr;
-        if (read || !error.Contains("not enough memory"))
-            std::fprintf(stderr, "read: %d, %s\n", read, static_cast<const char*>(error.utf8_str()));
-        _exit(read ? 1 : error.Contains("not enough memory") ? 0 : 2);
+        SCOPED_TRACE(room);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Memory that earlier tests freed does not count as room.
+            malloc_trim(0);
+            struct rlimit limit;
+            getrlimit(RLIMIT_AS, &limit);
+            std::FILE* status = std::fopen("/proc/self/statm", "r");
+            unsigned long pages = 0;
+            if (!status || std::fscanf(status, "%lu", &pages) != 1)
+                _exit(3);
+            std::fclose(status);
+            limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + content.size() + room;
+            setrlimit(RLIMIT_AS, &limit);
+            // The peak from here on: the process's peak so far is reset.
+            const auto peakKiB = [] {
+                std::FILE* status = std::fopen("/proc/self/status", "r");
+                long kib = 0;
+                char line[256];
+                while (status && std::fgets(line, sizeof line, status))
+                    if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+                        break;
+                if (status)
+                    std::fclose(status);
+                return kib;
+            };
+            if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w"))
+            {
+                std::fputs("5", clear);
+                std::fclose(clear);
+            }
+            const long before = peakKiB();
+            wxString error;
+            const bool read = oxReadSettingsDocument(Path("large.ovx"), error) != nullptr;
+            const long grownKiB = peakKiB() - before;
+            const bool refused = !read && error.Contains("not enough memory");
+            const bool early = grownKiB < static_cast<long>((content.size() + (64u << 20)) / 1024);
+            if (!refused || !early)
+                std::fprintf(stderr, "read: %d, %s, peak grew by %ld KiB\n", read,
+                             static_cast<const char*>(error.utf8_str()), grownKiB);
+            _exit(!refused ? 1 : !early ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader ended with a signal";
+        EXPECT_EQ(0, WEXITSTATUS(status));
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << "the reader ended with a signal";
-    EXPECT_EQ(0, WEXITSTATUS(status));
 #endif
 }
