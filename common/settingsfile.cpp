@@ -864,11 +864,18 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
         bxObjectWithPropertiesPool objects;
     };
     std::vector<SetAside> aside;
+    // Every object set aside, to be deleted once the file is taken: its room
+    // is made now, so that deleting them needs no memory.
+    std::vector<bxObjectWithProperties*> gone;
     try
     {
         for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
                              g_ColorSettingPool, g_UISettingPool})
+        {
             aside.push_back({pool, *pool->GetList()});
+            gone.reserve(gone.size() + aside.back().objects.size());
+            gone.insert(gone.end(), aside.back().objects.begin(), aside.back().objects.end());
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -902,11 +909,10 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
         return result;
     }
     // Objects held twice in a pool are deleted once.
-    std::unordered_set<bxObjectWithProperties*> gone;
-    for (SetAside& kept : aside)
-        for (bxObjectWithProperties* object : kept.objects)
-            if (gone.insert(object).second)
-                delete object;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (bxObjectWithProperties* object : gone)
+        delete object;
     delete asideGeneric;
     if (g_UndoController)
         g_UndoController->Clear();

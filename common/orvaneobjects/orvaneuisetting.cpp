@@ -39,8 +39,15 @@ wxPGChoices ButtonFunctions()
                                        "Sidetone", "Listen/Call Select", "Cue Mode", "Isolate", "Answer",
                                        "Kill Mic", "Kill Mic (Latching)", "Audio Switch"});
     choices.Add(wxGetTranslation("No Function"), 31);
+    // Made for every preset, so without the toolkit's formatting (see the
+    // button labels below).
+    const wxString channel = wxGetTranslation("Channel %d");
     for (int n = 1; n <= 32; ++n)
-        choices.Add(wxString::Format(wxGetTranslation("Channel %d"), n), n + 31);
+    {
+        wxString label = channel;
+        label.Replace("%d", wxString(std::to_wstring(n)), false);
+        choices.Add(label, n + 31);
+    }
     return choices;
 }
 
@@ -119,7 +126,9 @@ void oxOrvaneUISetting::CreateProperties()
 
     // The labels are made in standard strings, which report memory that
     // runs out (a file's presets are made by the thousand): the toolkit's
-    // formatting writes through a buffer it does not check.
+    // formatting writes through a buffer it does not check, and a load that
+    // runs out of memory there would end the program instead of being
+    // refused.
     auto buttonLabel = [](int n) { return wxString(L"Button " + std::to_wstring(n)); };
     addCategory(m_Page1Category, "Buttons Page 1");
     for (int n = 0; n < BUTTONS_PER_PAGE; ++n)

@@ -1050,6 +1050,78 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhol
 // Memory that runs out while a file is read refuses the file. (The
 // sanitizers' allocator ends the program instead of throwing, so this runs
 // in builds without them.)
+#if !defined(__SANITIZE_ADDRESS__)
+namespace
+{
+// In a child process: the address space is what it holds now and 'room'
+// more. Memory that earlier tests freed does not count as room.
+void LimitAddressSpace(std::size_t room)
+{
+    malloc_trim(0);
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    std::FILE* status = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (!status || std::fscanf(status, "%lu", &pages) != 1)
+        _exit(3);
+    std::fclose(status);
+    limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &limit);
+}
+}
+#endif
+
+// Memory that runs out while a file's presets are made, wherever it runs
+// out, refuses the file: the user-interface presets are made by the
+// thousand, each with its labels, and none of that may end the program.
+TEST_F(SettingsFile, MemoryRunningOutWhilePresetsAreMadeRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator does not throw";
+#else
+    const std::string content =
+        Settings("<UISettings>" + Repeat("<UISetting/>", oxMAX_UI_SETTINGS) + "</UISettings>");
+    wxString error;
+    auto document = oxParseSettingsDocument(content.data(), content.size(), "presets", error);
+    ASSERT_TRUE(document) << error;
+    // A show in use, as many presets, which a refused file leaves as it was.
+    ASSERT_FALSE(oxApplySettingsDocument(*document, nullptr, nullptr, nullptr).refused);
+    // Room for a part of the presets, in steps across all of them.
+    int failed = 0, refused = 0;
+    for (std::size_t room = 1u << 20; room < (48u << 20); room += 512u << 10)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            LimitAddressSpace(room);
+            // Taken or refused, the pool holds a whole show; memory that
+            // ran out is never let through.
+            try
+            {
+                const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+                _exit(g_UISettingPool->GetCount() != oxMAX_UI_SETTINGS ? 3 : result.refused ? 1 : 0);
+            }
+            catch (const std::bad_alloc&)
+            {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        {
+            ++failed;
+            std::fprintf(stderr, "room %zu: %s %d\n", room, WIFEXITED(status) ? "exit" : "signal",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        }
+        refused += WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    EXPECT_EQ(0, failed);
+    EXPECT_GT(refused, 0) << "memory ran out somewhere";
+#endif
+}
+
 TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1072,17 +1144,7 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            // Memory that earlier tests freed does not count as room.
-            malloc_trim(0);
-            struct rlimit limit;
-            getrlimit(RLIMIT_AS, &limit);
-            std::FILE* status = std::fopen("/proc/self/statm", "r");
-            unsigned long pages = 0;
-            if (!status || std::fscanf(status, "%lu", &pages) != 1)
-                _exit(3);
-            std::fclose(status);
-            limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + content.size() + room;
-            setrlimit(RLIMIT_AS, &limit);
+            LimitAddressSpace(content.size() + room);
             // The peak from here on: the process's peak so far is reset.
             const auto peakKiB = [] {
                 std::FILE* status = std::fopen("/proc/self/status", "r");
