@@ -1047,25 +1047,34 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhol
     EXPECT_EQ("The file 'x.ovx' cannot be read: there is not enough memory.", oxSettingsNoMemoryText("x.ovx"));
 }
 
-// Memory that runs out while a file is read refuses the file. (The
-// sanitizers' allocator ends the program instead of throwing, so this runs
-// in builds without them.)
 #if !defined(__SANITIZE_ADDRESS__)
 namespace
 {
 // In a child process: the address space is what it holds now and 'room'
-// more. Memory that earlier tests freed does not count as room.
+// more, and the memory that earlier tests freed is taken first, so that it
+// does not count as room.
 void LimitAddressSpace(std::size_t room)
 {
-    malloc_trim(0);
+    const auto holds = [] {
+        std::FILE* status = std::fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        if (!status || std::fscanf(status, "%lu", &pages) != 1)
+            _exit(3);
+        std::fclose(status);
+        return pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    };
     struct rlimit limit;
     getrlimit(RLIMIT_AS, &limit);
-    std::FILE* status = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!status || std::fscanf(status, "%lu", &pages) != 1)
-        _exit(3);
-    std::fclose(status);
-    limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + room;
+    limit.rlim_cur = holds();
+    setrlimit(RLIMIT_AS, &limit);
+    // Blocks are taken until none is left, largest first; the process ends
+    // without giving them back.
+    void* volatile taken = nullptr;
+    for (std::size_t block = 1u << 16; block >= 64; block /= 4)
+        while ((taken = std::malloc(block)) != nullptr)
+        {
+        }
+    limit.rlim_cur = holds() + room;
     setrlimit(RLIMIT_AS, &limit);
 }
 }
@@ -1074,6 +1083,7 @@ void LimitAddressSpace(std::size_t room)
 // Memory that runs out while a file's presets are made, wherever it runs
 // out, refuses the file: the user-interface presets are made by the
 // thousand, each with its labels, and none of that may end the program.
+// (Likewise in builds without the sanitizers.)
 TEST_F(SettingsFile, MemoryRunningOutWhilePresetsAreMadeRefusesTheFile)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1122,6 +1132,9 @@ TEST_F(SettingsFile, MemoryRunningOutWhilePresetsAreMadeRefusesTheFile)
 #endif
 }
 
+// Memory that runs out while a file is read refuses the file. (The
+// sanitizers' allocator ends the program instead of throwing, so this runs
+// in builds without them.)
 TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
 {
 #if defined(__SANITIZE_ADDRESS__)
