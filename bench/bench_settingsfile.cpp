@@ -8,6 +8,7 @@
 //   build/release/bench/bench_settingsfile worst /tmp/worst
 //
 //   build/release/bench/bench_settingsfile largest /tmp
+//   build/release/bench/bench_settingsfile again /tmp/show.ovx /tmp/fullest.ovx
 //
 // "fullest" writes 3000 users and 250 groups, 3000 audio and 3000 security
 // presets, 64 colour and 1000 user-interface presets (all a configuration
@@ -147,6 +148,34 @@ int Read(const char* path, bool apply = true)
     return 0;
 }
 
+// Takes one file as the show in use, then reads and takes another as the
+// program does; says whether the second was taken or refused (a crash
+// says itself). Run under an address-space limit (ulimit -v) to see how a
+// load ends when memory runs out.
+int Again(const char* show, const char* path)
+{
+    oxbench::Pools pools;
+    wxString error;
+    for (const char* file : {show, path})
+    {
+        auto document = oxReadSettingsDocument(file, error);
+        const bool taken = document && !oxApplySettingsDocument(*document, nullptr, nullptr, nullptr).refused;
+        if (document && !taken)
+            error = oxSettingsNoMemoryText(file);
+        if (file == path || !taken)
+        {
+            std::printf("%s %s: %s\n", file == show ? "show" : "file", taken ? "taken" : "refused",
+                        taken ? "" : static_cast<const char*>(error.utf8_str()));
+            std::fflush(stdout);
+            if (!taken)
+                return file == show ? 3 : 1;
+        }
+    }
+    delete g_GenericSetting;
+    g_GenericSetting = nullptr;
+    return 0;
+}
+
 std::string Repeat(const std::string& text, std::size_t times)
 {
     std::string result;
@@ -222,6 +251,14 @@ int Worst(const char* folder, std::size_t size)
         {"many-short-texts", "<A>t</A>", "", texts},
         {"many-empty-elements", "<A/>", "", oxSETTINGS_MAX_NODES - 1},
         {"long-comments", "<!--" + std::string(oxSETTINGS_MAX_ITEM - 8, 'c') + "-->"},
+        // Processing instructions and CDATA sections are nodes the parser
+        // keeps, as comments are; white space between tags it drops.
+        {"long-instructions", "<?p " + std::string(oxSETTINGS_MAX_ITEM - 8, 'p') + "?>"},
+        {"instructions", "<?a?>"},
+        {"many-instructions", "<?a?>", "", oxSETTINGS_MAX_NODES - 2},
+        {"many-cdata", "<![CDATA[c]]>", "<A>", oxSETTINGS_MAX_NODES - 3},
+        {"blank-lines", "\n"},
+        {"blank-spaces", " "},
         {"short-texts", "<A>t</A>"},
         {"users", "<Users><Orvane_User><Generic ID=\"1\" Name=\"x\"/></Orvane_User></Users>"},
         {"ui-presets", "<UISettings><UISetting/></UISettings>"},
@@ -347,8 +384,10 @@ int main(int argc, char** argv)
     // The same shapes at another size, in MiB.
     if (argc == 4 && std::strcmp(argv[1], "worst") == 0)
         return Worst(argv[2], std::stoul(argv[3]) << 20);
+    if (argc == 4 && std::strcmp(argv[1], "again") == 0)
+        return Again(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "largest") == 0)
         return Largest(argv[2]);
-    std::printf("usage: %s fullest|read|worst|largest <path>\n", argv[0]);
+    std::printf("usage: %s fullest|read|worst|largest <path> | again <show> <path>\n", argv[0]);
     return 2;
 }

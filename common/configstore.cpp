@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -251,23 +252,89 @@ enum class StoreFile
 {
     NONE,
     READ,
+    // Not read at all, for what it is.
     UNFIT,
+    // There, but the system refuses to read it.
+    UNREADABLE,
 };
 
-StoreFile ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nullptr)
+// What makes a store unfit.
+enum class Unfit
+{
+    FOLDER,
+    TOO_LARGE,
+    NOT_A_FILE,
+    LINK_LOOP,
+};
+
+struct Found
+{
+    StoreFile kind = StoreFile::NONE;
+    Unfit unfit = Unfit::NOT_A_FILE;
+    // The system's error, for UNREADABLE.
+    int error = 0;
+};
+
+std::function<int(const wxString&, bool)>& OpenProbe()
+{
+    static std::function<int(const wxString&, bool)> probe;
+    return probe;
+}
+
+// An error the test probe stands in for the system with, or 0.
+int Probed(const wxString& path, bool write)
+{
+    return OpenProbe() ? OpenProbe()(path, write) : 0;
+}
+
+Found Unfitting(const struct stat& status)
+{
+    Found found;
+    found.kind = StoreFile::UNFIT;
+    found.unfit = S_ISDIR(status.st_mode)    ? Unfit::FOLDER
+                  : !S_ISREG(status.st_mode) ? Unfit::NOT_A_FILE
+                                             : Unfit::TOO_LARGE;
+    return found;
+}
+
+Found Unreadable(int error)
+{
+    Found found;
+    found.kind = StoreFile::UNREADABLE;
+    found.error = error;
+    return found;
+}
+
+Found ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nullptr)
 {
     // Looked at before it is opened: opening a pipe would wait for a writer.
     struct stat status = {};
     if (::stat(path.utf8_str(), &status) != 0)
-        return StoreFile::NONE;
+    {
+        const int error = errno;
+        if (error == ELOOP)
+        {
+            Found found;
+            found.kind = StoreFile::UNFIT;
+            found.unfit = Unfit::LINK_LOOP;
+            return found;
+        }
+        // Missing (or a link to nothing): the store starts afresh.
+        return error == ENOENT || error == ENOTDIR ? Found() : Unreadable(error);
+    }
     if (!S_ISREG(status.st_mode) || status.st_size > MAX_STORE)
-        return StoreFile::UNFIT;
+        return Unfitting(status);
+    if (const int error = Probed(path, false))
+        return Unreadable(error);
     wxLogNull quiet;
+    errno = 0;
     wxFFile file(path, "rb");
-    if (!file.IsOpened() || ::fstat(fileno(file.fp()), &status) != 0)
-        return StoreFile::NONE;
+    if (!file.IsOpened())
+        return errno == ENOENT ? Found() : Unreadable(errno ? errno : EIO);
+    if (::fstat(fileno(file.fp()), &status) != 0)
+        return Unreadable(errno);
     if (!S_ISREG(status.st_mode) || status.st_size > MAX_STORE)
-        return StoreFile::UNFIT;
+        return Unfitting(status);
     if (mode)
         *mode = status.st_mode & 07777;
     // Read up to one byte beyond the bound: a file that grew meanwhile is
@@ -275,12 +342,84 @@ StoreFile ReadWhole(const wxString& path, std::string& bytes, mode_t* mode = nul
     bytes.resize(static_cast<size_t>(MAX_STORE) + 1);
     const size_t read = file.Read(&bytes[0], bytes.size());
     if (file.Error())
-        return StoreFile::NONE;
+        return Unreadable(EIO);
     bytes.resize(read);
     if (read > static_cast<size_t>(MAX_STORE))
-        return StoreFile::UNFIT;
-    return StoreFile::READ;
+    {
+        Found found;
+        found.kind = StoreFile::UNFIT;
+        found.unfit = Unfit::TOO_LARGE;
+        return found;
+    }
+    Found found;
+    found.kind = StoreFile::READ;
+    return found;
 }
+
+wxString UnfitText(Unfit unfit)
+{
+    switch (unfit)
+    {
+    case Unfit::FOLDER:
+        return _("it is a folder");
+    case Unfit::TOO_LARGE:
+        return _("it is far too large");
+    case Unfit::NOT_A_FILE:
+        return _("it is not a regular file");
+    case Unfit::LINK_LOOP:
+        return _("it is a symbolic link that leads round in a loop");
+    }
+    return wxString();
+}
+
+// Whether a file can be made in the folder, as writing the store back
+// needs: the folder may be read-only, or on a read-only disk. Tried with a
+// file of its own, removed at once. The system's error, or 0.
+int FolderRefusesWrites(const wxString& folder)
+{
+    const wxString dir = folder.empty() ? wxString(".") : folder;
+    if (const int error = Probed(dir, true))
+        return error;
+    std::string pattern = (dir + "/.store-check-XXXXXX").utf8_string();
+    const int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return 0;
+}
+
+// A store kept for this run only, when its file cannot be written: a flush
+// that would have changed the file reports that it was not written.
+class StoreForThisRun : public wxFileConfig
+{
+public:
+    explicit StoreForThisRun(const std::string& text) : StoreForThisRun(wxStringInputStream(Decoded(text))) {}
+
+    bool Flush(bool /* currentOnly */) override { return Text() == m_Kept; }
+
+private:
+    // The text as the reader would take it from the file: a byte order
+    // mark is not a character of the first line.
+    static wxString Decoded(const std::string& bytes)
+    {
+        const std::string text = AsReaderDecodes(bytes);
+        const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        return wxString::FromUTF8(text.data() + start, text.size() - start);
+    }
+
+    explicit StoreForThisRun(wxStringInputStream&& stream) : wxFileConfig(stream), m_Kept(Text()) {}
+
+    std::string Text()
+    {
+        std::string text;
+        wxStringOutputStream stream;
+        wxFileConfig::Save(stream, wxConvUTF8);
+        return stream.GetString().utf8_string();
+    }
+
+    std::string m_Kept;
+};
 
 // Where the store as it was is kept: beside it, under a name no earlier
 // damage took, so a copy kept before is never replaced. Empty when every
@@ -330,17 +469,25 @@ wxString oxDefaultConfigPath()
     return StoreFileIn(paths.GetUserConfigDir());
 }
 
+void oxSetConfigOpenProbe(std::function<int(const wxString& path, bool write)> probe)
+{
+    OpenProbe() = std::move(probe);
+}
+
 wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
 {
-    wxString local = path;
-    wxString global;
+    if (!path.empty())
+        return oxOpenConfigWithShared(path, wxString(), toldOut);
+    return oxOpenConfigWithShared(oxDefaultConfigPath(), StoreFileIn(wxStandardPaths::Get().GetConfigDir()),
+                                  toldOut);
+}
+
+wxFileConfig* oxOpenConfigWithShared(const wxString& local, const wxString& sharedPath, wxString* toldOut)
+{
+    wxString global = sharedPath;
     long style = wxCONFIG_USE_LOCAL_FILE;
-    if (local.empty())
-    {
-        local = oxDefaultConfigPath();
-        global = StoreFileIn(wxStandardPaths::Get().GetConfigDir());
+    if (!global.empty())
         style |= wxCONFIG_USE_GLOBAL_FILE;
-    }
     // The folder must exist for the store to be written back.
     const wxString folder = wxFileName(local).GetPath();
     if (!folder.empty() && !wxDirExists(folder))
@@ -353,25 +500,36 @@ wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
     wxString told;
     std::string bytes;
     std::unique_ptr<std::string> unwritable;
+    const wxString notKept = _("The file cannot be written: settings changed in this run are not kept.");
     mode_t mode = 0;
-    const StoreFile found = ReadWhole(local, bytes, &mode);
-    if (found == StoreFile::UNFIT)
+    const Found found = ReadWhole(local, bytes, &mode);
+    if (found.kind == StoreFile::UNFIT)
     {
         // Nothing of it is read: it is moved aside whole, and the settings
         // start from their defaults.
         const wxString kept = KeepingName(local);
-        told = wxString::Format(_("The program's settings file '%s' is not a settings file (it is a folder, or far "
-                                  "too large). The settings start from their defaults."),
-                                local);
+        told = wxString::Format(_("The program's settings file '%s' is not a settings file (%s). The settings start "
+                                  "from their defaults."),
+                                local, UnfitText(found.unfit));
         if (!kept.empty() && std::rename(local.utf8_str(), kept.utf8_str()) == 0)
             told += "\n" + wxString::Format(_("The file as it was is kept as '%s'."), kept);
         else
         {
             unwritable = std::make_unique<std::string>();
-            told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
+            told += "\n" + notKept;
         }
     }
-    else if (found == StoreFile::READ)
+    else if (found.kind == StoreFile::UNREADABLE)
+    {
+        // Left as it is: what it holds may be read again once the system
+        // lets it, and writing over it would lose that.
+        told = wxString::Format(_("The program's settings file '%s' cannot be read: %s. The settings start from "
+                                  "their defaults, and the file is left as it is."),
+                                local, wxSysErrorMsgStr(found.error));
+        unwritable = std::make_unique<std::string>();
+        told += "\n" + _("Settings changed in this run are not kept.");
+    }
+    else if (found.kind == StoreFile::READ)
     {
         CleanStore clean = Clean(bytes);
         if (clean.damaged)
@@ -395,19 +553,40 @@ wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
             if (kept.empty() || !WriteWhole(kept, bytes, mode) || !WriteWhole(local, repaired, mode))
             {
                 unwritable = std::make_unique<std::string>(repaired);
-                told += "\n" + _("The file cannot be written: settings changed in this run are not kept.");
+                told += "\n" + notKept;
             }
             else
                 told += "\n" + wxString::Format(_("The file as it was is kept as '%s'."), kept);
         }
     }
+    if (!unwritable)
+    {
+        // A sound store (or none) in a folder that takes no file: it is read
+        // as it stands, and the operator learns now, not at the first write,
+        // that what changes is not kept.
+        if (const int error = FolderRefusesWrites(folder))
+        {
+            unwritable = std::make_unique<std::string>(found.kind == StoreFile::READ ? bytes : std::string());
+            told = wxString::Format(_("The program's settings file '%s' cannot be written: %s."), local,
+                                    wxSysErrorMsgStr(error)) +
+                   "\n" + _("Settings changed in this run are not kept.");
+        }
+    }
     if (!global.empty())
     {
-        const StoreFile shared = ReadWhole(global, bytes);
-        if (shared == StoreFile::UNFIT || (shared == StoreFile::READ && Clean(bytes).damaged))
+        const Found shared = ReadWhole(global, bytes);
+        wxString why;
+        if (shared.kind == StoreFile::UNFIT)
+            why = wxString::Format(_("The settings file '%s' for all users was not read: %s."), global,
+                                   UnfitText(shared.unfit));
+        else if (shared.kind == StoreFile::UNREADABLE)
+            why = wxString::Format(_("The settings file '%s' for all users cannot be read: %s."), global,
+                                   wxSysErrorMsgStr(shared.error));
+        else if (shared.kind == StoreFile::READ && Clean(bytes).damaged)
+            why = wxString::Format(_("The settings file '%s' for all users is damaged and was not read."), global);
+        if (!why.empty())
         {
-            told += (told.empty() ? "" : "\n") +
-                    wxString::Format(_("The settings file '%s' for all users is damaged and was not read."), global);
+            told += (told.empty() ? "" : "\n") + why;
             global.clear();
             style &= ~wxCONFIG_USE_GLOBAL_FILE;
         }
@@ -420,8 +599,7 @@ wxFileConfig* oxOpenConfig(const wxString& path, wxString* toldOut)
         if (unwritable)
         {
             // Kept for this run only: the file cannot be replaced.
-            wxStringInputStream stream(wxString::FromUTF8(unwritable->data(), unwritable->size()));
-            config = new wxFileConfig(stream);
+            config = new StoreForThisRun(*unwritable);
         }
         else
             config = new wxFileConfig(oxCONFIG_APPLICATION, oxCONFIG_VENDOR, local, global, style);

@@ -3,6 +3,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class wxFileConfig;
 
 // The program's own configuration store. Vendor "Orvane", application
@@ -25,6 +27,21 @@ wxString oxDefaultConfigPath();
 // (empty when there is nothing to tell). A store that is not a file, or far
 // larger than any store (4 MiB), is not read at all: it is moved aside and
 // the settings start from their defaults. The caller owns the result.
+// Such a store is told as what it is (a folder, far too large, not a
+// regular file, a symbolic link loop). A store the system refuses to read
+// (no permission) is left as it is, and one whose folder takes no file (read
+// only) is read as it stands; both are kept for the run only, and the
+// operator is told that settings changed in the run are not kept: a Flush
+// that would change the file then returns false.
 wxFileConfig* oxOpenConfig(const wxString& path = wxString(), wxString* told = nullptr);
+
+// The same with the machine-wide store at sharedPath (none when empty).
+wxFileConfig* oxOpenConfigWithShared(const wxString& path, const wxString& sharedPath, wxString* told = nullptr);
+
+// For tests: asked before a store is opened for reading (write false, the
+// store's path) and before a file is made in its folder (write true, the
+// folder); an error number it returns stands for the system refusing that.
+// An empty function removes it.
+void oxSetConfigOpenProbe(std::function<int(const wxString& path, bool write)> probe);
 
 #endif

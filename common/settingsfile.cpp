@@ -538,28 +538,33 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
     const int fd = mkstemp(name.data());
     if (fd < 0)
     {
-        error = wxString::Format("Cannot create a file in '%s'.", folder);
+        error = wxString::Format("Cannot create a file in '%s': %s.", folder, wxSysErrorMsgStr(errno));
         return false;
     }
-    bool written = true;
+    // The system's reason for the first step that failed.
+    int failure = 0;
     {
         const char* data = text.data();
         size_t left = text.size();
-        while (written && left > 0)
+        while (!failure && left > 0)
         {
             const ssize_t n = ::write(fd, data, left);
             if (n < 0 && errno == EINTR)
                 continue;
-            written = n > 0;
-            if (written)
+            if (n <= 0)
+                failure = n < 0 ? errno : ENOSPC;
+            else
             {
                 data += n;
                 left -= static_cast<size_t>(n);
             }
         }
-        written = written && ::fsync(fd) == 0;
+        if (!failure && ::fsync(fd) != 0)
+            failure = errno;
     }
-    written = ::close(fd) == 0 && written;
+    if (::close(fd) != 0 && !failure)
+        failure = errno;
+    bool written = !failure;
     if (written)
     {
         // A new file from mkstemp is private to its owner; a settings file
@@ -574,11 +579,13 @@ bool oxWriteSettingsDocument(const wxXmlDocument& document, const wxString& path
             ::chmod(name.data(), 0666 & ~mask);
         }
         written = std::rename(name.data(), target.GetFullPath().utf8_str()) == 0;
+        if (!written)
+            failure = errno;
     }
     if (!written)
     {
         std::remove(name.data());
-        error = wxString::Format("Cannot write '%s'.", target.GetFullPath());
+        error = wxString::Format("Cannot write '%s': %s.", target.GetFullPath(), wxSysErrorMsgStr(failure));
         return false;
     }
     return true;
@@ -675,6 +682,28 @@ private:
     std::size_t m_Released = 0;
 };
 
+// What reading and taking a file takes beside its bytes: the parser's
+// tree and the objects made from it, with room for the fixed costs of a
+// load. Measured on the fullest configuration under address-space limits,
+// the load needs some seven times its bytes; the worst files under the
+// bounds build trees of about as much.
+constexpr std::size_t LOAD_PER_BYTE = 7;
+constexpr std::size_t LOAD_MARGIN = 48u << 20;
+
+// Whether the address space has room for what the load will take: the
+// parser and the toolkit's strings do not all survive memory running out
+// on the way, so a load that would is not begun. Tried by mapping that
+// much, without touching it, and giving it back at once.
+bool RoomToLoad(std::size_t size)
+{
+    const std::size_t need = LOAD_PER_BYTE * size + LOAD_MARGIN;
+    void* room = ::mmap(nullptr, need, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    ::munmap(room, need);
+    return true;
+}
+
 std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInputStream& stream, const wxString& what,
                                      wxString& error)
 {
@@ -688,6 +717,11 @@ std::unique_ptr<wxXmlDocument> Parse(const char* data, std::size_t size, wxInput
     if (const char* reason = ShapeProblem(oxCheckSettingsShape(data, size)))
     {
         error = wxString::Format("The file '%s' is not a settings file: %s", what, reason);
+        return nullptr;
+    }
+    if (!RoomToLoad(size))
+    {
+        error = oxSettingsNoMemoryText(what);
         return nullptr;
     }
     auto document = std::make_unique<wxXmlDocument>();
@@ -830,11 +864,18 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
         bxObjectWithPropertiesPool objects;
     };
     std::vector<SetAside> aside;
+    // Every object set aside, to be deleted once the file is taken: its room
+    // is made now, so that deleting them needs no memory.
+    std::vector<bxObjectWithProperties*> gone;
     try
     {
         for (bxPool* pool : {g_GroupPool, g_UserPool, g_AudioSettingPool, g_SecuritySettingPool,
                              g_ColorSettingPool, g_UISettingPool})
+        {
             aside.push_back({pool, *pool->GetList()});
+            gone.reserve(gone.size() + aside.back().objects.size());
+            gone.insert(gone.end(), aside.back().objects.begin(), aside.back().objects.end());
+        }
     }
     catch (const std::bad_alloc&)
     {
@@ -868,11 +909,10 @@ oxSettingsLoadResult oxApplySettingsDocument(const wxXmlDocument& document, bxSe
         return result;
     }
     // Objects held twice in a pool are deleted once.
-    std::unordered_set<bxObjectWithProperties*> gone;
-    for (SetAside& kept : aside)
-        for (bxObjectWithProperties* object : kept.objects)
-            if (gone.insert(object).second)
-                delete object;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (bxObjectWithProperties* object : gone)
+        delete object;
     delete asideGeneric;
     if (g_UndoController)
         g_UndoController->Clear();

@@ -23,7 +23,8 @@ public:
                 shape = Node() == oxSettingsShape::FITS ? Skip(9, "]]>", oxSETTINGS_MAX_TEXT)
                                                         : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<?"))
-                shape = Skip(2, "?>");
+                shape = Declaration() || Node() == oxSettingsShape::FITS ? Skip(2, "?>")
+                                                                         : oxSettingsShape::TOO_MANY_NODES;
             else if (StartsWith("<!"))
                 shape = oxSettingsShape::DECLARATION;
             else
@@ -54,8 +55,16 @@ private:
                                                                               : oxSettingsShape::FITS;
     }
 
+    // The XML declaration: the parser keeps no node for it (anywhere but
+    // at the start it is an error).
+    bool Declaration() const
+    {
+        return StartsWith("<?xml") && m_End - m_At > 5 &&
+               (m_At[5] == ' ' || m_At[5] == '\t' || m_At[5] == '\n' || m_At[5] == '\r');
+    }
+
     // A node the parser keeps: an element, a text that is not only white
-    // space, a comment.
+    // space, a comment, a CDATA section, a processing instruction.
     oxSettingsShape Node()
     {
         return ++m_Nodes > oxSETTINGS_MAX_NODES ? oxSettingsShape::TOO_MANY_NODES : oxSettingsShape::FITS;

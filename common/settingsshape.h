@@ -24,7 +24,8 @@
 // keeps the fullest file within it with room and the largest one well
 // under a gigabyte.
 constexpr std::size_t oxSETTINGS_MAX_FILE = 80u * 1024 * 1024;
-// Elements, texts and comments of the whole file.
+// Elements, texts, comments, CDATA sections and processing instructions
+// of the whole file: every node the parser keeps.
 constexpr std::size_t oxSETTINGS_MAX_NODES = 400000;
 // Attribute values of the whole file.
 constexpr std::size_t oxSETTINGS_MAX_VALUES = 2200000;
@@ -59,8 +60,7 @@ enum class oxSettingsShape
     TOO_LONG,
     TOO_MANY_ATTRIBUTES,
     TOO_MANY_PIECES,
-    // More elements, texts, comments or attribute values in all than the
-    // bounds above.
+    // More nodes or attribute values in all than the bounds above.
     TOO_MANY_NODES,
     // A document type declaration can define entities that expand into
     // elements, which would hide the nesting from this check; settings

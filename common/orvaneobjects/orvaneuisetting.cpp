@@ -39,8 +39,15 @@ wxPGChoices ButtonFunctions()
                                        "Sidetone", "Listen/Call Select", "Cue Mode", "Isolate", "Answer",
                                        "Kill Mic", "Kill Mic (Latching)", "Audio Switch"});
     choices.Add(wxGetTranslation("No Function"), 31);
+    // Made for every preset, so without the toolkit's formatting (see the
+    // button labels below).
+    const wxString channel = wxGetTranslation("Channel %d");
     for (int n = 1; n <= 32; ++n)
-        choices.Add(wxString::Format(wxGetTranslation("Channel %d"), n), n + 31);
+    {
+        wxString label = channel;
+        label.Replace("%d", wxString(std::to_wstring(n)), false);
+        choices.Add(label, n + 31);
+    }
     return choices;
 }
 
@@ -117,12 +124,18 @@ void oxOrvaneUISetting::CreateProperties()
         AddProperty(&category);
     };
 
+    // The labels are made in standard strings, which report memory that
+    // runs out (a file's presets are made by the thousand): the toolkit's
+    // formatting writes through a buffer it does not check, and a load that
+    // runs out of memory there would end the program instead of being
+    // refused.
+    auto buttonLabel = [](int n) { return wxString(L"Button " + std::to_wstring(n)); };
     addCategory(m_Page1Category, "Buttons Page 1");
     for (int n = 0; n < BUTTONS_PER_PAGE; ++n)
-        addChoice(m_Page1[n], wxString::Format("Button %d", n + 1), functions, PAGE1_FIRST_ID + n, PAGE1_TAG);
+        addChoice(m_Page1[n], buttonLabel(n + 1), functions, PAGE1_FIRST_ID + n, PAGE1_TAG);
     addCategory(m_Page2Category, "Buttons Page 2");
     for (int n = 0; n < BUTTONS_PER_PAGE; ++n)
-        addChoice(m_Page2[n], wxString::Format("Button %d", n + 1), functions, PAGE2_FIRST_ID + n, OTHER_TAG);
+        addChoice(m_Page2[n], buttonLabel(n + 1), functions, PAGE2_FIRST_ID + n, OTHER_TAG);
 
     addCategory(m_ModesCategory, "Generic Buttons and Encoders");
     addChoice(m_UserInterfaceMode, "User Interface Mode",

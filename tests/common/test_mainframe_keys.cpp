@@ -3,12 +3,14 @@
 // alone: another window on the display would take the keys.
 #include "tests/common/mainframefixture.h"
 
+#include "common/configurationproperties.h"
 #include "common/devicehandling.h"
 #include "common/deviceview.h"
 #include "common/orvaneobjects/orvanedevice.h"
 #include "library/acn/acncomponentinfo.h"
 #include "common/filterlist.h"
 #include "common/orvaneobjects/orvanegroup.h"
+#include "common/orvaneobjects/orvaneuisetting.h"
 #include "common/userlist.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
@@ -16,7 +18,10 @@
 
 #include <wx/button.h>
 #include <wx/sizer.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 namespace
@@ -215,3 +220,112 @@ TEST_F(MainFrameKeys, ANameTypedPastItsLimitIsCutWithAWordAndItsFileLoads)
     EXPECT_EQ(1u, m_Prompt.shown.size()) << m_Prompt.shown.back().message;
 }
 } // namespace
+
+namespace
+{
+// Clicks the middle of a window with the mouse.
+void ClickOn(wxWindow* window)
+{
+    wxUIActionSimulator simulator;
+    const wxRect rect = window->GetScreenRect();
+    simulator.MouseMove(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+    simulator.MouseClick();
+}
+}
+
+// The main window's Configuration Settings take 1000 user-interface presets,
+// what a configuration image carries, and no more: with 999 in the
+// program's own pool, Add gives the 1000th and the 1001st is refused with a
+// word.
+TEST_F(MainFrameKeys, TheConfigurationSettingsTakeAThousandUserInterfacePresetsAndNoMore)
+{
+    for (int i = 0; i < 999; ++i)
+        ASSERT_TRUE(g_UISettingPool->Add(new oxOrvaneUISetting(wxString::Format("Panel %d", i), nullptr)));
+    // The operator's steps, one per turn of the dialog's own loop, each
+    // once the one before has been taken.
+    int step = 0;
+    bool shown = false;
+    int refusedClicks = 0;
+    // The copies the page held after the refusal.
+    std::size_t held = 0;
+    wxTimer steps;
+    steps.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        oxConfigurationProperties* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<oxConfigurationProperties*>(window))
+                dialog = found;
+        if (!dialog || !dialog->IsShown())
+            return;
+        shown = true;
+        oxConfigurationPropertyPanel* page = dialog->GetPage(oxConfigurationProperties::PAGE_USER_INTERFACE);
+        const std::size_t copies = page->GetCopies().GetCopies().size();
+        switch (step)
+        {
+        case 0:
+        {
+            // The page's entry in the book's list.
+            wxListView* list = dialog->GetBook()->GetListView();
+            wxRect entry;
+            if (dialog->GetBook()->GetSelection() == oxConfigurationProperties::PAGE_USER_INTERFACE)
+                ++step;
+            else if (list->GetItemRect(oxConfigurationProperties::PAGE_USER_INTERFACE, entry))
+            {
+                wxUIActionSimulator simulator;
+                simulator.MouseMove(list->ClientToScreen(entry.GetPosition() + entry.GetSize() / 2));
+                simulator.MouseClick();
+            }
+            break;
+        }
+        case 1:
+            // Add: the 1000th.
+            if (copies == 1000)
+                ++step;
+            else if (copies == 999)
+                ClickOn(page->GetAddButton());
+            break;
+        case 2:
+            // Add again, a few times at most, until a word has come.
+            if (!m_Prompt.shown.empty() || ++refusedClicks > 5)
+            {
+                held = copies;
+                ++step;
+            }
+            else
+                ClickOn(page->GetAddButton());
+            break;
+        case 3:
+        {
+            wxUIActionSimulator simulator;
+            simulator.Char(WXK_ESCAPE);
+            ++step;
+            break;
+        }
+        }
+    });
+    steps.Start(300);
+    bool forced = false;
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window))
+                if (dialog->IsModal())
+                {
+                    forced = true;
+                    dialog->EndModal(wxID_CANCEL);
+                }
+    });
+    watchdog.StartOnce(30000);
+    Command(oxOrvaneControlFrame::ID_TOOL_CONFIGURATION);
+    steps.Stop();
+    watchdog.Stop();
+    ASSERT_TRUE(shown);
+    if (step < 1)
+        GTEST_SKIP() << "the display took no click";
+    EXPECT_EQ(4, step);
+    EXPECT_FALSE(forced) << "the dialog closes on Escape";
+    // Told why.
+    ASSERT_FALSE(m_Prompt.shown.empty());
+    EXPECT_TRUE(m_Prompt.shown[0].message.Contains("1000 is the most")) << m_Prompt.shown[0].message;
+    EXPECT_EQ(1000u, held);
+    EXPECT_LE(g_UISettingPool->GetCount(), 1000u);
+}

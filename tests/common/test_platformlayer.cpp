@@ -10,6 +10,7 @@
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <functional>
 #include <memory>
@@ -278,8 +279,9 @@ TEST(ConfigStore, ADamagedStoreOpensWithWhatCanBeReadAndSaysSoOnce)
 }
 
 // A store that is no file the program wrote (a folder, a file of
-// gigabytes) is not read: it is moved aside, the settings start from their
-// defaults, and the operator is told once.
+// gigabytes, a pipe, a device, a link leading round in a loop) is not read:
+// it is moved aside, the settings start from their defaults, and the
+// operator is told once what it is.
 TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUsed)
 {
     const wxString folder = NewStoreFolder();
@@ -289,10 +291,25 @@ TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUse
         const char* what;
         std::function<void()> make;
         std::function<void()> check;
+        // What the operator is told the store is.
+        const char* told;
+    };
+    // What now stands at the kept name, as lstat sees it.
+    const auto keptIs = [&](mode_t type) {
+        struct stat status = {};
+        ASSERT_EQ(0, ::lstat((path + ".damaged").utf8_str(), &status));
+        EXPECT_EQ(type, status.st_mode & S_IFMT);
     };
     const Case cases[] = {
         {"a folder", [&] { ASSERT_TRUE(wxFileName::Mkdir(path)); wxFFile(path + "/inside", "wb").Write(wxString("x")); },
-         [&] { EXPECT_EQ("x", FileBytes(path + ".damaged/inside")); }},
+         [&] { EXPECT_EQ("x", FileBytes(path + ".damaged/inside")); }, "it is a folder"},
+        {"a pipe", [&] { ASSERT_EQ(0, ::mkfifo(path.utf8_str(), 0600)); }, [&] { keptIs(S_IFIFO); },
+         "it is not a regular file"},
+        {"a link to a device", [&] { ASSERT_EQ(0, ::symlink("/dev/zero", path.utf8_str())); },
+         [&] { keptIs(S_IFLNK); }, "it is not a regular file"},
+        // Left where it is, the toolkit would write a file in its place.
+        {"a link to itself", [&] { ASSERT_EQ(0, ::symlink("store.conf", path.utf8_str())); },
+         [&] { keptIs(S_IFLNK); }, "it is a symbolic link that leads round in a loop"},
         {"a sparse file of 16 GB",
          [&] {
              wxFFile file(path, "wb");
@@ -304,13 +321,14 @@ TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUse
              struct stat status = {};
              ASSERT_EQ(0, ::stat((path + ".damaged").utf8_str(), &status));
              EXPECT_EQ(static_cast<off_t>(16) << 30, status.st_size);
-         }},
+         },
+         "it is far too large"},
         {"a file just over 4 MiB",
          [&] {
              const std::string content = "LastShow=/shows/tour.ovx\n" + std::string(4u << 20, '\n');
              wxFFile(path, "wb").Write(content.data(), content.size());
          },
-         [&] { EXPECT_EQ((4u << 20) + 25, FileBytes(path + ".damaged").size()); }},
+         [&] { EXPECT_EQ((4u << 20) + 25, FileBytes(path + ".damaged").size()); }, "it is far too large"},
     };
     for (const Case& c : cases)
     {
@@ -329,12 +347,166 @@ TEST(ConfigStore, AStoreThatIsNotAFileOrFarTooLargeIsMovedAsideAndTheDefaultsUse
         }
         ASSERT_EQ(1u, prompt.shown.size());
         EXPECT_TRUE(prompt.shown[0].message.Contains(path + ".damaged")) << prompt.shown[0].message;
+        EXPECT_TRUE(prompt.shown[0].message.Contains(c.told)) << prompt.shown[0].message;
         c.check();
-        if (wxFileName::DirExists(path + ".damaged"))
+        struct stat status = {};
+        if (::lstat((path + ".damaged").utf8_str(), &status) == 0 && S_ISDIR(status.st_mode))
             wxFileName::Rmdir(path + ".damaged", wxPATH_RMDIR_RECURSIVE);
         else
             wxRemoveFile(path + ".damaged");
-        wxRemoveFile(path);
+        std::remove(path.utf8_str());
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+namespace
+{
+// Stands in for the system refusing to open the store (its path) or to make
+// a file in its folder, for as long as it lives.
+class RefusingSystem
+{
+public:
+    RefusingSystem(const wxString& path, bool write, int error)
+    {
+        oxSetConfigOpenProbe([=](const wxString& asked, bool writing) {
+            return asked == path && writing == write ? error : 0;
+        });
+    }
+    ~RefusingSystem() { oxSetConfigOpenProbe(nullptr); }
+};
+}
+
+// A store the system will not let the program read, or one in a folder
+// that takes no file, is left as it is. The operator is told once, with the
+// system's reason, that settings changed in the run are not kept, and a
+// flush that would change the file does not report it written.
+TEST(ConfigStore, AStoreThatCannotBeReadOrWrittenIsLeftAsItIsAndChangesAreNotReportedKept)
+{
+    const wxString folder = NewStoreFolder();
+    const wxString path = folder + "/store.conf";
+    const std::string content = "LastShow=/shows/tour.ovx\n[Recent]\nfile1=/shows/tour.ovx\nfile2=/shows/b.ovx\n";
+    struct Case
+    {
+        const char* what;
+        bool store;
+        // The system refuses: reading the store (false) or writing in its
+        // folder (true).
+        bool write;
+        int error;
+        // What is read of the store.
+        const char* lastShow;
+    };
+    const Case cases[] = {
+        {"a store that cannot be read", true, false, EACCES, "<default>"},
+        {"a store in a read-only folder", true, true, EROFS, "/shows/tour.ovx"},
+        {"no store, in a folder without permission to write", false, true, EACCES, "<default>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.store)
+            wxFFile(path, "wb").Write(content.data(), content.size());
+        {
+            RefusingSystem refusing(c.write ? folder : path, c.write, c.error);
+            bxtest::ScriptedPrompt prompt;
+            std::unique_ptr<wxFileConfig> config(oxOpenConfig(path));
+            ASSERT_TRUE(config);
+            ASSERT_EQ(1u, prompt.shown.size());
+            const wxString& told = prompt.shown[0].message;
+            EXPECT_TRUE(told.Contains(path)) << told;
+            EXPECT_TRUE(told.Contains(wxSysErrorMsgStr(c.error))) << told;
+            EXPECT_TRUE(told.Contains("not kept")) << told;
+            EXPECT_EQ(c.lastShow, config->Read("LastShow", "<default>"));
+            EXPECT_TRUE(config->Flush()) << "nothing changed, nothing to write";
+            config->Write("NetworkInterface", "eth0");
+            EXPECT_FALSE(config->Flush()) << "a change that is not written is not reported written";
+        }
+        // The store as it was, nothing beside it.
+        if (c.store)
+            EXPECT_TRUE(FileBytes(path) == content) << FileBytes(path);
+        else
+            EXPECT_FALSE(wxFileName::Exists(path));
+        EXPECT_FALSE(wxFileName::Exists(path + ".damaged"));
+        std::remove(path.utf8_str());
+    }
+    // Once the system lets it, the store reads as it was, its recent files
+    // among it.
+    if (::geteuid() != 0)
+    {
+        wxFFile(path, "wb").Write(content.data(), content.size());
+        ASSERT_EQ(0, ::chmod(path.utf8_str(), 0));
+        bxtest::ScriptedPrompt prompt;
+        delete oxOpenConfig(path);
+        EXPECT_EQ(1u, prompt.shown.size());
+        ASSERT_EQ(0, ::chmod(path.utf8_str(), 0600));
+        EXPECT_TRUE(FileBytes(path) == content);
+    }
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+}
+
+// The machine-wide store is only read. One that cannot be used (a folder,
+// far too large, damaged, refused by the system) is left out and left as it
+// is, and the operator is told once which it is.
+TEST(ConfigStore, AnUnusableStoreForAllUsersIsLeftOutAndSaidSo)
+{
+    const wxString folder = NewStoreFolder();
+    const wxString path = folder + "/store.conf";
+    const wxString shared = folder + "/shared.conf";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        // Empty when the store is read.
+        const char* told;
+        int refused = 0;
+    };
+    const std::string sound = "NetworkInterface=eth7\n";
+    const Case cases[] = {
+        {"sound", [&] { wxFFile(shared, "wb").Write(sound.data(), sound.size()); }, ""},
+        {"a folder", [&] { ASSERT_TRUE(wxFileName::Mkdir(shared)); }, "it is a folder"},
+        {"just over 4 MiB",
+         [&] {
+             const std::string content = sound + std::string((4u << 20) - sound.size() + 1, '\n');
+             wxFFile(shared, "wb").Write(content.data(), content.size());
+         },
+         "it is far too large"},
+        {"damaged", [&] { wxFFile(shared, "wb").Write(sound + "[Tunnel\n"); }, "is damaged"},
+        {"refused by the system", [&] { wxFFile(shared, "wb").Write(sound.data(), sound.size()); }, "cannot be read",
+         EACCES},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.make();
+        struct stat before = {};
+        ASSERT_EQ(0, ::stat(shared.utf8_str(), &before));
+        std::unique_ptr<RefusingSystem> refusing;
+        if (c.refused)
+            refusing = std::make_unique<RefusingSystem>(shared, false, c.refused);
+        bxtest::ScriptedPrompt prompt;
+        {
+            std::unique_ptr<wxFileConfig> config(oxOpenConfigWithShared(path, shared));
+            ASSERT_TRUE(config);
+            EXPECT_EQ(*c.told ? "All" : "eth7", config->Read("NetworkInterface", "All"));
+        }
+        if (*c.told)
+        {
+            ASSERT_EQ(1u, prompt.shown.size());
+            EXPECT_TRUE(prompt.shown[0].message.Contains(shared)) << prompt.shown[0].message;
+            EXPECT_TRUE(prompt.shown[0].message.Contains(c.told)) << prompt.shown[0].message;
+        }
+        else
+            EXPECT_TRUE(prompt.shown.empty());
+        struct stat after = {};
+        ASSERT_EQ(0, ::stat(shared.utf8_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_size, after.st_size);
+        EXPECT_FALSE(wxFileName::Exists(shared + ".damaged"));
+        if (wxFileName::DirExists(shared))
+            wxFileName::Rmdir(shared, wxPATH_RMDIR_RECURSIVE);
+        else
+            wxRemoveFile(shared);
+        std::remove(path.utf8_str());
     }
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
 }

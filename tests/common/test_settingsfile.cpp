@@ -16,9 +16,12 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 #include <wx/stopwatch.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <malloc.h>
@@ -565,7 +568,8 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     // The target is a folder: the rename cannot replace it.
     wxFileName::Mkdir(Path("taken.ovx"));
     EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("taken.ovx"), error));
-    EXPECT_FALSE(error.empty());
+    // With the system's reason.
+    EXPECT_TRUE(error.Contains("taken.ovx") && error.Contains(wxSysErrorMsgStr(EISDIR))) << error;
     EXPECT_TRUE(wxFileName::DirExists(Path("taken.ovx")));
     EXPECT_FALSE(oxWriteSettingsDocument(*document, Path("nowhere/show.ovx"), error));
     wxArrayString left;
@@ -576,6 +580,26 @@ TEST_F(SettingsFile, AFailedWriteLeavesTheTargetAndNoTemporaryFile)
     wxFFile old(Path("show.ovx"), "w");
     old.Write(wxString('x', 100000));
     old.Close();
+    {
+        // The disk takes no more than a few bytes of a file: the write
+        // stops with the system's reason, and the old file stays whole.
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {};
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+        const struct rlimit small = {100, limit.rlim_max};
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const bool written = oxWriteSettingsDocument(*oxBuildSettingsDocument(wxString('p', 4000)), Path("show.ovx"),
+                                                     error);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.Contains("show.ovx") && error.Contains(wxSysErrorMsgStr(EFBIG))) << error;
+        wxFFile kept(Path("show.ovx"), "r");
+        EXPECT_EQ(100000, kept.Length());
+        left.clear();
+        wxDir::GetAllFiles(m_Folder, &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(1u, left.size());
+    }
     ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("show.ovx"), error)) << error;
     EXPECT_TRUE(oxReadSettingsDocument(Path("show.ovx"), error)) << error;
     left.clear();
@@ -798,6 +822,12 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
         {"one element more", [] { return Settings(Repeat("<A/>", oxSETTINGS_MAX_NODES)); }, false},
         {"texts count as nodes", [] { return Settings(Repeat("<A>t</A>", oxSETTINGS_MAX_NODES / 2)); }, false},
         {"comments count as nodes", [] { return Settings(Repeat("<!---->", oxSETTINGS_MAX_NODES)); }, false},
+        // The parser keeps each of these as a node of its own too.
+        {"instructions count as nodes", [] { return Settings(Repeat("<?a?>", oxSETTINGS_MAX_NODES)); }, false},
+        {"instructions after the root count as nodes",
+         [] { return Settings("") + Repeat("<?a?>\n", oxSETTINGS_MAX_NODES); }, false},
+        {"CDATA sections count as nodes",
+         [] { return Settings("<A>" + Repeat("<![CDATA[c]]>", oxSETTINGS_MAX_NODES) + "</A>"); }, false},
         {"white space between elements does not count",
          [] { return Settings(Repeat("<A/>\n  ", oxSETTINGS_MAX_NODES - 1)); }, true},
         {"as many values as allowed", [] { return Values(oxSETTINGS_MAX_VALUES); }, true},
@@ -823,8 +853,8 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
 
     // A file larger than any settings file is not read at all: one of a
     // terabyte is refused for its length as fast, not for the memory its
-    // bytes would take.
-    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(1) << 40})
+    // bytes would take. The bound is 80 MiB: one of 81 MiB is refused too.
+    for (const std::size_t size : {oxSETTINGS_MAX_FILE + 1, std::size_t(81) << 20, std::size_t(1) << 40})
     {
         SCOPED_TRACE(size);
         SparseFile(Path("huge.ovx"), size);
@@ -1017,6 +1047,91 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsTakenLeavesTheConfigurationWhol
     EXPECT_EQ("The file 'x.ovx' cannot be read: there is not enough memory.", oxSettingsNoMemoryText("x.ovx"));
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+namespace
+{
+// In a child process: the address space is what it holds now and 'room'
+// more, and the memory that earlier tests freed is taken first, so that it
+// does not count as room.
+void LimitAddressSpace(std::size_t room)
+{
+    const auto holds = [] {
+        std::FILE* status = std::fopen("/proc/self/statm", "r");
+        unsigned long pages = 0;
+        if (!status || std::fscanf(status, "%lu", &pages) != 1)
+            _exit(3);
+        std::fclose(status);
+        return pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
+    };
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = holds();
+    setrlimit(RLIMIT_AS, &limit);
+    // Blocks are taken until none is left, largest first; the process ends
+    // without giving them back.
+    void* volatile taken = nullptr;
+    for (std::size_t block = 1u << 16; block >= 64; block /= 4)
+        while ((taken = std::malloc(block)) != nullptr)
+        {
+        }
+    limit.rlim_cur = holds() + room;
+    setrlimit(RLIMIT_AS, &limit);
+}
+}
+#endif
+
+// Memory that runs out while a file's presets are made, wherever it runs
+// out, refuses the file: the user-interface presets are made by the
+// thousand, each with its labels, and none of that may end the program.
+// (Likewise in builds without the sanitizers.)
+TEST_F(SettingsFile, MemoryRunningOutWhilePresetsAreMadeRefusesTheFile)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator does not throw";
+#else
+    const std::string content =
+        Settings("<UISettings>" + Repeat("<UISetting/>", oxMAX_UI_SETTINGS) + "</UISettings>");
+    wxString error;
+    auto document = oxParseSettingsDocument(content.data(), content.size(), "presets", error);
+    ASSERT_TRUE(document) << error;
+    // A show in use, as many presets, which a refused file leaves as it was.
+    ASSERT_FALSE(oxApplySettingsDocument(*document, nullptr, nullptr, nullptr).refused);
+    // Room for a part of the presets, in steps across all of them.
+    int failed = 0, refused = 0;
+    for (std::size_t room = 1u << 20; room < (48u << 20); room += 512u << 10)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            LimitAddressSpace(room);
+            // Taken or refused, the pool holds a whole show; memory that
+            // ran out is never let through.
+            try
+            {
+                const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+                _exit(g_UISettingPool->GetCount() != oxMAX_UI_SETTINGS ? 3 : result.refused ? 1 : 0);
+            }
+            catch (const std::bad_alloc&)
+            {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        {
+            ++failed;
+            std::fprintf(stderr, "room %zu: %s %d\n", room, WIFEXITED(status) ? "exit" : "signal",
+                         WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        }
+        refused += WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    }
+    EXPECT_EQ(0, failed);
+    EXPECT_GT(refused, 0) << "memory ran out somewhere";
+#endif
+}
+
 // Memory that runs out while a file is read refuses the file. (The
 // sanitizers' allocator ends the program instead of throwing, so this runs
 // in builds without them.)
@@ -1032,31 +1147,49 @@ TEST_F(SettingsFile, MemoryRunningOutWhileAFileIsReadRefusesTheFile)
         wxFFile file(Path("large.ovx"), "wb");
         file.Write(content.data(), content.size());
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    // Room for the file and a little more, or for the file and a part of
+    // its tree: either way the file is refused before the parser builds
+    // any of it, so the reader's peak grows by the file's bytes alone.
+    for (const std::size_t room : {std::size_t(16) << 20, std::size_t(200) << 20})
     {
-        // Room for the file and a little more, not for its tree; memory
-        // that earlier tests freed does not count as room.
-        malloc_trim(0);
-        struct rlimit limit;
-        getrlimit(RLIMIT_AS, &limit);
-        std::FILE* status = std::fopen("/proc/self/statm", "r");
-        unsigned long pages = 0;
-        if (!status || std::fscanf(status, "%lu", &pages) != 1)
-            _exit(3);
-        std::fclose(status);
-        limit.rlim_cur = pages * static_cast<unsigned long>(sysconf(_SC_PAGESIZE)) + content.size() + (16u << 20);
-        setrlimit(RLIMIT_AS, &limit);
-        wxString error;
-        const bool read = oxReadSettingsDocument(Path("large.ovx"), error) != nullptr;
-        if (read || !error.Contains("not enough memory"))
-            std::fprintf(stderr, "read: %d, %s\n", read, static_cast<const char*>(error.utf8_str()));
-        _exit(read ? 1 : error.Contains("not enough memory") ? 0 : 2);
+        SCOPED_TRACE(room);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            LimitAddressSpace(content.size() + room);
+            // The peak from here on: the process's peak so far is reset.
+            const auto peakKiB = [] {
+                std::FILE* status = std::fopen("/proc/self/status", "r");
+                long kib = 0;
+                char line[256];
+                while (status && std::fgets(line, sizeof line, status))
+                    if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+                        break;
+                if (status)
+                    std::fclose(status);
+                return kib;
+            };
+            if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w"))
+            {
+                std::fputs("5", clear);
+                std::fclose(clear);
+            }
+            const long before = peakKiB();
+            wxString error;
+            const bool read = oxReadSettingsDocument(Path("large.ovx"), error) != nullptr;
+            const long grownKiB = peakKiB() - before;
+            const bool refused = !read && error.Contains("not enough memory");
+            const bool early = grownKiB < static_cast<long>((content.size() + (64u << 20)) / 1024);
+            if (!refused || !early)
+                std::fprintf(stderr, "read: %d, %s, peak grew by %ld KiB\n", read,
+                             static_cast<const char*>(error.utf8_str()), grownKiB);
+            _exit(!refused ? 1 : !early ? 2 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status)) << "the reader ended with a signal";
+        EXPECT_EQ(0, WEXITSTATUS(status));
     }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status)) << "the reader ended with a signal";
-    EXPECT_EQ(0, WEXITSTATUS(status));
 #endif
 }
