@@ -6,7 +6,7 @@
 // model onto the device's property addresses and moves configuration
 // images to and from the device.
 
-#include "common/orvaneobjects/locatedplaces.h"
+#include "library/acn/acnjoinscheduler.h"
 #include "library/acn/acnlocalcomponentwithlocator.h"
 #include "library/acn/acnremotecomponentdmp.h"
 
@@ -278,7 +278,7 @@ public:
     // round again and re-create the devices. A component heard for the first
     // time may take a place at once; those that waited outside get
     // WAITING_PLACES_PER_SEARCH places a search interval between them (see
-    // oxLocatedPlaces).
+    // bxAcnJoinScheduler).
     bool MakeRoomForLocated(const std::uint8_t* cid) override;
     void DeleteAllComponents();
     // A session with the component of this CID came up: it is a device, not
@@ -308,7 +308,7 @@ private:
     std::vector<std::int64_t> m_LocatedAt;
     // The components turned away or forgotten, and which of them may take
     // a place at another's cost.
-    oxLocatedPlaces m_Places;
+    bxAcnJoinScheduler m_Places;
     // The records whose components had a session.
     std::set<Cid> m_HadSession;
     // The components that may make way, taken once a tick (the joins fail

@@ -1,16 +1,16 @@
 // Who may take a place in a full located table: the rules a search round at a
 // time, without a network.
 
-#include "common/orvaneobjects/locatedplaces.h"
+#include "library/acn/acnjoinscheduler.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-oxLocatedPlaces::Cid CidOf(int n)
+bxAcnJoinScheduler::Cid CidOf(int n)
 {
-    oxLocatedPlaces::Cid cid{};
+    bxAcnJoinScheduler::Cid cid{};
     cid[14] = static_cast<std::uint8_t>(n >> 8);
     cid[15] = static_cast<std::uint8_t>(n);
     return cid;
@@ -22,9 +22,9 @@ constexpr std::int64_t HOLD = 60000;
 // Components heard for the first time take places without count; of those
 // that waited, only so many a search interval, the count starting afresh in
 // the next one.
-TEST(LocatedPlaces, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
+TEST(JoinScheduler, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
 {
-    oxLocatedPlaces places(2, INTERVAL, HOLD, 100);
+    bxAcnJoinScheduler places(2, INTERVAL, HOLD, 100);
     for (int n = 1; n <= 5; ++n)
     {
         ASSERT_TRUE(places.MayClaim(CidOf(n), 0)) << "heard first: " << n;
@@ -63,9 +63,9 @@ TEST(LocatedPlaces, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
 // One that lost its place may claim none until its hold ends, and then
 // waits its turn with the others; being turned away meanwhile does not
 // shorten the hold.
-TEST(LocatedPlaces, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
+TEST(JoinScheduler, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
 {
-    oxLocatedPlaces places(1, INTERVAL, HOLD, 100);
+    bxAcnJoinScheduler places(1, INTERVAL, HOLD, 100);
     places.LostPlace(CidOf(1), 0);
     places.Refused(CidOf(1), 10);
     EXPECT_FALSE(places.MayClaim(CidOf(1), HOLD - 1));
@@ -79,9 +79,9 @@ TEST(LocatedPlaces, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
 
 // The memory is bounded: the one whose hold ends first is forgotten first
 // (and is then heard as new); one held back stays held back.
-TEST(LocatedPlaces, RemembersAtMostItsCapacity)
+TEST(JoinScheduler, RemembersAtMostItsCapacity)
 {
-    oxLocatedPlaces places(0, INTERVAL, HOLD, 3);
+    bxAcnJoinScheduler places(0, INTERVAL, HOLD, 3);
     places.LostPlace(CidOf(1), 0);
     places.Refused(CidOf(2), 100);
     places.LostPlace(CidOf(3), 200);

@@ -1,29 +1,29 @@
-#include "common/orvaneobjects/locatedplaces.h"
+#include "library/acn/acnjoinscheduler.h"
 
 #include <algorithm>
 
-oxLocatedPlaces::oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
+bxAcnJoinScheduler::bxAcnJoinScheduler(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
                                  std::size_t capacity)
     : m_PerInterval(waitingPerInterval), m_IntervalMs(intervalMs), m_HoldMs(holdMs),
       m_Capacity(std::max<std::size_t>(capacity, 1))
 {
 }
 
-void oxLocatedPlaces::StartIntervalIfDue(std::int64_t nowMs)
+void bxAcnJoinScheduler::StartIntervalIfDue(std::int64_t nowMs)
 {
     if (m_IntervalStarted && nowMs - m_IntervalStart < m_IntervalMs)
         return;
     StartInterval(nowMs);
 }
 
-void oxLocatedPlaces::StartInterval(std::int64_t nowMs)
+void bxAcnJoinScheduler::StartInterval(std::int64_t nowMs)
 {
     m_IntervalStarted = true;
     m_IntervalStart = nowMs;
     m_TakenInInterval = 0;
 }
 
-bool oxLocatedPlaces::MayClaim(const Cid& cid, std::int64_t nowMs)
+bool bxAcnJoinScheduler::MayClaim(const Cid& cid, std::int64_t nowMs)
 {
     const auto waiting = m_Waiting.find(cid);
     if (waiting == m_Waiting.end())
@@ -34,12 +34,12 @@ bool oxLocatedPlaces::MayClaim(const Cid& cid, std::int64_t nowMs)
     return m_TakenInInterval < m_PerInterval;
 }
 
-void oxLocatedPlaces::Refused(const Cid& cid, std::int64_t nowMs)
+void bxAcnJoinScheduler::Refused(const Cid& cid, std::int64_t nowMs)
 {
     Remember(cid, nowMs, false);
 }
 
-void oxLocatedPlaces::Claimed(const Cid& cid, std::int64_t nowMs)
+void bxAcnJoinScheduler::Claimed(const Cid& cid, std::int64_t nowMs)
 {
     const auto waiting = m_Waiting.find(cid);
     if (waiting == m_Waiting.end())
@@ -49,12 +49,12 @@ void oxLocatedPlaces::Claimed(const Cid& cid, std::int64_t nowMs)
     ++m_TakenInInterval;
 }
 
-void oxLocatedPlaces::LostPlace(const Cid& cid, std::int64_t nowMs)
+void bxAcnJoinScheduler::LostPlace(const Cid& cid, std::int64_t nowMs)
 {
     Remember(cid, nowMs + m_HoldMs, true);
 }
 
-void oxLocatedPlaces::Remember(const Cid& cid, std::int64_t untilMs, bool replace)
+void bxAcnJoinScheduler::Remember(const Cid& cid, std::int64_t untilMs, bool replace)
 {
     const auto known = m_Waiting.find(cid);
     if (known != m_Waiting.end())

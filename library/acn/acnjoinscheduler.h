@@ -1,5 +1,5 @@
-#ifndef OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
-#define OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
+#ifndef BX_LIBRARY_ACN_ACNJOINSCHEDULER_H
+#define BX_LIBRARY_ACN_ACNJOINSCHEDULER_H
 
 #include <array>
 #include <cstddef>
@@ -17,7 +17,7 @@
 // older members to join: a device among them would wait until the whole
 // crowd had gone round. So the waiting ones get only a few places each
 // search interval, and one that lost its place gets none back for a while.
-class oxLocatedPlaces
+class bxAcnJoinScheduler
 {
 public:
     using Cid = std::array<std::uint8_t, 16>;
@@ -26,7 +26,7 @@ public:
     // waited; one that lost its place waits holdMs before it may claim
     // another; at most capacity components are remembered (those whose
     // hold ends first are forgotten first, and are then heard as new).
-    oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
+    bxAcnJoinScheduler(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
                     std::size_t capacity);
 
     // A search went out: the count of places given to those that waited
