@@ -1203,11 +1203,13 @@ oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, cons
     AddLocatorUuid(DEVICE_DCID);
     // Every located component joins, also those that answer the search but
     // never a JOIN (each costs 400 ms): with joins side by side the real
-    // devices among hundreds of such components still connect within
-    // seconds. Bounded, so that a flood sends a few hundred JOINs a second
-    // at most.
+    // devices among thousands of such components still connect within
+    // seconds. Many side by side while the program starts, when the devices
+    // of a running show answer among the crowd, and fewer after, so that
+    // the crowd costs little for as long as it answers.
+    m_Places.SetStart(START_MS, JOINS_AT_START, JOINS_AT_A_TIME);
     if (bxAcnSdtOutboundChannel* channel = GetChannel())
-        channel->SetMaxJoining(JOINS_AT_A_TIME);
+        channel->SetMaxJoining(m_Places.JoinsAtATime(bxGetClock().MonotonicMs()));
 }
 
 oxIntercomConnection::~oxIntercomConnection()
@@ -1226,8 +1228,13 @@ void oxIntercomConnection::OnTick(unsigned ms)
     const bool searching = ms >= GetSearchCountdown();
     bxAcnLocalComponentWithLocator::OnTick(ms);
     // Those that waited get their places a search at a time.
+    const std::int64_t now = bxGetClock().MonotonicMs();
     if (searching)
-        m_Places.StartInterval(bxGetClock().MonotonicMs());
+        m_Places.StartInterval(now);
+    bxAcnSdtOutboundChannel* channel = GetChannel();
+    const unsigned joins = m_Places.JoinsAtATime(now);
+    if (channel && channel->GetMaxJoining() != joins)
+        channel->SetMaxJoining(joins);
 }
 
 bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)

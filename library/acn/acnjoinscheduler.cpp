@@ -16,8 +16,30 @@ void bxAcnJoinScheduler::StartIntervalIfDue(std::int64_t nowMs)
     StartInterval(nowMs);
 }
 
+void bxAcnJoinScheduler::SetStart(std::int64_t startMs, unsigned startJoins, unsigned settledJoins)
+{
+    m_StartMs = std::max<std::int64_t>(startMs, 0);
+    m_StartJoins = std::max(startJoins, 1u);
+    m_SettledJoins = std::max(settledJoins, 1u);
+}
+
+bool bxAcnJoinScheduler::IsStarting(std::int64_t nowMs) const
+{
+    return !m_Searched || nowMs - m_FirstSearchAt < m_StartMs;
+}
+
+unsigned bxAcnJoinScheduler::JoinsAtATime(std::int64_t nowMs) const
+{
+    return m_StartMs > 0 && IsStarting(nowMs) ? m_StartJoins : m_SettledJoins;
+}
+
 void bxAcnJoinScheduler::StartInterval(std::int64_t nowMs)
 {
+    if (!m_Searched)
+    {
+        m_Searched = true;
+        m_FirstSearchAt = nowMs;
+    }
     m_IntervalStarted = true;
     m_IntervalStart = nowMs;
     m_TakenInInterval = 0;
@@ -30,6 +52,8 @@ bool bxAcnJoinScheduler::MayClaim(const Cid& cid, std::int64_t nowMs)
         return true;
     if (nowMs < waiting->second)
         return false;
+    if (m_StartMs > 0 && IsStarting(nowMs))
+        return true;
     StartIntervalIfDue(nowMs);
     return m_TakenInInterval < m_PerInterval;
 }

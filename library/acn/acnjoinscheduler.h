@@ -43,6 +43,21 @@ public:
     void Claimed(const Cid& cid, std::int64_t nowMs);
     // It lost its place to another.
     void LostPlace(const Cid& cid, std::int64_t nowMs);
+    // The start: the first search finds every component already on the
+    // network at once, the devices of a running show among thousands that
+    // may never answer a JOIN, and nothing tells the two apart before a
+    // JOIN. For startMs from the first search, those that waited take the
+    // places of silent ones without count and startJoins members may join
+    // at a time, so that the whole crowd is tried within a few search
+    // rounds, whatever the order its replies come in; then settledJoins at
+    // a time, which bounds what components that never answer cost (each
+    // join sends at most three JOINs in 400 ms). No start (the default):
+    // the count holds from the first search.
+    void SetStart(std::int64_t startMs, unsigned startJoins, unsigned settledJoins);
+    bool IsStarting(std::int64_t nowMs) const;
+    // How many members may be joining at a time now.
+    unsigned JoinsAtATime(std::int64_t nowMs) const;
+
     // It proved to be a device (it had a session): it neither waits nor is
     // held back, now or when it answers again after losing its place.
     void Forget(const Cid& cid) { m_Waiting.erase(cid); }
@@ -62,6 +77,11 @@ private:
     // not claim a place (in the past for one only turned away).
     std::map<Cid, std::int64_t> m_Waiting;
     std::int64_t m_IntervalStart = 0;
+    std::int64_t m_StartMs = 0;
+    unsigned m_StartJoins = 1;
+    unsigned m_SettledJoins = 1;
+    bool m_Searched = false;
+    std::int64_t m_FirstSearchAt = 0;
     bool m_IntervalStarted = false;
     std::size_t m_TakenInInterval = 0;
 };

@@ -357,6 +357,8 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     // pattern for the crowd, and it starts only later.
     deviceSilent = true;
     ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    // The crowd appears while the program runs, past its start.
+    ASSERT_TRUE(StepUntil([&] { return clock.MonotonicMs() > oxIntercomConnection::START_MS + 1000; }, 700));
     SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
     constexpr int CROWD = 5000;
     const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
@@ -417,7 +419,105 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
         tick();
     EXPECT_TRUE(InSession());
     for (std::size_t r = 1; r < evictedPerRound.size(); ++r)
-        EXPECT_LE(evictedPerRound[r], oxIntercomConnection::JOINS_AT_A_TIME + 1u) << "round " << r;
+        EXPECT_LE(evictedPerRound[r], oxIntercomConnection::WAITING_PLACES_PER_SEARCH + 1u) << "round " << r;
+}
+
+// The program starts on a running show: a device already answers the
+// searches among more silent components than the located table holds, its
+// reply before the crowd's, just past the table's places, or last. Whatever
+// the order, it is in session within 10 s of the program's start, and its
+// record never makes way.
+TEST_F(SessionLinkTest, ADeviceRunningWhenTheProgramStartsIsInSessionWithinSecondsWhereverItsReplyComes)
+{
+    const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
+    constexpr int CROWD = 5000;
+    struct Case
+    {
+        const char* what;
+        int before; // crowd replies heard before the device's in each round
+    };
+    // (A reply before the crowd's finds a place at once.)
+    const Case cases[] = {
+        {"the first left outside the table", static_cast<int>(limit)},
+        {"after the whole crowd", CROWD},
+    };
+    // The device's reply, taken once, is the pattern for the crowd's.
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    const Bytes pattern = LocatorReplyAmong(fromDevice);
+    deviceSilent = false;
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A program started afresh, with a fresh device object, beside a
+        // device that has not seen it before.
+        const bxAcnComponentInfo info = Link().GetInfo();
+        connection.reset();
+        delete device;
+        device = new oxOrvaneDevice(nullptr, &info);
+        sink.Take();
+        toStack.clear();
+        TestDevice::DeviceConfig config;
+        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+        TestParseUuid(SIM_CID, config.sdt.cid);
+        config.sdt.address = DEVICE_HOST;
+        config.sdt.port = DEVICE_UDP_PORT;
+        config.sdt.expirySeconds = 1;
+        sim = std::make_unique<IntercomTestDevice>(
+            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+        wxEvtHandler program;
+        connection = std::make_unique<oxIntercomConnection>(&program, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
+                                                            &sink);
+        SilentCrowd crowd(*connection, program, pattern);
+        const std::int64_t start = clock.MonotonicMs();
+        bool deviceForgotten = false;
+        auto tick = [&] {
+            clock.Advance(100);
+            connection->Tick(100);
+            sim->Tick(100);
+            for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+            {
+                const std::vector<SentDatagram> sent = sink.Take();
+                const bool search = std::any_of(sent.begin(), sent.end(), IsSearch);
+                if (search)
+                    for (int n = 1; n <= c.before; ++n)
+                        crowd.Answer(n);
+                for (const SentDatagram& d : sent)
+                    sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+                std::vector<Bytes> batch;
+                batch.swap(toStack);
+                for (const Bytes& b : batch)
+                    connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+                if (search)
+                    for (int n = c.before + 1; n <= CROWD; ++n)
+                        crowd.Answer(n);
+            }
+            FlushPendingEvents();
+            for (const SilentCrowd::Cid& cid : crowd.forgotten)
+                deviceForgotten |= Link().GetInfo().IsCid(cid.data());
+            // The frame's part: the device is made, and joins, once located.
+            const auto& located = connection->GetLocatedComponents();
+            if (!connection->HasComponent(Link().GetInfo().m_Cid) &&
+                std::any_of(located.begin(), located.end(),
+                            [&](const oxIntercomComponent* r) { return r->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
+                connection->AddComponent(&Link());
+        };
+        for (int i = 0; i < 300 && !InSession(); ++i)
+            tick();
+        ASSERT_TRUE(InSession()) << "no session in 30 s";
+        EXPECT_LE(clock.MonotonicMs() - start, 10000) << "to the device's session among " << CROWD;
+        EXPECT_EQ(connection->GetLocatedCount(), limit);
+        // The crowd keeps answering: the device keeps its session and place.
+        for (int i = 0; i < 60; ++i)
+            tick();
+        EXPECT_TRUE(InSession());
+        EXPECT_FALSE(deviceForgotten);
+        connection->RemoveComponent(&Link());
+        crowd.made.clear();
+        connection.reset();
+    }
+    connection = std::make_unique<oxIntercomConnection>(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9", &sink);
 }
 
 // The replies to a search come in over a while, sooner after one search than
@@ -427,6 +527,8 @@ TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepl
 {
     deviceSilent = true;
     ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    // The crowd appears while the program runs, past its start.
+    ASSERT_TRUE(StepUntil([&] { return clock.MonotonicMs() > oxIntercomConnection::START_MS + 1000; }, 700));
     SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
     // A small table keeps the test short; the rules are those of a full
     // one of any size.

@@ -94,4 +94,51 @@ TEST(JoinScheduler, RemembersAtMostItsCapacity)
     EXPECT_FALSE(places.MayClaim(CidOf(4), 300)) << "no place an interval for those that waited";
 }
 
+// The start: from the first search for the start's length, those that
+// waited take places without count and many join at a time; one that lost
+// its place is still held back. Then the count holds again and few join at
+// a time. The start runs from the first search, not from construction.
+TEST(JoinScheduler, AtTheStartThoseThatWaitedClaimWithoutCountAndManyJoin)
+{
+    constexpr std::int64_t START = 60000;
+    constexpr std::int64_t FIRST_SEARCH = 1000;
+    bxAcnJoinScheduler places(2, INTERVAL, HOLD, 1000);
+    places.SetStart(START, 64, 4);
+    EXPECT_EQ(places.JoinsAtATime(0), 64u) << "before the first search";
+    places.StartInterval(FIRST_SEARCH);
+    places.LostPlace(CidOf(999), FIRST_SEARCH);
+
+    struct Round
+    {
+        std::int64_t at; // a search
+        int claimed;     // of the 20 that wait
+        unsigned joins;
+    };
+    const Round rounds[] = {
+        {FIRST_SEARCH + 5000, 20, 64},
+        {FIRST_SEARCH + START - 5000, 20, 64},
+        {FIRST_SEARCH + START, 2, 4},
+        {FIRST_SEARCH + START + 5000, 2, 4},
+    };
+    int next = 0;
+    for (const Round& round : rounds)
+    {
+        SCOPED_TRACE(round.at);
+        for (int n = next; n < next + 20; ++n)
+            places.Refused(CidOf(n), round.at - 100);
+        places.StartInterval(round.at);
+        int claimed = 0;
+        for (int n = next; n < next + 20; ++n)
+            if (places.MayClaim(CidOf(n), round.at + 300))
+            {
+                places.Claimed(CidOf(n), round.at + 300);
+                ++claimed;
+            }
+        EXPECT_EQ(claimed, round.claimed);
+        EXPECT_EQ(places.JoinsAtATime(round.at + 300), round.joins);
+        EXPECT_FALSE(places.MayClaim(CidOf(999), round.at + 300)) << "one that lost its place is held back";
+        next += 20;
+    }
+}
+
 } // namespace
