@@ -520,6 +520,86 @@ TEST_F(SessionLinkTest, ADeviceRunningWhenTheProgramStartsIsInSessionWithinSecon
     connection = std::make_unique<oxIntercomConnection>(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9", &sink);
 }
 
+// Which record makes way for a new component in a full table, on a table of
+// two places. A record whose device may still be on its way (younger than
+// its grace) is passed over for one that proved silent, and goes only once
+// the grace is over. A candidate taken at the tick's first claim that
+// answers its JOIN before the next claim of the same tick is passed over.
+TEST_F(SessionLinkTest, RecordsStillOnTheirWayOrAnsweringNowDoNotMakeWay)
+{
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    const Bytes pattern = LocatorReplyAmong(fromDevice);
+    SilentCrowd crowd(*connection, frame, pattern);
+    connection->SetLocatedLimit(2);
+    auto forgotten = [&](const std::uint8_t* cid) {
+        return std::any_of(crowd.forgotten.begin(), crowd.forgotten.end(),
+                           [&](const SilentCrowd::Cid& c) { return std::equal(c.begin(), c.end(), cid); });
+    };
+    auto failed = [&](int n) { return crowd.made.count(n) && crowd.made[n]->GetComponent()->GetFailedJoins() > 0; };
+    crowd.Answer(1);
+    crowd.Answer(2);
+    ASSERT_TRUE(StepUntil([&] { return failed(1) && failed(2); }, 20));
+
+    // A record no device was made for yet takes the place of a silent one.
+    const SilentCrowd::Cid young = SilentCrowd::CidOf(100);
+    Bytes recordOnly = pattern;
+    std::copy(young.begin(), young.end(), recordOnly.begin() + 22);
+    connection->ReceiveDatagram(recordOnly.data(), recordOnly.size(), 0x7F010064, DEVICE_UDP_PORT);
+    FlushPendingEvents();
+    ASSERT_EQ(crowd.forgotten.size(), 1u);
+    const std::int64_t recordMade = clock.MonotonicMs();
+
+    Step();
+    crowd.Answer(3);
+    ASSERT_EQ(crowd.forgotten.size(), 2u) << "a silent one made way";
+    EXPECT_FALSE(forgotten(young.data())) << "not the record younger than its grace";
+    ASSERT_TRUE(StepUntil([&] { return failed(3); }, 20));
+    ASSERT_TRUE(StepUntil(
+        [&] { return clock.MonotonicMs() - recordMade >= oxIntercomConnection::UNCLAIMED_GRACE_MS; }, 200));
+    crowd.Answer(4);
+    EXPECT_TRUE(forgotten(young.data())) << "its grace is over: it goes first";
+
+    // The device is made; its joins fail, later than those of the crowd's
+    // record beside it, which is thus the first to make way.
+    const std::uint8_t* deviceCid = Link().GetInfo().m_Cid;
+    ASSERT_TRUE(StepUntil([&] { return failed(4); }, 20));
+    connection->ReceiveDatagram(pattern.data(), pattern.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+    FlushPendingEvents();
+    connection->AddComponent(&Link());
+    // Nothing reaches the device until its join after a failed one; the
+    // JOIN of that tick is kept.
+    std::vector<SentDatagram> toDevice;
+    for (int i = 0; i < 200 && !(Link().GetFailedJoins() > 0 && Link().HasSentJoin() &&
+                                 Link().GetStatus() == bxAcnRemoteComponentSdt::JOIN_SEND);
+         ++i)
+    {
+        clock.Advance(100);
+        connection->Tick(100);
+        sim->Tick(100);
+        toDevice = sink.Take();
+        toStack.clear();
+    }
+    ASSERT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND);
+    // Within one tick: a claim, the device's answer to its JOIN, a claim.
+    const std::size_t before = crowd.forgotten.size();
+    crowd.Answer(5);
+    ASSERT_EQ(crowd.forgotten.size(), before + 1);
+    ASSERT_FALSE(forgotten(deviceCid));
+    for (const SentDatagram& d : toDevice)
+        sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+    for (const Bytes& b : toStack)
+        connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+    toStack.clear();
+    ASSERT_NE(Link().GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND) << "the device answered its JOIN";
+    crowd.Answer(6);
+    EXPECT_FALSE(forgotten(deviceCid)) << "answering now, it keeps its place";
+    EXPECT_EQ(crowd.made.count(6), 0u);
+    deviceSilent = false;
+    EXPECT_TRUE(StepUntil([&] { return InSession(); }, 50));
+    connection->RemoveComponent(&Link());
+}
+
 // The replies to a search come in over a while, sooner after one search than
 // after the one before. Those left outside the full table still get their
 // places at every search, not only at every other one.
@@ -691,6 +771,25 @@ TEST_F(FullTableTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturns)
     const std::int64_t back = clock.MonotonicMs();
     EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
     EXPECT_LT(clock.MonotonicMs() - back, 10000) << "heard at the next search, and joined at once";
+}
+
+// A device that had a session goes away and is not removed: its joins fail
+// while the crowd takes turns at the places. It is not one of the silent
+// ones, however often its joins fail: its record stays.
+TEST_F(FullTableTest, ADeviceThatHadASessionKeepsItsRecordWhileItsJoinsFail)
+{
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 3; }, 200));
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+
+    networkCut = true;
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 20; }, 1200));
+    ASSERT_GE(Link().GetFailedJoins(), 2u) << "its joins kept failing";
+    ASSERT_GT(crowd->forgotten.size(), forgottenBefore) << "the crowd took turns meanwhile";
+    EXPECT_FALSE(Forgotten(forgottenBefore, Link().GetInfo().m_Cid));
+    EXPECT_TRUE(connection->HasComponent(Link().GetInfo().m_Cid));
 }
 
 // A component that lost its place is held back for a while. Should it then
