@@ -32,7 +32,11 @@ constexpr std::uint32_t FLOOD_LOCATOR_VECTOR = 0xFF001234;
 class Flood
 {
 public:
-    explicit Flood(int components, int seconds = 90) : m_Components(components), m_Seconds(seconds) {}
+    // fromOther: every reply leaves from one address none of them announces.
+    explicit Flood(int components, int seconds = 90, bool fromOther = false)
+        : m_Components(components), m_Seconds(seconds), m_FromOther(fromOther)
+    {
+    }
     ~Flood() { Stop(); }
     bool Open()
     {
@@ -104,7 +108,7 @@ private:
             for (int i = 1; i <= m_Components; ++i)
             {
                 const Bytes reply = Reply(i, dcid);
-                SendFrom(0x7F010000 + static_cast<std::uint32_t>(i), reply, from);
+                SendFrom(m_FromOther ? OTHER_ADDRESS : 0x7F010000 + static_cast<std::uint32_t>(i), reply, from);
             }
         }
     }
@@ -132,8 +136,10 @@ private:
         sendmsg(m_Send, &message, 0);
     }
 
+    static constexpr std::uint32_t OTHER_ADDRESS = 0x7F0000C8; // 127.0.0.200
     int m_Components;
     int m_Seconds;
+    bool m_FromOther;
     int m_Group = -1;
     int m_Send = -1;
     std::thread m_Thread;
