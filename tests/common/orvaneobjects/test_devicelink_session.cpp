@@ -32,19 +32,14 @@ constexpr std::uint32_t OUR_HOST = 0x7F000001;
 constexpr std::uint16_t OUR_PORT = 40000;
 const char* const SIM_CID = "21111111-2222-3333-4444-555555555555";
 
+class SilentCrowd;
+
 class SessionLinkTest : public GlobalPoolsTest
 {
 protected:
     SessionLinkTest() : m_Previous(bxSetClock(&clock))
     {
-        TestDevice::DeviceConfig config;
-        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-        TestParseUuid(SIM_CID, config.sdt.cid);
-        config.sdt.address = DEVICE_HOST;
-        config.sdt.port = DEVICE_UDP_PORT;
-        config.sdt.expirySeconds = 1;
-        sim = std::make_unique<IntercomTestDevice>(
-            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+        MakeSim();
         connection = std::make_unique<oxIntercomConnection>(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
                                                             &sink);
         bxAcnComponentInfo info = InfoAt(DEVICE_HOST);
@@ -60,6 +55,19 @@ protected:
     }
 
     oxIntercomComponent& Link() { return *device->GetComponent(); }
+
+    // A simulated device that knows no leader yet.
+    void MakeSim()
+    {
+        TestDevice::DeviceConfig config;
+        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+        TestParseUuid(SIM_CID, config.sdt.cid);
+        config.sdt.address = DEVICE_HOST;
+        config.sdt.port = DEVICE_UDP_PORT;
+        config.sdt.expirySeconds = 1;
+        sim = std::make_unique<IntercomTestDevice>(
+            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+    }
 
     // One tick of 100 ms; what the stack sent reaches the device, and what
     // the device answers reaches the stack unless it is silenced.
@@ -93,6 +101,12 @@ protected:
         return done();
     }
     bool InSession() { return Link().GetStatus() == bxAcnRemoteComponentSdt::CONNECTED && Link().IsDmpOpen(); }
+    // One tick among a crowd of crowdSize that answers every search, the
+    // first `before` of them ahead of the device's datagrams and the rest
+    // after; the device is heard only when `heard`, and then the frame's
+    // part is played for it: once located it is made, and joins. True when
+    // a search went out; `evicted` counts the records it made way for.
+    bool CrowdTick(SilentCrowd& crowd, int crowdSize, int before, bool heard, std::size_t& evicted);
 
     bxManualClock clock;
     RecordingSink sink;
@@ -288,6 +302,43 @@ bool IsSearch(const SentDatagram& d)
     return d.address == 0xEFFFFFFD && d.port == 5568 && d.RootVector() == 0xFF001234;
 }
 
+bool SessionLinkTest::CrowdTick(SilentCrowd& crowd, int crowdSize, int before, bool heard, std::size_t& evicted)
+{
+    clock.Advance(100);
+    connection->Tick(100);
+    sim->Tick(100);
+    bool searched = false;
+    evicted = 0;
+    for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+    {
+        const std::vector<SentDatagram> sent = sink.Take();
+        const bool search = std::any_of(sent.begin(), sent.end(), IsSearch);
+        searched |= search;
+        const std::size_t forgottenBefore = crowd.forgotten.size();
+        if (search)
+            for (int n = 1; n <= before; ++n)
+                crowd.Answer(n);
+        for (const SentDatagram& d : sent)
+            sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+        std::vector<Bytes> batch;
+        batch.swap(toStack);
+        if (heard)
+            for (const Bytes& b : batch)
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+        if (search)
+            for (int n = before + 1; n <= crowdSize; ++n)
+                crowd.Answer(n);
+        evicted += crowd.forgotten.size() - forgottenBefore;
+    }
+    FlushPendingEvents();
+    const auto& located = connection->GetLocatedComponents();
+    if (heard && !connection->HasComponent(Link().GetInfo().m_Cid) &&
+        std::any_of(located.begin(), located.end(),
+                    [&](const oxIntercomComponent* r) { return r->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
+        connection->AddComponent(&Link());
+    return searched;
+}
+
 // A full located table (thousands of components that answer searches but
 // never a JOIN, beside a device in session) gives a place to a new component
 // only at the cost of one that proved silent: never the device in session,
@@ -368,33 +419,9 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     std::vector<std::size_t> evictedPerRound;
     bool started = false;
     auto tick = [&] {
-        clock.Advance(100);
-        connection->Tick(100);
-        sim->Tick(100);
-        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
-        {
-            const std::vector<SentDatagram> sent = sink.Take();
-            if (std::any_of(sent.begin(), sent.end(), IsSearch))
-            {
-                const std::size_t before = crowd.forgotten.size();
-                for (int n = 1; n <= CROWD; ++n)
-                    crowd.Answer(n);
-                evictedPerRound.push_back(crowd.forgotten.size() - before);
-            }
-            for (const SentDatagram& d : sent)
-                sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
-            std::vector<Bytes> batch;
-            batch.swap(toStack);
-            if (!started)
-                continue;
-            for (const Bytes& b : batch)
-                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
-        }
-        FlushPendingEvents();
-        if (started && !connection->HasComponent(Link().GetInfo().m_Cid) &&
-            std::any_of(connection->GetLocatedComponents().begin(), connection->GetLocatedComponents().end(),
-                        [&](const oxIntercomComponent* c) { return c->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
-            connection->AddComponent(&Link());
+        std::size_t evicted = 0;
+        if (CrowdTick(crowd, CROWD, CROWD, started, evicted))
+            evictedPerRound.push_back(evicted);
     };
 
     // Two rounds: the table fills, and the crowd's joins start failing.
@@ -458,14 +485,7 @@ TEST_F(SessionLinkTest, ADeviceRunningWhenTheProgramStartsIsInSessionWithinSecon
         device = new oxOrvaneDevice(nullptr, &info);
         sink.Take();
         toStack.clear();
-        TestDevice::DeviceConfig config;
-        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-        TestParseUuid(SIM_CID, config.sdt.cid);
-        config.sdt.address = DEVICE_HOST;
-        config.sdt.port = DEVICE_UDP_PORT;
-        config.sdt.expirySeconds = 1;
-        sim = std::make_unique<IntercomTestDevice>(
-            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+        MakeSim();
         wxEvtHandler program;
         connection = std::make_unique<oxIntercomConnection>(&program, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
                                                             &sink);
@@ -473,35 +493,10 @@ TEST_F(SessionLinkTest, ADeviceRunningWhenTheProgramStartsIsInSessionWithinSecon
         const std::int64_t start = clock.MonotonicMs();
         bool deviceForgotten = false;
         auto tick = [&] {
-            clock.Advance(100);
-            connection->Tick(100);
-            sim->Tick(100);
-            for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
-            {
-                const std::vector<SentDatagram> sent = sink.Take();
-                const bool search = std::any_of(sent.begin(), sent.end(), IsSearch);
-                if (search)
-                    for (int n = 1; n <= c.before; ++n)
-                        crowd.Answer(n);
-                for (const SentDatagram& d : sent)
-                    sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
-                std::vector<Bytes> batch;
-                batch.swap(toStack);
-                for (const Bytes& b : batch)
-                    connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
-                if (search)
-                    for (int n = c.before + 1; n <= CROWD; ++n)
-                        crowd.Answer(n);
-            }
-            FlushPendingEvents();
+            std::size_t evicted = 0;
+            CrowdTick(crowd, CROWD, c.before, true, evicted);
             for (const SilentCrowd::Cid& cid : crowd.forgotten)
                 deviceForgotten |= Link().GetInfo().IsCid(cid.data());
-            // The frame's part: the device is made, and joins, once located.
-            const auto& located = connection->GetLocatedComponents();
-            if (!connection->HasComponent(Link().GetInfo().m_Cid) &&
-                std::any_of(located.begin(), located.end(),
-                            [&](const oxIntercomComponent* r) { return r->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
-                connection->AddComponent(&Link());
         };
         for (int i = 0; i < 300 && !InSession(); ++i)
             tick();
