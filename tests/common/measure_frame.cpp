@@ -346,7 +346,11 @@ public:
                 m_MaxGap = gap;
                 m_MaxGapEnd = now;
             }
-            m_Over250 += gap > 0.25 ? 1 : 0;
+            if (gap > 0.25)
+            {
+                ++m_Over250;
+                m_Stalls.emplace_back(now, gap);
+            }
             m_Last = now;
         });
     }
@@ -356,6 +360,7 @@ public:
     {
         m_MaxGap = 0;
         m_Over250 = 0;
+        m_Stalls.clear();
         m_Last = Clock::now();
         m_Timer.Start(10);
     }
@@ -367,9 +372,12 @@ public:
     // When the largest gap ended.
     Clock::time_point MaxGapEnd() const { return m_MaxGapEnd; }
     int Over250() const { return m_Over250; }
+    // Each gap over 250 ms: when it ended, and how long it was (s).
+    const std::vector<std::pair<Clock::time_point, double>>& Stalls() const { return m_Stalls; }
 
 private:
     int m_Over250 = 0;
+    std::vector<std::pair<Clock::time_point, double>> m_Stalls;
     wxTimer m_Timer;
     Clock::time_point m_Last;
     Clock::time_point m_MaxGapEnd;
@@ -818,6 +826,9 @@ TEST_F(Measure, RunningShow)
                 toDevices, when == "after" ? "their start" : "the program's start",
                 status->GetStatusText(1) == "2 Devices Connected" ? "yes" : "no", 1000 * gap, probe.Over250(),
                 g_DevicePool->GetCount(), peakRss / 1024.0);
+    for (const auto& stall : probe.Stalls())
+        std::printf("  a gap of %.0f ms ended %.1f s after the start\n", 1000 * stall.second,
+                    std::chrono::duration<double>(stall.first - started).count());
     std::printf("Machine load after: %s\n", LoadAverage().c_str());
     flood.Stop();
     EXPECT_TRUE(CloseAnswering(wxNO));
