@@ -1258,27 +1258,6 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
     return true;
 }
 
-namespace
-{
-// A member that never had a session and whose joins failed without an
-// answer that led anywhere: a component that answers searches only.
-bool ProvedSilent(const bxAcnRemoteComponentSdt& member)
-{
-    if (member.HasEverConnected() || member.GetFailedJoins() == 0)
-        return false;
-    switch (member.GetStatus())
-    {
-    case bxAcnRemoteComponentSdt::JOIN_ACCEPT_RECEIVED:
-    case bxAcnRemoteComponentSdt::RECIPROCAL_JOIN_SEND:
-    case bxAcnRemoteComponentSdt::WAIT_FIRST_ACK:
-    case bxAcnRemoteComponentSdt::CONNECTED:
-        return false; // answering its join now
-    default:
-        return true;
-    }
-}
-} // namespace
-
 bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
 {
     const std::int64_t now = bxGetClock().MonotonicMs();
@@ -1314,7 +1293,7 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
                 if (now - m_LocatedAt[i] >= UNCLAIMED_GRACE_MS)
                     ranked.emplace_back(~0u, i);
             }
-            else if (ProvedSilent(*found->second))
+            else if (bxAcnJoinScheduler::ProvedSilent(*found->second))
                 ranked.emplace_back(found->second->GetFailedJoins(), i);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -1339,7 +1318,7 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         // Still as it was when taken: a member may have answered since, or
         // a device been made.
         const bxAcnRemoteComponentSdt* member = channel ? channel->FindMember(next.data()) : nullptr;
-        if (member ? !ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
+        if (member ? !bxAcnJoinScheduler::ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
             continue;
         oxIntercomComponent* record = m_Located[i];
         bxAcnEvent forgotten(this);

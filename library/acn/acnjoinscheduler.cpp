@@ -1,6 +1,24 @@
 #include "library/acn/acnjoinscheduler.h"
 
+#include "library/acn/acnremotecomponentsdt.h"
+
 #include <algorithm>
+
+bool bxAcnJoinScheduler::ProvedSilent(const bxAcnRemoteComponentSdt& member)
+{
+    if (member.HasEverConnected() || member.GetFailedJoins() == 0)
+        return false;
+    switch (member.GetStatus())
+    {
+    case bxAcnRemoteComponentSdt::JOIN_ACCEPT_RECEIVED:
+    case bxAcnRemoteComponentSdt::RECIPROCAL_JOIN_SEND:
+    case bxAcnRemoteComponentSdt::WAIT_FIRST_ACK:
+    case bxAcnRemoteComponentSdt::CONNECTED:
+        return false; // answering its join now
+    default:
+        return true;
+    }
+}
 
 bxAcnJoinScheduler::bxAcnJoinScheduler(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
                                  std::size_t capacity)

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 
+class bxAcnRemoteComponentSdt;
+
 // Who may take a place in a full located table at the cost of a component
 // that proved silent.
 //
@@ -61,6 +63,10 @@ public:
     // It proved to be a device (it had a session): it neither waits nor is
     // held back, now or when it answers again after losing its place.
     void Forget(const Cid& cid) { m_Waiting.erase(cid); }
+
+    // A member that never had a session and whose joins failed without an
+    // answer that led anywhere: a component that answers searches only.
+    static bool ProvedSilent(const bxAcnRemoteComponentSdt& member);
 
     bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
     std::size_t GetWaitingCount() const { return m_Waiting.size(); }
