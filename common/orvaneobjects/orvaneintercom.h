@@ -261,10 +261,11 @@ public:
     // How many located components may be joining the session at a time:
     // JOINS_AT_START for START_MS from the first search, while every
     // component on the network is tried (see bxAcnJoinScheduler), then
-    // JOINS_AT_A_TIME, at most 90 JOINs a second to components that never
-    // answer.
+    // JOINS_AT_A_TIME. A join that fails costs three JOINs and a LEAVING in
+    // 400 ms: components that never answer are then sent at most 90
+    // datagrams a second.
     static constexpr unsigned JOINS_AT_START = 256;
-    static constexpr unsigned JOINS_AT_A_TIME = 12;
+    static constexpr unsigned JOINS_AT_A_TIME = 9;
     static constexpr std::int64_t START_MS = 60000;
 
     // A datagram sink replaces the socket and the timer (tests).
