@@ -107,6 +107,24 @@ std::string LoadAverage()
            " cores";
 }
 
+// The datagrams dropped at every UDP socket of this network namespace.
+long UdpDrops()
+{
+    std::ifstream udp("/proc/net/udp");
+    std::string line;
+    std::getline(udp, line);
+    long drops = 0;
+    while (std::getline(udp, line))
+    {
+        std::istringstream fields(line);
+        std::string field, last;
+        while (fields >> field)
+            last = field;
+        drops += std::atol(last.c_str());
+    }
+    return drops;
+}
+
 double ProcessCpuSeconds()
 {
     rusage usage{};
@@ -755,7 +773,8 @@ TEST_F(Measure, LocatorFlood)
 // the crowd was located. Prints the seconds from the frame's start to both
 // devices connected (the status bar's count), the longest gap between two
 // timer events and how many were over 250 ms, the resident memory, and the
-// machine's load; run for OX_SECONDS (60 unless set). The datagrams to the
+// machine's load; run for OX_SECONDS (60 unless set). The crowd's replies to
+// a search leave over OX_SPREAD_MS (200 unless set). The datagrams to the
 // crowd are counted outside, by a capture on loopback in the same namespace
 // (tests/support/count_to_crowd.sh).
 TEST_F(Measure, RunningShow)
@@ -768,12 +787,13 @@ TEST_F(Measure, RunningShow)
     const int replyDelay = env("OX_REPLY_DELAY_MS", 300);
     const bool fromOther = env("OX_FLOOD_OTHER", 0) != 0;
     const int seconds = env("OX_SECONDS", 60);
+    const int spread = env("OX_SPREAD_MS", 200);
     const char* whenText = std::getenv("OX_DEVICES");
     const std::string when = whenText ? whenText : "before";
     setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Machine load before: %s\n", LoadAverage().c_str());
 
-    bxtest::Flood flood(silent, seconds + 30, fromOther);
+    bxtest::Flood flood(silent, seconds + 30, fromOther, spread);
     ASSERT_TRUE(flood.Open());
     ASSERT_TRUE(wxSocketBase::Initialize());
     DeviceProcess devices;
@@ -826,6 +846,7 @@ TEST_F(Measure, RunningShow)
                 toDevices, when == "after" ? "their start" : "the program's start",
                 status->GetStatusText(1) == "2 Devices Connected" ? "yes" : "no", 1000 * gap, probe.Over250(),
                 g_DevicePool->GetCount(), peakRss / 1024.0);
+    std::printf("Datagrams dropped at the sockets of the namespace: %ld\n", UdpDrops());
     for (const auto& stall : probe.Stalls())
         std::printf("  a gap of %.0f ms ended %.1f s after the start\n", 1000 * stall.second,
                     std::chrono::duration<double>(stall.first - started).count());
