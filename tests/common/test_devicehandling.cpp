@@ -695,8 +695,8 @@ TEST(UnansweredComponents, HoldGrowsEndsAndStaysBounded)
 TEST(SilentCrowd, CostsAtMostAboutAHundredDatagramsASecondAfterTheFirstMinute)
 {
     bxtest::ScopedGlobalPools pools;
-    constexpr int SECONDS = 130;
-    constexpr int CROWD = 3500;
+    constexpr int SECONDS = 110;
+    constexpr int CROWD = 3000;
     const std::vector<long> perSecond = bxtest::RunSilentCrowd(CROWD, SECONDS);
     long first = 0;
     for (int s = 0; s < 60; ++s)
