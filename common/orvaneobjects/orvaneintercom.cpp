@@ -1241,11 +1241,13 @@ oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, cons
     AddLocatorUuid(DEVICE_DCID);
     // Every located component joins, also those that answer the search but
     // never a JOIN (each costs 400 ms): with joins side by side the real
-    // devices among hundreds of such components still connect within
-    // seconds. Bounded, so that a flood sends a few hundred JOINs a second
-    // at most.
+    // devices among thousands of such components still connect within
+    // seconds. Many side by side while the program starts, when the devices
+    // of a running show answer among the crowd, and fewer after, so that
+    // the crowd costs little for as long as it answers.
+    m_Places.SetStart(START_MS, JOINS_AT_START, JOINS_AT_A_TIME);
     if (bxAcnSdtOutboundChannel* channel = GetChannel())
-        channel->SetMaxJoining(JOINS_AT_A_TIME);
+        channel->SetMaxJoining(m_Places.JoinsAtATime(bxGetClock().MonotonicMs()));
 }
 
 oxIntercomConnection::~oxIntercomConnection()
@@ -1264,8 +1266,13 @@ void oxIntercomConnection::OnTick(unsigned ms)
     const bool searching = ms >= GetSearchCountdown();
     bxAcnLocalComponentWithLocator::OnTick(ms);
     // Those that waited get their places a search at a time.
+    const std::int64_t now = bxGetClock().MonotonicMs();
     if (searching)
-        m_Places.StartInterval(bxGetClock().MonotonicMs());
+        m_Places.StartInterval(now);
+    bxAcnSdtOutboundChannel* channel = GetChannel();
+    const unsigned joins = m_Places.JoinsAtATime(now);
+    if (channel && channel->GetMaxJoining() != joins)
+        channel->SetMaxJoining(joins);
 }
 
 bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
@@ -1288,27 +1295,6 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
     event.SetComponent(component);
     return true;
 }
-
-namespace
-{
-// A member that never had a session and whose joins failed without an
-// answer that led anywhere: a component that answers searches only.
-bool ProvedSilent(const bxAcnRemoteComponentSdt& member)
-{
-    if (member.HasEverConnected() || member.GetFailedJoins() == 0)
-        return false;
-    switch (member.GetStatus())
-    {
-    case bxAcnRemoteComponentSdt::JOIN_ACCEPT_RECEIVED:
-    case bxAcnRemoteComponentSdt::RECIPROCAL_JOIN_SEND:
-    case bxAcnRemoteComponentSdt::WAIT_FIRST_ACK:
-    case bxAcnRemoteComponentSdt::CONNECTED:
-        return false; // answering its join now
-    default:
-        return true;
-    }
-}
-} // namespace
 
 bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
 {
@@ -1345,7 +1331,7 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
                 if (now - m_LocatedAt[i] >= UNCLAIMED_GRACE_MS)
                     ranked.emplace_back(~0u, i);
             }
-            else if (ProvedSilent(*found->second))
+            else if (bxAcnJoinScheduler::ProvedSilent(*found->second))
                 ranked.emplace_back(found->second->GetFailedJoins(), i);
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -1370,7 +1356,7 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         // Still as it was when taken: a member may have answered since, or
         // a device been made.
         const bxAcnRemoteComponentSdt* member = channel ? channel->FindMember(next.data()) : nullptr;
-        if (member ? !ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
+        if (member ? !bxAcnJoinScheduler::ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
             continue;
         oxIntercomComponent* record = m_Located[i];
         bxAcnEvent forgotten(this);

@@ -6,7 +6,7 @@
 // model onto the device's property addresses and moves configuration
 // images to and from the device.
 
-#include "common/orvaneobjects/locatedplaces.h"
+#include "library/acn/acnjoinscheduler.h"
 #include "library/acn/acnlocalcomponentwithlocator.h"
 #include "library/acn/acnremotecomponentdmp.h"
 
@@ -271,8 +271,15 @@ class oxIntercomConnection : public bxAcnLocalComponentWithLocator
 public:
     static const char* const OWN_DCID;
     static const char* const DEVICE_DCID;
-    // How many located components may be joining the session at a time.
-    static constexpr unsigned JOINS_AT_A_TIME = 32;
+    // How many located components may be joining the session at a time:
+    // JOINS_AT_START for START_MS from the first search, while every
+    // component on the network is tried (see bxAcnJoinScheduler), then
+    // JOINS_AT_A_TIME. A join that fails costs three JOINs and a LEAVING in
+    // 400 ms: components that never answer are then sent at most 90
+    // datagrams a second.
+    static constexpr unsigned JOINS_AT_START = 256;
+    static constexpr unsigned JOINS_AT_A_TIME = 9;
+    static constexpr std::int64_t START_MS = 60000;
 
     // A datagram sink replaces the socket and the timer (tests).
     oxIntercomConnection(wxEvtHandler* sink, int eventId, const char* cid, bxDatagramSink* datagramSink = nullptr);
@@ -290,8 +297,8 @@ public:
     // for EVICTED_HOLD_MS: each search round would otherwise hand the places
     // round again and re-create the devices. A component heard for the first
     // time may take a place at once; those that waited outside get
-    // WAITING_PLACES_PER_SEARCH places a search interval between them (see
-    // oxLocatedPlaces).
+    // WAITING_PLACES_PER_SEARCH places a search interval between them once
+    // started, and as many as there are before (see bxAcnJoinScheduler).
     bool MakeRoomForLocated(const std::uint8_t* cid) override;
     void DeleteAllComponents();
     // A session with the component of this CID came up: it is a device, not
@@ -303,7 +310,7 @@ public:
     static constexpr std::int64_t EVICTED_HOLD_MS = 10 * 60000;
     // One turn of the join places: a device heard among a crowd that waits
     // for places joins behind at most these.
-    static constexpr std::size_t WAITING_PLACES_PER_SEARCH = JOINS_AT_A_TIME;
+    static constexpr std::size_t WAITING_PLACES_PER_SEARCH = 32;
     // A record with no device is not yet proved silent while the event that
     // makes its device may still be on its way.
     static constexpr std::int64_t UNCLAIMED_GRACE_MS = 10000;
@@ -321,7 +328,7 @@ private:
     std::vector<std::int64_t> m_LocatedAt;
     // The components turned away or forgotten, and which of them may take
     // a place at another's cost.
-    oxLocatedPlaces m_Places;
+    bxAcnJoinScheduler m_Places;
     // The records whose components had a session.
     std::set<Cid> m_HadSession;
     // The components that may make way, taken once a tick (the joins fail

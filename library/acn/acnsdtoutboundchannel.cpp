@@ -67,19 +67,54 @@ bxAcnSdtOutboundChannel::~bxAcnSdtOutboundChannel()
     for (bxAcnRemoteComponentSdt* member : m_Members)
         member->m_Outbound.Channel = nullptr;
     m_Members.clear();
+    m_ByCid.clear();
+    m_MemberSet.clear();
+}
+
+std::size_t bxAcnSdtOutboundChannel::CidHash::operator()(const Cid& cid) const
+{
+    // CIDs are random enough that a few of their bytes spread them.
+    std::size_t hash = 0;
+    for (std::size_t i = 0; i < sizeof hash && i < cid.size(); ++i)
+        hash = (hash << 8) ^ cid[cid.size() - 1 - i] ^ (cid[i] << 3);
+    return hash;
+}
+
+void bxAcnSdtOutboundChannel::IndexMember(bxAcnRemoteComponentSdt* member)
+{
+    Cid key;
+    std::memcpy(key.data(), member->m_Info.m_Cid, key.size());
+    m_ByCid[key].push_back(member);
+    m_MemberSet.insert(member);
+}
+
+void bxAcnSdtOutboundChannel::UnindexMember(bxAcnRemoteComponentSdt* member)
+{
+    m_MemberSet.erase(member);
+    Cid key;
+    std::memcpy(key.data(), member->m_Info.m_Cid, key.size());
+    const auto found = m_ByCid.find(key);
+    if (found == m_ByCid.end())
+        return;
+    auto& same = found->second;
+    same.erase(std::remove(same.begin(), same.end(), member), same.end());
+    if (same.empty())
+        m_ByCid.erase(found);
 }
 
 bool bxAcnSdtOutboundChannel::HasMember(const bxAcnRemoteComponentSdt* member) const
 {
-    return std::find(m_Members.begin(), m_Members.end(), member) != m_Members.end();
+    return m_MemberSet.count(member) != 0;
 }
 
 bxAcnRemoteComponentSdt* bxAcnSdtOutboundChannel::FindMember(const std::uint8_t* cid) const
 {
-    for (bxAcnRemoteComponentSdt* member : m_Members)
-        if (member->m_Info.IsCid(cid))
-            return member;
-    return nullptr;
+    if (!cid)
+        return nullptr;
+    Cid key;
+    std::memcpy(key.data(), cid, key.size());
+    const auto found = m_ByCid.find(key);
+    return found == m_ByCid.end() ? nullptr : found->second.front();
 }
 
 std::uint16_t bxAcnSdtOutboundChannel::AllocateMid()
@@ -142,6 +177,7 @@ std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* mem
     wxCHECK_MSG(member, 0, "member");
     wxCHECK_MSG(!HasMember(member), member->m_Mid, "member already in the channel");
     m_Members.push_back(member);
+    IndexMember(member);
     member->m_Outbound.Channel = this;
     if (!member->IsIdle())
         return member->m_Mid;
@@ -243,6 +279,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (it == m_Members.end())
         return;
     m_Members.erase(it);
+    UnindexMember(member);
     // Its repairs would only follow the newest wrappers for nobody.
     if (member->m_Mid != 0)
         m_Resends.erase(std::remove_if(m_Resends.begin(), m_Resends.end(),

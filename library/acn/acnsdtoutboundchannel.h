@@ -4,8 +4,11 @@
 #include "library/acn/acnremotecomponentsdt.h"
 #include "library/acn/acnsdtdefs.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class bxAcnLocalComponent;
@@ -109,7 +112,15 @@ private:
         unsigned PassedOver; // turns gone to other ranges since then
     };
 
+    using Cid = std::array<std::uint8_t, bxACN_UUID_SIZE>;
+    struct CidHash
+    {
+        std::size_t operator()(const Cid& cid) const;
+    };
+
     std::uint16_t AllocateMid();
+    void IndexMember(bxAcnRemoteComponentSdt* member);
+    void UnindexMember(bxAcnRemoteComponentSdt* member);
     static unsigned RejoinDelay(unsigned delay, unsigned failedJoins);
     bool StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay);
     bool IsJoining(const bxAcnRemoteComponentSdt* member) const;
@@ -127,6 +138,13 @@ private:
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
                         std::uint16_t association, bool reliable);
 
+    // The members by CID, each list in the order of m_Members (two members
+    // of one CID are possible, if odd): every locator reply and every SDT
+    // datagram looks its sender up, thousands a second in a crowd.
+    std::unordered_map<Cid, std::vector<bxAcnRemoteComponentSdt*>, CidHash> m_ByCid;
+    // The same members by address: asking about one never reads it, so a
+    // member deleted meanwhile may be asked about.
+    std::unordered_set<const bxAcnRemoteComponentSdt*> m_MemberSet;
     std::uint32_t m_DestinationAddress;
     std::uint16_t m_DestinationPort;
     std::uint16_t m_ChannelNumber;

@@ -32,7 +32,13 @@ constexpr std::uint32_t FLOOD_LOCATOR_VECTOR = 0xFF001234;
 class Flood
 {
 public:
-    explicit Flood(int components, int seconds = 90) : m_Components(components), m_Seconds(seconds) {}
+    // fromOther: every reply leaves from one address none of them announces.
+    // spreadMs: the replies to a search leave over that long, as a crowd's
+    // do, not all within the same millisecond (0).
+    explicit Flood(int components, int seconds = 90, bool fromOther = false, int spreadMs = 0)
+        : m_Components(components), m_Seconds(seconds), m_FromOther(fromOther), m_SpreadMs(spreadMs)
+    {
+    }
     ~Flood() { Stop(); }
     bool Open()
     {
@@ -101,10 +107,14 @@ private:
                 buffer[40] != 1)
                 continue;
             ++searches;
+            const auto searched = std::chrono::steady_clock::now();
             for (int i = 1; i <= m_Components; ++i)
             {
+                if (m_SpreadMs > 0 && i % 50 == 0)
+                    std::this_thread::sleep_until(searched + std::chrono::microseconds(1000LL * m_SpreadMs * i /
+                                                                                       m_Components));
                 const Bytes reply = Reply(i, dcid);
-                SendFrom(0x7F010000 + static_cast<std::uint32_t>(i), reply, from);
+                SendFrom(m_FromOther ? OTHER_ADDRESS : 0x7F010000 + static_cast<std::uint32_t>(i), reply, from);
             }
         }
     }
@@ -132,8 +142,11 @@ private:
         sendmsg(m_Send, &message, 0);
     }
 
+    static constexpr std::uint32_t OTHER_ADDRESS = 0x7F0000C8; // 127.0.0.200
     int m_Components;
     int m_Seconds;
+    bool m_FromOther;
+    int m_SpreadMs;
     int m_Group = -1;
     int m_Send = -1;
     std::thread m_Thread;

@@ -107,6 +107,24 @@ std::string LoadAverage()
            " cores";
 }
 
+// The datagrams dropped at every UDP socket of this network namespace.
+long UdpDrops()
+{
+    std::ifstream udp("/proc/net/udp");
+    std::string line;
+    std::getline(udp, line);
+    long drops = 0;
+    while (std::getline(udp, line))
+    {
+        std::istringstream fields(line);
+        std::string field, last;
+        while (fields >> field)
+            last = field;
+        drops += std::atol(last.c_str());
+    }
+    return drops;
+}
+
 double ProcessCpuSeconds()
 {
     rusage usage{};
@@ -122,8 +140,10 @@ double ProcessCpuSeconds()
 class DeviceProcess
 {
 public:
-    bool Start(int count, unsigned maxSeconds)
+    // replyDelayMs: each device answers a search that long after it.
+    bool Start(int count, unsigned maxSeconds, unsigned replyDelayMs = 0)
     {
+        m_ReplyDelayMs = replyDelayMs;
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0)
             return false;
@@ -135,7 +155,7 @@ public:
         {
             close(toChild[1]);
             close(fromChild[0]);
-            _exit(RunChild(count, maxSeconds, toChild[0], fromChild[1]));
+            _exit(RunChild(count, maxSeconds, toChild[0], fromChild[1], m_ReplyDelayMs));
         }
         close(toChild[0]);
         close(fromChild[1]);
@@ -180,7 +200,7 @@ public:
     ~DeviceProcess() { Stop(); }
 
 private:
-    static int RunChild(int count, unsigned maxSeconds, int control, int reports)
+    static int RunChild(int count, unsigned maxSeconds, int control, int reports, unsigned replyDelayMs)
     {
         TestDeviceRunner runner;
         for (int i = 0; i < count; ++i)
@@ -194,6 +214,7 @@ private:
             config.sdt.port = 5569;
             config.sdt.expirySeconds = 10;
             config.firstText = "Belt Pack " + std::to_string(i + 1);
+            config.searchReplyDelayMs = replyDelayMs;
             runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
                 return std::make_unique<IntercomTestDevice>(c, std::move(send));
             });
@@ -226,6 +247,7 @@ private:
     }
 
     pid_t m_Pid = -1;
+    unsigned m_ReplyDelayMs = 0;
     int m_Control = -1;
     int m_Reports = -1;
     std::string m_Pending;
@@ -342,6 +364,11 @@ public:
                 m_MaxGap = gap;
                 m_MaxGapEnd = now;
             }
+            if (gap > 0.25)
+            {
+                ++m_Over250;
+                m_Stalls.emplace_back(now, gap);
+            }
             m_Last = now;
         });
     }
@@ -350,6 +377,8 @@ public:
     void Start()
     {
         m_MaxGap = 0;
+        m_Over250 = 0;
+        m_Stalls.clear();
         m_Last = Clock::now();
         m_Timer.Start(10);
     }
@@ -360,8 +389,13 @@ public:
     }
     // When the largest gap ended.
     Clock::time_point MaxGapEnd() const { return m_MaxGapEnd; }
+    int Over250() const { return m_Over250; }
+    // Each gap over 250 ms: when it ended, and how long it was (s).
+    const std::vector<std::pair<Clock::time_point, double>>& Stalls() const { return m_Stalls; }
 
 private:
+    int m_Over250 = 0;
+    std::vector<std::pair<Clock::time_point, double>> m_Stalls;
     wxTimer m_Timer;
     Clock::time_point m_Last;
     Clock::time_point m_MaxGapEnd;
@@ -723,6 +757,99 @@ TEST_F(Measure, LocatorFlood)
                 "%zu device rows at the end\n",
                 silent, before, toDevices, 1000 * firstGap, Seconds(started), 1000 * std::max(firstGap, laterGap),
                 g_DevicePool->GetCount());
+    std::printf("Machine load after: %s\n", LoadAverage().c_str());
+    flood.Stop();
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
+
+// The program started on a running show: OX_SILENT components (5000 unless
+// set) answer every search but never a JOIN, from the addresses they announce
+// or, with OX_FLOOD_OTHER=1, all from one other address; two simulated
+// devices answer each search OX_REPLY_DELAY_MS after it (300 unless set:
+// after the crowd's replies; 0: before most of them). OX_DEVICES says when the
+// devices start: "before" the program (the default), "with" it, or "after"
+// the crowd was located. Prints the seconds from the frame's start to both
+// devices connected (the status bar's count), the longest gap between two
+// timer events and how many were over 250 ms, the resident memory, and the
+// machine's load; run for OX_SECONDS (60 unless set). The crowd's replies to
+// a search leave over OX_SPREAD_MS (200 unless set). The datagrams to the
+// crowd are counted outside, by a capture on loopback in the same namespace
+// (tests/support/count_to_crowd.sh).
+TEST_F(Measure, RunningShow)
+{
+    const auto env = [](const char* name, int fallback) {
+        const char* text = std::getenv(name);
+        return text ? std::atoi(text) : fallback;
+    };
+    const int silent = env("OX_SILENT", 5000);
+    const int replyDelay = env("OX_REPLY_DELAY_MS", 300);
+    const bool fromOther = env("OX_FLOOD_OTHER", 0) != 0;
+    const int seconds = env("OX_SECONDS", 60);
+    const int spread = env("OX_SPREAD_MS", 200);
+    const char* whenText = std::getenv("OX_DEVICES");
+    const std::string when = whenText ? whenText : "before";
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Machine load before: %s\n", LoadAverage().c_str());
+
+    bxtest::Flood flood(silent, seconds + 30, fromOther, spread);
+    ASSERT_TRUE(flood.Open());
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    DeviceProcess devices;
+    if (when == "before")
+    {
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+        RunEventLoop(1000);
+    }
+    flood.Start();
+    const auto started = Clock::now();
+    Start();
+    m_Frame->Show();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    TickProbe probe;
+    probe.Start();
+    if (when == "with")
+    {
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+    }
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    auto devicesStarted = started;
+    if (when == "after")
+    {
+        while (g_DevicePool->GetCount() == 0 && Seconds(started) < 20)
+            RunEventLoop(50);
+        RunEventLoop(500);
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+        devicesStarted = Clock::now();
+    }
+    wxStatusBar* status = m_Frame->GetStatusBar();
+    double toDevices = -1;
+    long peakRss = 0;
+    while (Seconds(started) < seconds)
+    {
+        RunEventLoop(100);
+        if (toDevices < 0 && status->GetStatusText(1) == "2 Devices Connected")
+            toDevices = Seconds(devicesStarted);
+        std::ifstream statusFile("/proc/self/status");
+        std::string key;
+        long value = 0;
+        while (statusFile >> key)
+            if (key == "VmRSS:" && statusFile >> value)
+                peakRss = std::max(peakRss, value);
+    }
+    const double gap = probe.Stop();
+    std::printf("%d silent components (%s), devices %s, their replies %d ms after each search: both connected "
+                "%.1f s after %s; still connected at the end: %s; longest gap between timer events %.0f ms, "
+                "%d over 250 ms; %zu device rows at the end; peak RSS %.0f MB\n",
+                silent, fromOther ? "from another address" : "from their own addresses", when.c_str(), replyDelay,
+                toDevices, when == "after" ? "their start" : "the program's start",
+                status->GetStatusText(1) == "2 Devices Connected" ? "yes" : "no", 1000 * gap, probe.Over250(),
+                g_DevicePool->GetCount(), peakRss / 1024.0);
+    std::printf("Datagrams dropped at the sockets of the namespace: %ld\n", UdpDrops());
+    for (const auto& stall : probe.Stalls())
+        std::printf("  a gap of %.0f ms ended %.1f s after the start\n", 1000 * stall.second,
+                    std::chrono::duration<double>(stall.first - started).count());
     std::printf("Machine load after: %s\n", LoadAverage().c_str());
     flood.Stop();
     EXPECT_TRUE(CloseAnswering(wxNO));

@@ -12,6 +12,7 @@
 #include "library/object/clock.h"
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/common/silentcrowdsimulation.h"
 #include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
@@ -686,3 +687,26 @@ TEST(UnansweredComponents, HoldGrowsEndsAndStaysBounded)
 }
 
 } // namespace
+
+// A crowd of components that answer every search but never a JOIN, more
+// than the located table holds, from the program's start: once the start is
+// over, what they are sent (each failed join is three JOINs and a LEAVING)
+// stays at about 100 datagrams a second or below, every ten seconds of it.
+TEST(SilentCrowd, CostsAtMostAboutAHundredDatagramsASecondAfterTheFirstMinute)
+{
+    bxtest::ScopedGlobalPools pools;
+    constexpr int SECONDS = 110;
+    constexpr int CROWD = 3000;
+    const std::vector<long> perSecond = bxtest::RunSilentCrowd(CROWD, SECONDS);
+    long first = 0;
+    for (int s = 0; s < 60; ++s)
+        first += perSecond[static_cast<std::size_t>(s)];
+    EXPECT_GT(first, CROWD) << "the crowd was tried in the first minute";
+    for (int from = 70; from + 10 <= SECONDS; from += 10)
+    {
+        long sum = 0;
+        for (int s = from; s < from + 10; ++s)
+            sum += perSecond[static_cast<std::size_t>(s)];
+        EXPECT_LE(sum, 10 * 100) << from << "-" << from + 10 << " s";
+    }
+}

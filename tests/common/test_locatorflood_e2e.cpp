@@ -116,7 +116,7 @@ TEST_P(LocatorFlood, RealDevicesStartedAfterTheFloodConnectWithinSeconds)
                     param.silent, before, both ? "yes" : "no", seconds, g_DevicePool->GetCount(), mostJoining);
         EXPECT_TRUE(both) << "both test devices connected within 10 s of their start";
         EXPECT_GT(g_DevicePool->GetCount(), 100u) << "the flood was located";
-        EXPECT_LE(mostJoining, static_cast<std::size_t>(oxIntercomConnection::JOINS_AT_A_TIME));
+        EXPECT_LE(mostJoining, static_cast<std::size_t>(oxIntercomConnection::JOINS_AT_START));
 
         if (param.rowsGo)
         {

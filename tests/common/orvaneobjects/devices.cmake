@@ -5,7 +5,6 @@ bx_add_test(orvanedevice_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_device.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_devicelink.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_devicelink_session.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/test_locatedplaces.cpp
           ${CMAKE_CURRENT_LIST_DIR}/intercomtestdevice.cpp
           ${_acn_tests}/testdevice.cpp ${_acn_tests}/sdtpeer.cpp
   LIBS oxorvaneobjects bxacn bxpropertygridbaseclasses bxobject wx::gui)

@@ -32,19 +32,14 @@ constexpr std::uint32_t OUR_HOST = 0x7F000001;
 constexpr std::uint16_t OUR_PORT = 40000;
 const char* const SIM_CID = "21111111-2222-3333-4444-555555555555";
 
+class SilentCrowd;
+
 class SessionLinkTest : public GlobalPoolsTest
 {
 protected:
     SessionLinkTest() : m_Previous(bxSetClock(&clock))
     {
-        TestDevice::DeviceConfig config;
-        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
-        TestParseUuid(SIM_CID, config.sdt.cid);
-        config.sdt.address = DEVICE_HOST;
-        config.sdt.port = DEVICE_UDP_PORT;
-        config.sdt.expirySeconds = 1;
-        sim = std::make_unique<IntercomTestDevice>(
-            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+        MakeSim();
         connection = std::make_unique<oxIntercomConnection>(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
                                                             &sink);
         bxAcnComponentInfo info = InfoAt(DEVICE_HOST);
@@ -60,6 +55,19 @@ protected:
     }
 
     oxIntercomComponent& Link() { return *device->GetComponent(); }
+
+    // A simulated device that knows no leader yet.
+    void MakeSim()
+    {
+        TestDevice::DeviceConfig config;
+        TestParseUuid(TestDevice::INTERCOM_CLASS, config.dcid);
+        TestParseUuid(SIM_CID, config.sdt.cid);
+        config.sdt.address = DEVICE_HOST;
+        config.sdt.port = DEVICE_UDP_PORT;
+        config.sdt.expirySeconds = 1;
+        sim = std::make_unique<IntercomTestDevice>(
+            config, [this](std::uint32_t, std::uint16_t, const Bytes& packet) { toStack.push_back(packet); });
+    }
 
     // One tick of 100 ms; what the stack sent reaches the device, and what
     // the device answers reaches the stack unless it is silenced.
@@ -93,6 +101,12 @@ protected:
         return done();
     }
     bool InSession() { return Link().GetStatus() == bxAcnRemoteComponentSdt::CONNECTED && Link().IsDmpOpen(); }
+    // One tick among a crowd of crowdSize that answers every search, the
+    // first `before` of them ahead of the device's datagrams and the rest
+    // after; the device is heard only when `heard`, and then the frame's
+    // part is played for it: once located it is made, and joins. True when
+    // a search went out; `evicted` counts the records it made way for.
+    bool CrowdTick(SilentCrowd& crowd, int crowdSize, int before, bool heard, std::size_t& evicted);
 
     bxManualClock clock;
     RecordingSink sink;
@@ -288,6 +302,43 @@ bool IsSearch(const SentDatagram& d)
     return d.address == 0xEFFFFFFD && d.port == 5568 && d.RootVector() == 0xFF001234;
 }
 
+bool SessionLinkTest::CrowdTick(SilentCrowd& crowd, int crowdSize, int before, bool heard, std::size_t& evicted)
+{
+    clock.Advance(100);
+    connection->Tick(100);
+    sim->Tick(100);
+    bool searched = false;
+    evicted = 0;
+    for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
+    {
+        const std::vector<SentDatagram> sent = sink.Take();
+        const bool search = std::any_of(sent.begin(), sent.end(), IsSearch);
+        searched |= search;
+        const std::size_t forgottenBefore = crowd.forgotten.size();
+        if (search)
+            for (int n = 1; n <= before; ++n)
+                crowd.Answer(n);
+        for (const SentDatagram& d : sent)
+            sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+        std::vector<Bytes> batch;
+        batch.swap(toStack);
+        if (heard)
+            for (const Bytes& b : batch)
+                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+        if (search)
+            for (int n = before + 1; n <= crowdSize; ++n)
+                crowd.Answer(n);
+        evicted += crowd.forgotten.size() - forgottenBefore;
+    }
+    FlushPendingEvents();
+    const auto& located = connection->GetLocatedComponents();
+    if (heard && !connection->HasComponent(Link().GetInfo().m_Cid) &&
+        std::any_of(located.begin(), located.end(),
+                    [&](const oxIntercomComponent* r) { return r->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
+        connection->AddComponent(&Link());
+    return searched;
+}
+
 // A full located table (thousands of components that answer searches but
 // never a JOIN, beside a device in session) gives a place to a new component
 // only at the cost of one that proved silent: never the device in session,
@@ -357,6 +408,8 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     // pattern for the crowd, and it starts only later.
     deviceSilent = true;
     ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    // The crowd appears while the program runs, past its start.
+    ASSERT_TRUE(StepUntil([&] { return clock.MonotonicMs() > oxIntercomConnection::START_MS + 1000; }, 700));
     SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
     constexpr int CROWD = 5000;
     const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
@@ -366,33 +419,9 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
     std::vector<std::size_t> evictedPerRound;
     bool started = false;
     auto tick = [&] {
-        clock.Advance(100);
-        connection->Tick(100);
-        sim->Tick(100);
-        for (int round = 0; round < 10 && (!sink.sent.empty() || !toStack.empty()); ++round)
-        {
-            const std::vector<SentDatagram> sent = sink.Take();
-            if (std::any_of(sent.begin(), sent.end(), IsSearch))
-            {
-                const std::size_t before = crowd.forgotten.size();
-                for (int n = 1; n <= CROWD; ++n)
-                    crowd.Answer(n);
-                evictedPerRound.push_back(crowd.forgotten.size() - before);
-            }
-            for (const SentDatagram& d : sent)
-                sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
-            std::vector<Bytes> batch;
-            batch.swap(toStack);
-            if (!started)
-                continue;
-            for (const Bytes& b : batch)
-                connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
-        }
-        FlushPendingEvents();
-        if (started && !connection->HasComponent(Link().GetInfo().m_Cid) &&
-            std::any_of(connection->GetLocatedComponents().begin(), connection->GetLocatedComponents().end(),
-                        [&](const oxIntercomComponent* c) { return c->GetInfo().IsCid(Link().GetInfo().m_Cid); }))
-            connection->AddComponent(&Link());
+        std::size_t evicted = 0;
+        if (CrowdTick(crowd, CROWD, CROWD, started, evicted))
+            evictedPerRound.push_back(evicted);
     };
 
     // Two rounds: the table fills, and the crowd's joins start failing.
@@ -417,7 +446,153 @@ TEST_F(SessionLinkTest, ADeviceAmongMoreSilentComponentsThanPlacesIsInSessionWit
         tick();
     EXPECT_TRUE(InSession());
     for (std::size_t r = 1; r < evictedPerRound.size(); ++r)
-        EXPECT_LE(evictedPerRound[r], oxIntercomConnection::JOINS_AT_A_TIME + 1u) << "round " << r;
+        EXPECT_LE(evictedPerRound[r], oxIntercomConnection::WAITING_PLACES_PER_SEARCH + 1u) << "round " << r;
+}
+
+// The program starts on a running show: a device already answers the
+// searches among more silent components than the located table holds, its
+// reply before the crowd's, just past the table's places, or last. Whatever
+// the order, it is in session within 10 s of the program's start, and its
+// record never makes way.
+TEST_F(SessionLinkTest, ADeviceRunningWhenTheProgramStartsIsInSessionWithinSecondsWhereverItsReplyComes)
+{
+    const std::size_t limit = oxIntercomConnection::DEFAULT_LOCATED_LIMIT;
+    constexpr int CROWD = 5000;
+    struct Case
+    {
+        const char* what;
+        int before; // crowd replies heard before the device's in each round
+    };
+    // (A reply before the crowd's finds a place at once.)
+    const Case cases[] = {
+        {"the first left outside the table", static_cast<int>(limit)},
+        {"after the whole crowd", CROWD},
+    };
+    // The device's reply, taken once, is the pattern for the crowd's.
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    const Bytes pattern = LocatorReplyAmong(fromDevice);
+    deviceSilent = false;
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A program started afresh, with a fresh device object, beside a
+        // device that has not seen it before.
+        const bxAcnComponentInfo info = Link().GetInfo();
+        connection.reset();
+        delete device;
+        device = new oxOrvaneDevice(nullptr, &info);
+        sink.Take();
+        toStack.clear();
+        MakeSim();
+        wxEvtHandler program;
+        connection = std::make_unique<oxIntercomConnection>(&program, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9",
+                                                            &sink);
+        SilentCrowd crowd(*connection, program, pattern);
+        const std::int64_t start = clock.MonotonicMs();
+        bool deviceForgotten = false;
+        auto tick = [&] {
+            std::size_t evicted = 0;
+            CrowdTick(crowd, CROWD, c.before, true, evicted);
+            for (const SilentCrowd::Cid& cid : crowd.forgotten)
+                deviceForgotten |= Link().GetInfo().IsCid(cid.data());
+        };
+        for (int i = 0; i < 300 && !InSession(); ++i)
+            tick();
+        ASSERT_TRUE(InSession()) << "no session in 30 s";
+        EXPECT_LE(clock.MonotonicMs() - start, 10000) << "to the device's session among " << CROWD;
+        EXPECT_EQ(connection->GetLocatedCount(), limit);
+        // The crowd keeps answering: the device keeps its session and place.
+        for (int i = 0; i < 60; ++i)
+            tick();
+        EXPECT_TRUE(InSession());
+        EXPECT_FALSE(deviceForgotten);
+        connection->RemoveComponent(&Link());
+        crowd.made.clear();
+        connection.reset();
+    }
+    connection = std::make_unique<oxIntercomConnection>(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9", &sink);
+}
+
+// Which record makes way for a new component in a full table, on a table of
+// two places. A record whose device may still be on its way (younger than
+// its grace) is passed over for one that proved silent, and goes only once
+// the grace is over. A candidate taken at the tick's first claim that
+// answers its JOIN before the next claim of the same tick is passed over.
+TEST_F(SessionLinkTest, RecordsStillOnTheirWayOrAnsweringNowDoNotMakeWay)
+{
+    deviceSilent = true;
+    ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    const Bytes pattern = LocatorReplyAmong(fromDevice);
+    SilentCrowd crowd(*connection, frame, pattern);
+    connection->SetLocatedLimit(2);
+    auto forgotten = [&](const std::uint8_t* cid) {
+        return std::any_of(crowd.forgotten.begin(), crowd.forgotten.end(),
+                           [&](const SilentCrowd::Cid& c) { return std::equal(c.begin(), c.end(), cid); });
+    };
+    auto failed = [&](int n) { return crowd.made.count(n) && crowd.made[n]->GetComponent()->GetFailedJoins() > 0; };
+    crowd.Answer(1);
+    crowd.Answer(2);
+    ASSERT_TRUE(StepUntil([&] { return failed(1) && failed(2); }, 20));
+
+    // A record no device was made for yet takes the place of a silent one.
+    const SilentCrowd::Cid young = SilentCrowd::CidOf(100);
+    Bytes recordOnly = pattern;
+    std::copy(young.begin(), young.end(), recordOnly.begin() + 22);
+    connection->ReceiveDatagram(recordOnly.data(), recordOnly.size(), 0x7F010064, DEVICE_UDP_PORT);
+    FlushPendingEvents();
+    ASSERT_EQ(crowd.forgotten.size(), 1u);
+    const std::int64_t recordMade = clock.MonotonicMs();
+
+    Step();
+    crowd.Answer(3);
+    ASSERT_EQ(crowd.forgotten.size(), 2u) << "a silent one made way";
+    EXPECT_FALSE(forgotten(young.data())) << "not the record younger than its grace";
+    ASSERT_TRUE(StepUntil([&] { return failed(3); }, 20));
+    ASSERT_TRUE(StepUntil(
+        [&] { return clock.MonotonicMs() - recordMade >= oxIntercomConnection::UNCLAIMED_GRACE_MS; }, 200));
+    crowd.Answer(4);
+    EXPECT_TRUE(forgotten(young.data())) << "its grace is over: it goes first";
+
+    // The device is made; its joins fail, later than those of the crowd's
+    // record beside it, which is thus the first to make way.
+    const std::uint8_t* deviceCid = Link().GetInfo().m_Cid;
+    ASSERT_TRUE(StepUntil([&] { return failed(4); }, 20));
+    connection->ReceiveDatagram(pattern.data(), pattern.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+    FlushPendingEvents();
+    connection->AddComponent(&Link());
+    // Nothing reaches the device until its join after a failed one; the
+    // JOIN of that tick is kept.
+    std::vector<SentDatagram> toDevice;
+    for (int i = 0; i < 200 && !(Link().GetFailedJoins() > 0 && Link().HasSentJoin() &&
+                                 Link().GetStatus() == bxAcnRemoteComponentSdt::JOIN_SEND);
+         ++i)
+    {
+        clock.Advance(100);
+        connection->Tick(100);
+        sim->Tick(100);
+        toDevice = sink.Take();
+        toStack.clear();
+    }
+    ASSERT_EQ(Link().GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND);
+    // Within one tick: a claim, the device's answer to its JOIN, a claim.
+    const std::size_t before = crowd.forgotten.size();
+    crowd.Answer(5);
+    ASSERT_EQ(crowd.forgotten.size(), before + 1);
+    ASSERT_FALSE(forgotten(deviceCid));
+    for (const SentDatagram& d : toDevice)
+        sim->Receive(d.bytes.data(), d.bytes.size(), OUR_HOST, OUR_PORT);
+    for (const Bytes& b : toStack)
+        connection->ReceiveDatagram(b.data(), b.size(), DEVICE_HOST, DEVICE_UDP_PORT);
+    toStack.clear();
+    ASSERT_NE(Link().GetStatus(), bxAcnRemoteComponentSdt::JOIN_SEND) << "the device answered its JOIN";
+    crowd.Answer(6);
+    EXPECT_FALSE(forgotten(deviceCid)) << "answering now, it keeps its place";
+    EXPECT_EQ(crowd.made.count(6), 0u);
+    deviceSilent = false;
+    EXPECT_TRUE(StepUntil([&] { return InSession(); }, 50));
+    connection->RemoveComponent(&Link());
 }
 
 // The replies to a search come in over a while, sooner after one search than
@@ -427,6 +602,8 @@ TEST_F(SessionLinkTest, ThoseLeftOutsideGetPlacesAtEverySearchHoweverLateTheRepl
 {
     deviceSilent = true;
     ASSERT_TRUE(StepUntil([&] { return !LocatorReplyAmong(fromDevice).empty(); }, 30));
+    // The crowd appears while the program runs, past its start.
+    ASSERT_TRUE(StepUntil([&] { return clock.MonotonicMs() > oxIntercomConnection::START_MS + 1000; }, 700));
     SilentCrowd crowd(*connection, frame, LocatorReplyAmong(fromDevice));
     // A small table keeps the test short; the rules are those of a full
     // one of any size.
@@ -589,6 +766,25 @@ TEST_F(FullTableTest, ADeviceRemovedWhileAwayGetsItsPlaceBackWhenItReturns)
     const std::int64_t back = clock.MonotonicMs();
     EXPECT_TRUE(TicksUntil([&] { return InSession(); }, 150)) << "no session within 15 s of its return";
     EXPECT_LT(clock.MonotonicMs() - back, 10000) << "heard at the next search, and joined at once";
+}
+
+// A device that had a session goes away and is not removed: its joins fail
+// while the crowd takes turns at the places. It is not one of the silent
+// ones, however often its joins fail: its record stays.
+TEST_F(FullTableTest, ADeviceThatHadASessionKeepsItsRecordWhileItsJoinsFail)
+{
+    ASSERT_TRUE(TicksUntil([&] { return InSession(); }, 100));
+    MakeCrowd(LocatorReplyAmong(fromDevice));
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 3; }, 200));
+    ASSERT_EQ(connection->GetLocatedCount(), static_cast<std::size_t>(LIMIT));
+
+    networkCut = true;
+    const std::size_t forgottenBefore = crowd->forgotten.size();
+    ASSERT_TRUE(TicksUntil([&] { return searches >= 20; }, 1200));
+    ASSERT_GE(Link().GetFailedJoins(), 2u) << "its joins kept failing";
+    ASSERT_GT(crowd->forgotten.size(), forgottenBefore) << "the crowd took turns meanwhile";
+    EXPECT_FALSE(Forgotten(forgottenBefore, Link().GetInfo().m_Cid));
+    EXPECT_TRUE(connection->HasComponent(Link().GetInfo().m_Cid));
 }
 
 // A component that lost its place is held back for a while. Should it then

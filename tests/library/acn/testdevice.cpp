@@ -97,7 +97,26 @@ void TestDevice::OnRootPdu(std::uint32_t vector, const std::uint8_t*, const std:
         return;
     }
     ++searchesAnswered;
-    AnswerSearch(fromAddress, fromPort);
+    if (m_Device.searchReplyDelayMs > 0 && m_Answers.size() < 16)
+        m_Answers.push_back({fromAddress, fromPort, m_Device.searchReplyDelayMs});
+    else
+        AnswerSearch(fromAddress, fromPort);
+}
+
+void TestDevice::Tick(unsigned ms)
+{
+    SdtTestPeer::Tick(ms);
+    for (std::size_t i = 0; i < m_Answers.size();)
+    {
+        if (m_Answers[i].waitMs > ms)
+        {
+            m_Answers[i].waitMs -= ms;
+            ++i;
+            continue;
+        }
+        AnswerSearch(m_Answers[i].address, m_Answers[i].port);
+        m_Answers.erase(m_Answers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void TestDevice::AnswerSearch(std::uint32_t toAddress, std::uint16_t toPort)

@@ -36,6 +36,9 @@ public:
         std::uint8_t dcid[16] = {};
         std::string firstText = "Test device";
         std::string secondText = "1.0";
+        // How long after a search it answers, in its ticks of 100 ms (0: at
+        // once): the answer comes after those of a crowd answering at once.
+        unsigned searchReplyDelayMs = 0;
     };
     // One DMP message the device received.
     struct Access
@@ -62,6 +65,9 @@ public:
     int dmpMalformed = 0;
     int dmpBeforeConnect = 0;
 
+    // The session's timers, and the searches whose answer waits.
+    void Tick(unsigned ms);
+
 protected:
     void OnRootPdu(std::uint32_t vector, const std::uint8_t* senderCid, const std::uint8_t* data,
                    std::size_t length, std::uint32_t fromAddress, std::uint16_t fromPort) override;
@@ -76,6 +82,13 @@ private:
     void AppendMessage(Bytes& out, std::uint8_t vector, std::uint32_t address, const Bytes& value) const;
 
     DeviceConfig m_Device;
+    struct PendingAnswer
+    {
+        std::uint32_t address;
+        std::uint16_t port;
+        unsigned waitMs;
+    };
+    std::vector<PendingAnswer> m_Answers;
 };
 
 // Runs devices on their own sockets (each on its own 127.0.0.x address and

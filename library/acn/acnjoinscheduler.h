@@ -1,10 +1,12 @@
-#ifndef OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
-#define OX_COMMON_ORVANEOBJECTS_LOCATEDPLACES_H
+#ifndef BX_LIBRARY_ACN_ACNJOINSCHEDULER_H
+#define BX_LIBRARY_ACN_ACNJOINSCHEDULER_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+
+class bxAcnRemoteComponentSdt;
 
 // Who may take a place in a full located table at the cost of a component
 // that proved silent.
@@ -17,7 +19,7 @@
 // older members to join: a device among them would wait until the whole
 // crowd had gone round. So the waiting ones get only a few places each
 // search interval, and one that lost its place gets none back for a while.
-class oxLocatedPlaces
+class bxAcnJoinScheduler
 {
 public:
     using Cid = std::array<std::uint8_t, 16>;
@@ -26,7 +28,7 @@ public:
     // waited; one that lost its place waits holdMs before it may claim
     // another; at most capacity components are remembered (those whose
     // hold ends first are forgotten first, and are then heard as new).
-    oxLocatedPlaces(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
+    bxAcnJoinScheduler(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
                     std::size_t capacity);
 
     // A search went out: the count of places given to those that waited
@@ -43,9 +45,28 @@ public:
     void Claimed(const Cid& cid, std::int64_t nowMs);
     // It lost its place to another.
     void LostPlace(const Cid& cid, std::int64_t nowMs);
+    // The start: the first search finds every component already on the
+    // network at once, the devices of a running show among thousands that
+    // may never answer a JOIN, and nothing tells the two apart before a
+    // JOIN. For startMs from the first search, those that waited take the
+    // places of silent ones without count and startJoins members may join
+    // at a time, so that the whole crowd is tried within a few search
+    // rounds, whatever the order its replies come in; then settledJoins at
+    // a time, which bounds what components that never answer cost (each
+    // join sends at most three JOINs in 400 ms). No start (the default):
+    // the count holds from the first search.
+    void SetStart(std::int64_t startMs, unsigned startJoins, unsigned settledJoins);
+    bool IsStarting(std::int64_t nowMs) const;
+    // How many members may be joining at a time now.
+    unsigned JoinsAtATime(std::int64_t nowMs) const;
+
     // It proved to be a device (it had a session): it neither waits nor is
     // held back, now or when it answers again after losing its place.
     void Forget(const Cid& cid) { m_Waiting.erase(cid); }
+
+    // A member that never had a session and whose joins failed without an
+    // answer that led anywhere: a component that answers searches only.
+    static bool ProvedSilent(const bxAcnRemoteComponentSdt& member);
 
     bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
     std::size_t GetWaitingCount() const { return m_Waiting.size(); }
@@ -62,6 +83,11 @@ private:
     // not claim a place (in the past for one only turned away).
     std::map<Cid, std::int64_t> m_Waiting;
     std::int64_t m_IntervalStart = 0;
+    std::int64_t m_StartMs = 0;
+    unsigned m_StartJoins = 1;
+    unsigned m_SettledJoins = 1;
+    bool m_Searched = false;
+    std::int64_t m_FirstSearchAt = 0;
     bool m_IntervalStarted = false;
     std::size_t m_TakenInInterval = 0;
 };

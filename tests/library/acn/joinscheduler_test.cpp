@@ -1,16 +1,16 @@
 // Who may take a place in a full located table: the rules a search round at a
 // time, without a network.
 
-#include "common/orvaneobjects/locatedplaces.h"
+#include "library/acn/acnjoinscheduler.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 
-oxLocatedPlaces::Cid CidOf(int n)
+bxAcnJoinScheduler::Cid CidOf(int n)
 {
-    oxLocatedPlaces::Cid cid{};
+    bxAcnJoinScheduler::Cid cid{};
     cid[14] = static_cast<std::uint8_t>(n >> 8);
     cid[15] = static_cast<std::uint8_t>(n);
     return cid;
@@ -22,9 +22,9 @@ constexpr std::int64_t HOLD = 60000;
 // Components heard for the first time take places without count; of those
 // that waited, only so many a search interval, the count starting afresh in
 // the next one.
-TEST(LocatedPlaces, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
+TEST(JoinScheduler, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
 {
-    oxLocatedPlaces places(2, INTERVAL, HOLD, 100);
+    bxAcnJoinScheduler places(2, INTERVAL, HOLD, 100);
     for (int n = 1; n <= 5; ++n)
     {
         ASSERT_TRUE(places.MayClaim(CidOf(n), 0)) << "heard first: " << n;
@@ -63,9 +63,9 @@ TEST(LocatedPlaces, NewComponentsClaimAtOnceThoseThatWaitedAFewAnInterval)
 // One that lost its place may claim none until its hold ends, and then
 // waits its turn with the others; being turned away meanwhile does not
 // shorten the hold.
-TEST(LocatedPlaces, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
+TEST(JoinScheduler, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
 {
-    oxLocatedPlaces places(1, INTERVAL, HOLD, 100);
+    bxAcnJoinScheduler places(1, INTERVAL, HOLD, 100);
     places.LostPlace(CidOf(1), 0);
     places.Refused(CidOf(1), 10);
     EXPECT_FALSE(places.MayClaim(CidOf(1), HOLD - 1));
@@ -79,9 +79,9 @@ TEST(LocatedPlaces, OneThatLostItsPlaceIsHeldBackThenWaitsItsTurn)
 
 // The memory is bounded: the one whose hold ends first is forgotten first
 // (and is then heard as new); one held back stays held back.
-TEST(LocatedPlaces, RemembersAtMostItsCapacity)
+TEST(JoinScheduler, RemembersAtMostItsCapacity)
 {
-    oxLocatedPlaces places(0, INTERVAL, HOLD, 3);
+    bxAcnJoinScheduler places(0, INTERVAL, HOLD, 3);
     places.LostPlace(CidOf(1), 0);
     places.Refused(CidOf(2), 100);
     places.LostPlace(CidOf(3), 200);
@@ -92,6 +92,53 @@ TEST(LocatedPlaces, RemembersAtMostItsCapacity)
     EXPECT_FALSE(places.MayClaim(CidOf(1), 300));
     EXPECT_FALSE(places.MayClaim(CidOf(3), 300));
     EXPECT_FALSE(places.MayClaim(CidOf(4), 300)) << "no place an interval for those that waited";
+}
+
+// The start: from the first search for the start's length, those that
+// waited take places without count and many join at a time; one that lost
+// its place is still held back. Then the count holds again and few join at
+// a time. The start runs from the first search, not from construction.
+TEST(JoinScheduler, AtTheStartThoseThatWaitedClaimWithoutCountAndManyJoin)
+{
+    constexpr std::int64_t START = 60000;
+    constexpr std::int64_t FIRST_SEARCH = 1000;
+    bxAcnJoinScheduler places(2, INTERVAL, HOLD, 1000);
+    places.SetStart(START, 64, 4);
+    EXPECT_EQ(places.JoinsAtATime(0), 64u) << "before the first search";
+    places.StartInterval(FIRST_SEARCH);
+    places.LostPlace(CidOf(999), FIRST_SEARCH);
+
+    struct Round
+    {
+        std::int64_t at; // a search
+        int claimed;     // of the 20 that wait
+        unsigned joins;
+    };
+    const Round rounds[] = {
+        {FIRST_SEARCH + 5000, 20, 64},
+        {FIRST_SEARCH + START - 5000, 20, 64},
+        {FIRST_SEARCH + START, 2, 4},
+        {FIRST_SEARCH + START + 5000, 2, 4},
+    };
+    int next = 0;
+    for (const Round& round : rounds)
+    {
+        SCOPED_TRACE(round.at);
+        for (int n = next; n < next + 20; ++n)
+            places.Refused(CidOf(n), round.at - 100);
+        places.StartInterval(round.at);
+        int claimed = 0;
+        for (int n = next; n < next + 20; ++n)
+            if (places.MayClaim(CidOf(n), round.at + 300))
+            {
+                places.Claimed(CidOf(n), round.at + 300);
+                ++claimed;
+            }
+        EXPECT_EQ(claimed, round.claimed);
+        EXPECT_EQ(places.JoinsAtATime(round.at + 300), round.joins);
+        EXPECT_FALSE(places.MayClaim(CidOf(999), round.at + 300)) << "one that lost its place is held back";
+        next += 20;
+    }
 }
 
 } // namespace
