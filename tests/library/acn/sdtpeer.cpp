@@ -1,5 +1,6 @@
 #include "tests/library/acn/sdtpeer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bxtest
@@ -161,6 +162,12 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
             m_JoinRetry = 0;
             m_SinceLeader = 0;
             joinedByLeader = true;
+            m_NakHoldoff = Get16(d + 33);
+            m_NakModulus = std::max<std::uint16_t>(Get16(d + 35), 1);
+            m_NakMaxWait = Get16(d + 37);
+            m_GapOpen = false;
+            m_Waiting = false;
+            ++sessionsStarted;
         }
         SendJoinAccept();
         if (!ourJoinAccepted && m_JoinDelayLeft == 0)
@@ -236,6 +243,18 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         ++duplicates;
     else if (rel == m_LeaderReliable || (reliable && rel == m_LeaderReliable + 1))
         accepted = true;
+    else if (m_Config.plainMember)
+    {
+        // The gap is asked for from the tick, after the holdoff.
+        if (!m_GapOpen)
+        {
+            m_GapOpen = true;
+            m_NaksThisGap = 0;
+            const unsigned r = m_HoldoffRng() % m_NakModulus;
+            m_NakDueMs = std::min<unsigned>(m_NakHoldoff * ((r + midGiven) % m_NakModulus), m_NakMaxWait);
+        }
+        return;
+    }
     else
     {
         // Reliable wrappers went missing: ask for them, up to this one,
@@ -263,8 +282,12 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         m_LeaderTotal = total;
         m_LeaderReliable = rel;
         m_SinceTaken = 0;
+        NoteTakenInOrder();
         if (!Later(m_LeaderNewest, m_LeaderReliable))
+        {
             m_NaksThisGap = 0; // whole again
+            m_GapOpen = false;
+        }
     }
     const bool asked = firstMak <= midGiven && midGiven <= lastMak;
     if (asked || (accepted && m_AckFirst))
@@ -419,6 +442,64 @@ void SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
     Send(leaderAddress, leaderPort, RootPacket(pdu));
 }
 
+void SdtTestPeer::NoteTakenInOrder()
+{
+    if (!m_Waiting || Later(m_WaitedSeq, m_LeaderReliable))
+        return;
+    m_Waiting = false;
+    const unsigned waited = static_cast<unsigned>(m_NowMs - m_WaitedSinceMs);
+    longestNakWaitMs = std::max(longestNakWaitMs, waited);
+    if (waited >= m_Config.plainNakRepeatMs)
+        ++nakWaitsOverRepeat;
+}
+
+void SdtTestPeer::TickPlainGap(unsigned ms)
+{
+    if (!m_GapOpen)
+        return;
+    if (m_NakDueMs > ms)
+    {
+        m_NakDueMs -= ms;
+        return;
+    }
+    if (m_NaksThisGap >= m_Config.plainMaxNaks)
+    {
+        SendLeavingLostSequence();
+        ++gaveUp;
+        ++leavingSent;
+        m_Joined = false;
+        joinedByLeader = false;
+        m_GapOpen = false;
+        m_Waiting = false;
+        m_Pending.clear();
+        return;
+    }
+    const std::uint32_t first = m_LeaderReliable + 1;
+    if (!m_Waiting || m_WaitedSeq != first)
+    {
+        m_Waiting = true;
+        m_WaitedSeq = first;
+        m_WaitedSinceMs = m_NowMs;
+    }
+    ++m_NaksThisGap;
+    m_NakDueMs = m_Config.plainNakRepeatMs;
+    SendNak(first, m_LeaderNewest);
+}
+
+void SdtTestPeer::SendLeavingLostSequence()
+{
+    Bytes pdu;
+    Put16(pdu, 0);
+    Put8(pdu, 8);
+    pdu.insert(pdu.end(), leaderCid, leaderCid + 16);
+    Put16(pdu, leaderChannel);
+    Put16(pdu, midGiven);
+    Put32(pdu, m_LeaderReliable);
+    Put8(pdu, 8); // lost sequence
+    SetLength(pdu);
+    Send(leaderAddress, leaderPort, RootPacket(pdu));
+}
+
 void SdtTestPeer::SendWrapper(bool reliable, const std::vector<Pending>& messages, bool askAck)
 {
     ++m_Total;
@@ -502,8 +583,15 @@ void SdtTestPeer::FlushPending()
 
 void SdtTestPeer::Tick(unsigned ms)
 {
+    m_NowMs += ms;
     if (!m_Joined)
         return;
+    if (m_Config.plainMember)
+    {
+        TickPlainGap(ms);
+        if (!m_Joined)
+            return;
+    }
     if (m_SinceNak < ~0u - ms)
         m_SinceNak += ms;
     if (m_SinceTaken < ~0u - ms)
