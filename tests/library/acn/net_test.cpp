@@ -264,10 +264,12 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
         ASSERT_TRUE(RunLoopUntil([&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 30000));
 
         bxAcnSdtOutboundChannel* channel = local.GetChannel();
-        const std::uint8_t byte = 1;
+        // A well-formed DMP message (a read of one property), as a capture
+        // of the test should show no malformed frame.
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
         for (int i = 0; i < 5; ++i)
         {
-            channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+            channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true);
             channel->PurgeCurrentBuffer();
         }
         const std::uint32_t asked = channel->GetReliableSeq() - 2;
@@ -313,7 +315,7 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
         ASSERT_EQ(sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
                   static_cast<ssize_t>(packet.size()));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+        channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true);
         const std::uint32_t fresh = channel->GetReliableSeq();
 
         // The tick's timer fires.
