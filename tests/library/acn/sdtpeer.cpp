@@ -73,11 +73,12 @@ bool SdtTestPeer::Drop(double rate)
     return false;
 }
 
-void SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& packet)
+bool SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& packet)
 {
     if (m_Out || Drop(m_SendDropRate))
-        return;
+        return false;
     m_Send(address, port, packet);
+    return true;
 }
 
 Bytes SdtTestPeer::RootPacket(const Bytes& pdu, std::uint32_t vector) const
@@ -426,7 +427,7 @@ void SdtTestPeer::SendOurJoin()
     Send(leaderAddress, leaderPort, RootPacket(pdu));
 }
 
-void SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
+bool SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
 {
     Bytes pdu;
     Put16(pdu, 0);
@@ -439,7 +440,7 @@ void SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
     Put32(pdu, last);
     SetLength(pdu);
     ++naksSent;
-    Send(leaderAddress, leaderPort, RootPacket(pdu));
+    return Send(leaderAddress, leaderPort, RootPacket(pdu));
 }
 
 void SdtTestPeer::NoteTakenInOrder()
@@ -475,15 +476,16 @@ void SdtTestPeer::TickPlainGap(unsigned ms)
         return;
     }
     const std::uint32_t first = m_LeaderReliable + 1;
-    if (!m_Waiting || m_WaitedSeq != first)
+    ++m_NaksThisGap;
+    m_NakDueMs = m_Config.plainNakRepeatMs;
+    // The wait is timed from the first NAK that left: one lost on the way
+    // was never the leader's to answer.
+    if (SendNak(first, m_LeaderNewest) && (!m_Waiting || m_WaitedSeq != first))
     {
         m_Waiting = true;
         m_WaitedSeq = first;
         m_WaitedSinceMs = m_NowMs;
     }
-    ++m_NaksThisGap;
-    m_NakDueMs = m_Config.plainNakRepeatMs;
-    SendNak(first, m_LeaderNewest);
 }
 
 void SdtTestPeer::SendLeavingLostSequence()

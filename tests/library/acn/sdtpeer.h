@@ -97,9 +97,9 @@ public:
     int gaveUp = 0;        // sessions left after too many NAKs
     int leavingSent = 0;   // of those, the ones told with LEAVING
     int sessionsStarted = 0; // JOINs of the leader that began a new session
-    // Plain member: the longest time from the first NAK naming a wrapper
-    // first missing to its arrival, and how many such waits reached the
-    // repeat time (another NAK was due).
+    // Plain member: the longest time from the first NAK that left naming a
+    // wrapper first missing to that wrapper's arrival, and how many such
+    // waits reached the repeat time (another NAK was due).
     unsigned longestNakWaitMs = 0;
     int nakWaitsOverRepeat = 0;
     int naksServed = 0;
@@ -130,7 +130,8 @@ protected:
     // Queues a client block of another protocol for our next wrapper.
     void QueueClientData(std::uint32_t protocol, const Bytes& data, bool reliable);
     Bytes RootPacket(const Bytes& pdu, std::uint32_t vector = 1) const;
-    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
+    // False when the datagram was dropped (or the peer is out).
+    bool Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
     const Config& GetConfig() const { return m_Config; }
 
 private:
@@ -148,7 +149,7 @@ private:
     bool Drop(double rate);
     void SendJoinAccept();
     void SendOurJoin();
-    void SendNak(std::uint32_t first, std::uint32_t last);
+    bool SendNak(std::uint32_t first, std::uint32_t last);
     void SendLeavingLostSequence();
     void TickPlainGap(unsigned ms);
     void NoteTakenInOrder();
