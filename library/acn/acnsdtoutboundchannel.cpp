@@ -25,10 +25,10 @@ constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
 // some 11 Mbit/s of full wrappers): twenty members that each lost a
 // different early wrapper of the burst their connect-time reads bring need
 // most of it again, and its passes go out well within the 200 ms after
-// which a member asks again. A timer that fires
-// late may send what the pace allowed meanwhile, but never more than
-// RESEND_BURST back to back: fewer than one tick of fresh wrappers while
-// members connect, which devices already take.
+// which a member asks again. A timer that fires late may send what the
+// pace allowed meanwhile, but never more than RESEND_BURST back to back:
+// fewer than one tick of fresh wrappers while members connect, which
+// devices already take.
 constexpr unsigned RESEND_SPACING_MS = 1;
 constexpr unsigned RESEND_BURST = 4;
 // A NAK naming the wrapper resent less than this long ago crossed it on

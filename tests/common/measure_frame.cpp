@@ -32,6 +32,7 @@
 #include "common/orvaneobjects/orvanebinary.h"
 #include "library/acn/acncomponentinfo.h"
 #include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneintercom.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userlist.h"
@@ -138,6 +139,7 @@ public:
         int nakWaitsOverRepeat = 0;
         int leaderWrappers = 0;
         int gaveUp = 0;
+        int mostWrappersInATick = 0;
     };
 
     bool Start(int count, unsigned maxSeconds, const Lossy* lossy = nullptr)
@@ -182,7 +184,7 @@ public:
                 int device = -1;
                 Sessions got;
                 if (line >> tag >> device >> got.leavingSent >> got.sessionsStarted >> got.longestNakWaitMs >>
-                        got.nakWaitsOverRepeat >> got.leaderWrappers >> got.gaveUp &&
+                        got.nakWaitsOverRepeat >> got.leaderWrappers >> got.gaveUp >> got.mostWrappersInATick &&
                     device >= 0 && static_cast<std::size_t>(device) < m_Sessions.size())
                     m_Sessions[static_cast<std::size_t>(device)] = got;
                 continue;
@@ -245,6 +247,7 @@ private:
         std::vector<int> reported(static_cast<std::size_t>(count), 0);
         const auto started = Clock::now();
         auto reportedAt = Clock::now();
+        std::vector<int> givenUp(static_cast<std::size_t>(count), 0);
         while (Seconds(started) < maxSeconds)
         {
             pollfd fd{control, POLLIN, 0};
@@ -256,6 +259,15 @@ private:
             for (int i = 0; i < count; ++i)
                 runner.With(static_cast<std::size_t>(i), [&](TestDevice& d) {
                     auto& device = static_cast<IntercomTestDevice&>(d);
+                    if (lossy && d.gaveUp > givenUp[static_cast<std::size_t>(i)])
+                    {
+                        givenUp[static_cast<std::size_t>(i)] = d.gaveUp;
+                        std::printf("Device %d gave up a session %.1f s after start: missing %u of up to %u, the gap "
+                                    "open %u ms, %d wrappers seen meanwhile, %d NAKs in all\n",
+                                    i + 1, Seconds(started), d.gaveUpMissing, d.gaveUpNewest, d.gaveUpGapMs,
+                                    d.gaveUpWrappersSeen, d.naksSent);
+                        std::fflush(stdout);
+                    }
                     if (report)
                     {
                         const std::string line = "S " + std::to_string(i) + " " + std::to_string(d.leavingSent) +
@@ -263,7 +275,8 @@ private:
                                                  std::to_string(d.longestNakWaitMs) + " " +
                                                  std::to_string(d.nakWaitsOverRepeat) + " " +
                                                  std::to_string(d.leaderWrappers) + " " +
-                                                 std::to_string(d.gaveUp) + "\n";
+                                                 std::to_string(d.gaveUp) + " " +
+                                                 std::to_string(d.mostWrappersInATick) + "\n";
                         if (write(reports, line.data(), line.size()) < 0)
                             return;
                     }
@@ -456,8 +469,13 @@ TEST_F(Measure, LossyIdleAndSend)
     m_Frame->Show();
     for (unsigned g = 1; g <= 32; ++g)
         oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    // Every user talking to 23 groups: an image of about 450 chunks.
     for (unsigned u = 1; u <= USERS; ++u)
-        oxtest::AddUser(u, wxString::Format("User %u", u), {int(u % 32) + 1, int((u + 7) % 32) + 1, 2});
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 23; ++c)
+            added->FindChannel(c)->m_ID = int((u + 5 * unsigned(c)) % 32) + 1;
+    }
     m_Frame->NewTimeStamp();
     ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
     const std::size_t chunks = (ImageBytes() + 511) / 512;
@@ -508,8 +526,10 @@ TEST_F(Measure, LossyIdleAndSend)
     const wxString connectedAtSend = status->GetStatusText(1);
 
     oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    m_Prompt.shown.clear();
     const auto sending = Clock::now();
     Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
     std::vector<double> tookAt(DEVICES, -1);
     double lastAccept = 0;
     while (Seconds(sending) < 2 * bound + 30)
@@ -521,8 +541,8 @@ TEST_F(Measure, LossyIdleAndSend)
                 tookAt[std::size_t(i)] = lastAccept = Seconds(sending);
         if (std::count_if(tookAt.begin(), tookAt.end(), [](double t) { return t >= 0; }) == DEVICES)
             break;
-        // The send has ended with devices missed: what it told is in the prompt.
-        if (!m_Prompt.shown.empty() && Seconds(sending) > bound && Seconds(sending) - lastAccept > 10)
+        // The send has ended with devices missed.
+        if (!broadcast || broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE)
             break;
     }
     RunEventLoop(1000);
@@ -533,11 +553,12 @@ TEST_F(Measure, LossyIdleAndSend)
     const int whole = int(std::count_if(tookAt.begin(), tookAt.end(), [](double t) { return t >= 0; }));
     const double last = *std::max_element(tookAt.begin(), tookAt.end());
     unsigned longestWait = 0;
-    int waitsOver = 0;
+    int waitsOver = 0, mostInATick = 0;
     for (const auto& d : devices.GetSessions())
     {
         longestWait = std::max(longestWait, d.longestNakWaitMs);
         waitsOver += d.nakWaitsOverRepeat;
+        mostInATick = std::max(mostInATick, d.mostWrappersInATick);
     }
     std::string missed;
     for (int i = 0; i < DEVICES; ++i)
@@ -551,13 +572,17 @@ TEST_F(Measure, LossyIdleAndSend)
     std::printf("Sessions lost before the send: %ld LEAVING, %ld begun again; during the send: %ld LEAVING, %ld "
                 "begun again\n",
                 leavingBefore, rejoinsBefore, sum(leavings) - leavingBefore, sum(rejoins) - rejoinsBefore);
+    std::printf("Image: %zu chunks\n", chunks);
     std::printf("Whole image: %d of %d; last %.1f s against a bound of %.1f s (%.2fx); missed:%s\n", whole, DEVICES,
                 last, bound, last / bound, missed.empty() ? " none" : missed.c_str());
     std::printf("Longest wait from a NAK to its repair: %u ms (%d waits of 200 ms or more)\n", longestWait,
                 waitsOver);
-    std::printf("Wrappers a device saw per second: %.1f over the first 10 s, %.1f at idle (30-%.0f s)\n",
-                wrappersAt10 / 10.0, double(wrappersAt60 - wrappersAt30) / (idleWall - 30), idleWall);
-    std::printf("Largest gap between GUI timer events: %.0f ms\n", 1000 * stall);
+    std::printf("Wrappers a device saw per second: %.1f over the first 10 s, %.1f at idle (30-%.0f s); the most "
+                "any device saw in 10 ms: %d\n",
+                wrappersAt10 / 10.0, double(wrappersAt60 - wrappersAt30) / (idleWall - 30), idleWall, mostInATick);
+    std::printf("Largest gap between GUI timer events: %.0f ms, ending %.1f s after start (the send began at %.1f s)\n",
+                1000 * stall, std::chrono::duration<double>(probe.MaxGapEnd() - started).count(),
+                std::chrono::duration<double>(sending - started).count());
     std::printf("Told:%s\n", told.empty() ? " nothing" : told.c_str());
     std::printf("RESULT loss=%.0f seed=%u lostBefore=%ld lostDuring=%ld whole=%d last=%.2fx nakWait=%u stall=%.0f\n",
                 100 * lossy.loss, lossy.seed, lostBefore, sum(lost) - lostBefore, whole, last / bound, longestWait,

@@ -250,6 +250,8 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         if (!m_GapOpen)
         {
             m_GapOpen = true;
+            m_GapOpenedMs = m_NowMs;
+            m_GapOpenedWrappers = leaderWrappers;
             m_NaksThisGap = 0;
             const unsigned r = m_HoldoffRng() % m_NakModulus;
             m_NakDueMs = std::min<unsigned>(m_NakHoldoff * ((r + midGiven) % m_NakModulus), m_NakMaxWait);
@@ -465,6 +467,10 @@ void SdtTestPeer::TickPlainGap(unsigned ms)
     }
     if (m_NaksThisGap >= m_Config.plainMaxNaks)
     {
+        gaveUpMissing = m_LeaderReliable + 1;
+        gaveUpNewest = m_LeaderNewest;
+        gaveUpGapMs = static_cast<unsigned>(m_NowMs - m_GapOpenedMs);
+        gaveUpWrappersSeen = leaderWrappers - m_GapOpenedWrappers;
         SendLeavingLostSequence();
         ++gaveUp;
         ++leavingSent;
@@ -586,6 +592,8 @@ void SdtTestPeer::FlushPending()
 void SdtTestPeer::Tick(unsigned ms)
 {
     m_NowMs += ms;
+    mostWrappersInATick = std::max(mostWrappersInATick, leaderWrappers - m_WrappersAtTick);
+    m_WrappersAtTick = leaderWrappers;
     if (!m_Joined)
         return;
     if (m_Config.plainMember)

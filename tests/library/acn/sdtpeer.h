@@ -102,6 +102,15 @@ public:
     // waits reached the repeat time (another NAK was due).
     unsigned longestNakWaitMs = 0;
     int nakWaitsOverRepeat = 0;
+    // Plain member, the last session it gave up: the wrapper it still
+    // missed, the newest it had seen, how long the gap had been open and
+    // how many of the leader's wrappers arrived meanwhile.
+    // The most of the leader's wrappers that arrived between two ticks.
+    int mostWrappersInATick = 0;
+    std::uint32_t gaveUpMissing = 0;
+    std::uint32_t gaveUpNewest = 0;
+    unsigned gaveUpGapMs = 0;
+    int gaveUpWrappersSeen = 0;
     int naksServed = 0;
     int leaveReceived = 0;
     int leavingReceived = 0;
@@ -184,7 +193,10 @@ private:
     std::uint16_t m_NakHoldoff = 0;
     std::uint16_t m_NakModulus = 1;
     std::uint16_t m_NakMaxWait = 0;
+    int m_WrappersAtTick = 0;
     bool m_GapOpen = false;
+    std::uint64_t m_GapOpenedMs = 0;
+    int m_GapOpenedWrappers = 0;
     unsigned m_NakDueMs = 0;
     std::uint64_t m_NowMs = 0;
     std::uint32_t m_WaitedSeq = 0;
