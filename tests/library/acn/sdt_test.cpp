@@ -75,6 +75,20 @@ protected:
         }
         return held;
     }
+    // Sends the member 'count' reliable wrappers, each with a well-formed
+    // DMP read, and forgets what went out; returns the newest one's number.
+    std::uint32_t SendReads(const bxAcnRemoteComponentSdt& member, unsigned count)
+    {
+        bxAcnSdtOutboundChannel* channel = local->GetChannel();
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+        for (unsigned i = 0; i < count; ++i)
+        {
+            EXPECT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true));
+            channel->PurgeCurrentBuffer();
+        }
+        sink.Take();
+        return channel->GetReliableSeq();
+    }
     void Deliver(const Bytes& pdu, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
         const Bytes packet = DevicePacket(pdu, cid);
@@ -2244,14 +2258,7 @@ TEST_F(SdtTest, RepairsOfMembersAFewWrappersApartGoOutInOnePass)
         Connect(*members.back(), 5000, 700, 255, cids[m], DEVICE_ADDRESS + m);
     }
     bxAcnSdtOutboundChannel* channel = local->GetChannel();
-    const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
-    for (unsigned i = 0; i < 40; ++i)
-    {
-        ASSERT_TRUE(channel->SendWrappedData(2, members[0]->GetMid(), 0, getProperty, sizeof getProperty, true));
-        channel->PurgeCurrentBuffer();
-    }
-    sink.Take();
-    const std::uint32_t newest = channel->GetReliableSeq();
+    const std::uint32_t newest = SendReads(*members[0], 40);
     const std::uint32_t s = newest - 20;
 
     struct Case
@@ -2342,14 +2349,7 @@ TEST_F(SdtTest, RepairsArePacedFastEnoughForABurstButNeverInLargeBursts)
         RecordingMember member(DeviceInfo());
         Connect(member, 5000, 700, 255);
         bxAcnSdtOutboundChannel* channel = local->GetChannel();
-        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
-        for (unsigned i = 0; i < 60; ++i)
-        {
-            ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true));
-            channel->PurgeCurrentBuffer();
-        }
-        sink.Take();
-        const std::uint32_t newest = channel->GetReliableSeq();
+        const std::uint32_t newest = SendReads(member, 60);
         std::map<std::int64_t, int> perMs;
         std::int64_t firstPassAt = -1;
         std::size_t count = 0;
@@ -2410,15 +2410,7 @@ TEST_F(SdtTest, LeavingEndsTheSessionAndALostSequenceIsJoinedAgainAtOnce)
         SCOPED_TRACE(c.what);
         RecordingMember member(DeviceInfo());
         Connect(member, 5000, 700, 255);
-        bxAcnSdtOutboundChannel* channel = local->GetChannel();
-        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
-        for (unsigned i = 0; i < 200; ++i)
-        {
-            ASSERT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true));
-            channel->PurgeCurrentBuffer();
-        }
-        sink.Take();
-        const std::uint32_t newest = channel->GetReliableSeq();
+        const std::uint32_t newest = SendReads(member, 200);
         Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - 150, newest));
         member.statuses.clear();
         const std::uint16_t mid = member.GetMid();
