@@ -140,6 +140,7 @@ public:
         int leaderWrappers = 0;
         int gaveUp = 0;
         int mostWrappersInATick = 0;
+        int sessionsEndedByLeader = 0;
     };
 
     bool Start(int count, unsigned maxSeconds, const Lossy* lossy = nullptr)
@@ -184,7 +185,8 @@ public:
                 int device = -1;
                 Sessions got;
                 if (line >> tag >> device >> got.leavingSent >> got.sessionsStarted >> got.longestNakWaitMs >>
-                        got.nakWaitsOverRepeat >> got.leaderWrappers >> got.gaveUp >> got.mostWrappersInATick &&
+                        got.nakWaitsOverRepeat >> got.leaderWrappers >> got.gaveUp >> got.mostWrappersInATick >>
+                        got.sessionsEndedByLeader &&
                     device >= 0 && static_cast<std::size_t>(device) < m_Sessions.size())
                     m_Sessions[static_cast<std::size_t>(device)] = got;
                 continue;
@@ -276,7 +278,8 @@ private:
                                                  std::to_string(d.nakWaitsOverRepeat) + " " +
                                                  std::to_string(d.leaderWrappers) + " " +
                                                  std::to_string(d.gaveUp) + " " +
-                                                 std::to_string(d.mostWrappersInATick) + "\n";
+                                                 std::to_string(d.mostWrappersInATick) + " " +
+                                                 std::to_string(d.sessionsEndedByLeader) + "\n";
                         if (write(reports, line.data(), line.size()) < 0)
                             return;
                     }
@@ -499,11 +502,10 @@ TEST_F(Measure, LossyIdleAndSend)
     };
     auto leavings = [](const DeviceProcess::Sessions& d) { return long(d.leavingSent); };
     auto rejoins = [](const DeviceProcess::Sessions& d) { return long(std::max(d.sessionsStarted - 1, 0)); };
-    // A session a device left with LEAVING is begun again by the program;
-    // one the program ended (its expiry) is only begun again.
-    auto lost = [](const DeviceProcess::Sessions& d) {
-        return long(std::max(d.leavingSent, std::max(d.sessionsStarted - 1, 0)));
-    };
+    // A session that had come up and ended: the device left it with
+    // LEAVING, or the program ended it (and began another). A join tried
+    // again before its session came up is no session lost.
+    auto lost = [](const DeviceProcess::Sessions& d) { return long(d.leavingSent + d.sessionsEndedByLeader); };
     auto wrappersSeen = [&] { return devices.GetSessions().empty() ? 0 : devices.GetSessions()[0].leaderWrappers; };
     // The pipe is read all along, so the devices never wait on it.
     int wrappersAt10 = -1, wrappersAt30 = -1;
@@ -569,9 +571,10 @@ TEST_F(Measure, LossyIdleAndSend)
         told += " [" + shown.message.ToStdString() + "]";
     std::printf("All connected %.1f s after start; at the send: %s\n", allConnectedAt,
                 connectedAtSend.ToStdString().c_str());
-    std::printf("Sessions lost before the send: %ld LEAVING, %ld begun again; during the send: %ld LEAVING, %ld "
-                "begun again\n",
-                leavingBefore, rejoinsBefore, sum(leavings) - leavingBefore, sum(rejoins) - rejoinsBefore);
+    std::printf("Sessions lost before the send: %ld (%ld LEAVING; %ld sessions begun again); during the send: %ld "
+                "(%ld LEAVING; %ld begun again)\n",
+                lostBefore, leavingBefore, rejoinsBefore, sum(lost) - lostBefore, sum(leavings) - leavingBefore,
+                sum(rejoins) - rejoinsBefore);
     std::printf("Image: %zu chunks\n", chunks);
     std::printf("Whole image: %d of %d; last %.1f s against a bound of %.1f s (%.2fx); missed:%s\n", whole, DEVICES,
                 last, bound, last / bound, missed.empty() ? " none" : missed.c_str());

@@ -147,6 +147,8 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
         if (Get16(d + 16) != midGiven || Get16(d + 18) != leaderChannel || !joinedByLeader)
         {
             // A new session: everything starts again.
+            if (joinedByLeader && ourJoinAccepted)
+                ++sessionsEndedByLeader;
             midGiven = Get16(d + 16);
             leaderChannel = Get16(d + 18);
             m_LeaderTotal = Get32(d + 22);

@@ -97,6 +97,9 @@ public:
     int gaveUp = 0;        // sessions left after too many NAKs
     int leavingSent = 0;   // of those, the ones told with LEAVING
     int sessionsStarted = 0; // JOINs of the leader that began a new session
+    // New sessions begun while one that had come up (the leader accepted
+    // our JOIN) was still ours: the leader ended that one.
+    int sessionsEndedByLeader = 0;
     // Plain member: the longest time from the first NAK that left naming a
     // wrapper first missing to that wrapper's arrival, and how many such
     // waits reached the repeat time (another NAK was due).
