@@ -1032,6 +1032,39 @@ TEST_F(SidePaneWidth, EveryChannelColumnShowsBesideTheGridWhereTheWindowHasRoom)
     }
 }
 
+// Where the pane leaves the grid less than its labels twice over but room
+// for its labels and more than a few characters of values (a wide screen at
+// a large font), the grid's values give way first: every channel column
+// shows beside the grid (no "Priority" cut to "Norma"), and the grid's
+// labels stay whole.
+TEST_F(SidePaneWidth, EveryChannelColumnShowsWhereTheGridsValuesHaveRoomToSpare)
+{
+    const std::vector<Owner> owners = StartWithOwners();
+    for (const Owner& owner : owners)
+    {
+        SCOPED_TRACE(owner.kind);
+        oxSettingsPanel* panel = Select(owner);
+        ASSERT_NE(panel, nullptr);
+        wxListCtrl* table = panel->GetChannelList();
+        ASSERT_NE(table, nullptr);
+        bxPropertyGrid* grid = panel->GetPropertyGrid();
+        const int labels = grid->GetLabelFitWidth();
+        const int values = 10 * grid->GetCharWidth();
+        ASSERT_GT(labels, values) << "the grid's labels leave its values nothing to spare";
+        const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panel);
+        const int wanted = ColumnsWidth(table) + scrollBar + 4 + panel->GetSashSize() + labels + values + scrollBar;
+        m_Frame->SetSize(m_Frame->GetSize().x + wanted - panel->GetClientSize().x, m_Frame->GetSize().y);
+        bxtest::RunLoopFor(400);
+        ASSERT_NEAR(panel->GetClientSize().x, wanted, 2);
+        EXPECT_LE(ColumnsHidden(table), 0) << "sash at " << panel->GetSashPosition() << " of "
+                                           << panel->GetClientSize().x << ", columns " << ColumnsWidth(table);
+        ExpectLabelsWhole(grid);
+        owner.object->SetSelected(false);
+        m_Frame->SetSize(1245, 700);
+        bxtest::RunLoopFor(200);
+    }
+}
+
 TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHiddenColumnsScrollIntoView)
 {
     const std::vector<Owner> owners = StartWithOwners();
