@@ -18,9 +18,9 @@ struct oxSplitWidths
 // With room for the table's columns and the grid as it would like to be,
 // each gets that and they share the rest. Short of that, the grid's values
 // give way first: the table keeps all its columns while the grid keeps its
-// labels and a few characters of values, and where even that is short the
-// table keeps what the grid leaves it, at least its first two columns as
-// far as the grid's labels allow; it scrolls sideways to the others.
+// labels and a few characters of values. Where even that is short the
+// table keeps its first two columns as far as the grid's labels allow and
+// scrolls sideways to the others, and the grid's values get the rest.
 // Neither side gets less than its least.
 int oxPlaceSash(const oxSplitWidths& widths);
 

@@ -25,7 +25,7 @@ TEST(SidePaneSplit, TheGridsValuesGiveWayBeforeTheTablesColumns)
         {"exactly that", 900, 500},
         {"the grid has room to spare: the table whole", 820, 500},
         {"the grid at its least beside the whole table", 750, 500},
-        {"short of that: the table what the grid leaves", 700, 450},
+        {"short of that: the table's first two columns, the grid the rest", 700, 300},
         {"the table's first two columns as far as the grid allows", 450, 200},
         {"the grid's labels before the table's columns", 400, 150},
         {"neither side under its least", 250, 100},
