@@ -94,6 +94,8 @@ constexpr int EXPANDER_WIDTH = 24;
 constexpr int LEVEL_INDENT = 16;
 // A column fitted to its texts is at most this many characters wide.
 constexpr int FIT_MOST_CHARACTERS = 40;
+// Widths given between two layouts that are told from the operator's.
+constexpr size_t MOST_EARLIER_WIDTHS = 16;
 }
 
 bxBaseFilterDataView::~bxBaseFilterDataView()
@@ -217,8 +219,11 @@ void bxBaseFilterDataView::FitColumns(const wxDataViewItemArray* rows)
         FittedColumn& fitted = m_Fitted[c];
         wxDataViewColumn* column = m_Grid->GetColumn(static_cast<unsigned>(c));
         const int now = column->GetWidth();
+        auto gave = [now](int width) { return std::abs(now - width) <= 1; };
+        if (gave(fitted.given))
+            fitted.earlier.clear(); // laid out as last given
         // A width the view did not give is the operator's: it stays.
-        if (now > 0 && std::abs(now - fitted.given) > 1)
+        else if (now > 0 && std::none_of(fitted.earlier.begin(), fitted.earlier.end(), gave))
             fitted.byOperator = true;
         if (fitted.byOperator)
             continue;
@@ -228,6 +233,8 @@ void bxBaseFilterDataView::FitColumns(const wxDataViewItemArray* rows)
         if (width == fitted.given)
             continue;
         column->SetWidth(width);
+        if (fitted.earlier.size() < MOST_EARLIER_WIDTHS)
+            fitted.earlier.push_back(fitted.given);
         fitted.given = width;
     }
 }

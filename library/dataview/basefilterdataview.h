@@ -149,7 +149,10 @@ protected:
     struct FittedColumn
     {
         int base = 0;  // the least width: the heading's
-        int given = 0; // what the view set last; another width is the operator's
+        int given = 0; // what the view set last
+        // Widths the view gave before, which the toolkit may still show
+        // until it lays the view out; any other width is the operator's.
+        std::vector<int> earlier;
         bool byOperator = false;
     };
     std::vector<FittedColumn> m_Fitted;
