@@ -59,9 +59,9 @@ protected:
         m_Frame->Show();
         m_Frame->Raise();
         RunLoopFor(400);
-        // The pointer over the user list, where the operator's hand rests.
         wxUIActionSimulator pointer;
-        pointer.MouseMove(m_Frame->GetUserList()->GetScreenRect().GetPosition() + wxPoint(60, 60));
+        m_Pointer = m_Frame->GetUserList()->GetScreenRect().GetPosition() + wxPoint(60, 60);
+        pointer.MouseMove(m_Pointer);
         RunLoopFor(200);
         m_Normal = ServerCursor(m_Display);
         // The busy cursor may be drawn in turns (a spinning wheel): every
@@ -86,12 +86,20 @@ protected:
     // work start at once.
     void CoverThenUncover()
     {
-        m_Cover->SetSize(wxRect(m_Frame->GetUserList()->GetScreenRect().GetPosition() + wxPoint(20, 20), wxSize(200, 150)));
+        // Placed again once shown: a window manager places a new window
+        // where it likes.
+        const wxRect where(m_Pointer - wxPoint(40, 40), wxSize(200, 150));
+        m_Cover->SetSize(where);
         m_Cover->Show();
         m_Cover->Raise();
+        RunLoopFor(200);
+        m_Cover->SetSize(where);
         wxUIActionSimulator pointer;
-        pointer.MouseMove(m_Cover->GetScreenRect().GetPosition() + wxPoint(40, 40));
-        RunLoopFor(300);
+        pointer.MouseMove(m_Pointer + wxPoint(1, 1));
+        RunLoopFor(100);
+        pointer.MouseMove(m_Pointer);
+        RunLoopFor(200);
+        ASSERT_TRUE(m_Cover->GetScreenRect().Contains(wxGetMousePosition())) << "the question is not under the pointer";
         m_Cover->Hide();
     }
     void TearDown() override
@@ -105,7 +113,10 @@ protected:
     struct Seen
     {
         int busy = 0;
+        // The normal cursor while the work was still to show the busy one
+        // (before the last look at it), and after it, as the work returns.
         int normal = 0;
+        int normalAtTheEnd = 0;
     };
     // Watches the server's cursor while the work runs on this thread, from
     // a moment after it began until it returns.
@@ -120,9 +131,13 @@ protected:
             {
                 const std::vector<unsigned long> shown = ServerCursor(m_Display);
                 if (m_Busy.count(shown))
+                {
                     ++seen.busy;
+                    seen.normal += seen.normalAtTheEnd;
+                    seen.normalAtTheEnd = 0;
+                }
                 else if (shown == m_Normal)
-                    ++seen.normal;
+                    ++seen.normalAtTheEnd;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
@@ -137,6 +152,8 @@ protected:
     std::vector<unsigned long> m_Normal;
     std::set<std::vector<unsigned long>> m_Busy;
     wxFrame* m_Cover = nullptr;
+    // Over the user list, where the operator's hand rests.
+    wxPoint m_Pointer;
 };
 
 TEST_F(BusyCursor, TheServerShowsTheBusyCursorWhileAFileIsReadOrExported)
@@ -162,10 +179,12 @@ TEST_F(BusyCursor, TheServerShowsTheBusyCursorWhileAFileIsReadOrExported)
     {
         SCOPED_TRACE(w.what);
         if (w.afterAWindowClosed)
-            CoverThenUncover();
+            ASSERT_NO_FATAL_FAILURE(CoverThenUncover());
         const Seen seen = WatchDuring(w.work);
         EXPECT_GT(seen.busy, 0);
         EXPECT_EQ(seen.normal, 0) << seen.busy << " looks at the busy cursor";
+        // Polled every 5 ms: the work returns within a few.
+        EXPECT_LE(seen.normalAtTheEnd, 4);
         RunLoopFor(300);
         EXPECT_EQ(ServerCursor(m_Display), m_Normal) << "the cursor is back once the work is done";
     }
