@@ -9,13 +9,14 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
-#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
-#include <wx/utils.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
+
+// Last: Xlib's macros would clash with the toolkit's and the test
+// framework's names.
+#include "tests/support/xwindow.h"
 
 namespace
 {
@@ -27,21 +28,6 @@ std::vector<wxPreviewFrame*> PreviewFrames()
             if (!preview->IsBeingDeleted())
                 found.push_back(preview);
     return found;
-}
-
-// Runs the toolkit's loop until done holds, for at most maxMs; true when it
-// held.
-bool YieldUntil(const std::function<bool()>& done, long maxMs)
-{
-    wxStopWatch watch;
-    while (!done())
-    {
-        if (watch.Time() >= maxMs)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
 }
 }
 
@@ -153,7 +139,7 @@ TEST(PrintSheetPreview, ClosesOnEscapeAsSoonAsItOpens)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(600, 400));
     frame->Show();
     frame->Raise();
-    YieldUntil([frame] { return frame->IsActive(); }, 3000);
+    bxtest::YieldUntil([frame] { return frame->IsActive(); }, 3000);
     bxtest::Person columnsFrom;
     const bxPropertyList columns{&columnsFrom.m_Id, &columnsFrom.m_Name};
     bxtest::Person a("1", "Anna");
@@ -162,10 +148,10 @@ TEST(PrintSheetPreview, ClosesOnEscapeAsSoonAsItOpens)
     ASSERT_EQ(PreviewFrames().size(), 1u);
     wxPreviewFrame* preview = PreviewFrames()[0];
     // Where the window manager lets it take the keys.
-    EXPECT_TRUE(YieldUntil([preview] { return preview->IsActive(); }, 3000));
-    YieldUntil([] { return false; }, 200);
+    EXPECT_TRUE(bxtest::YieldUntil([preview] { return preview->IsActive(); }, 3000));
+    bxtest::YieldUntil([] { return false; }, 200);
     wxUIActionSimulator().Char(WXK_ESCAPE);
-    EXPECT_TRUE(YieldUntil([] { return PreviewFrames().empty(); }, 3000)) << "the preview stayed open";
+    EXPECT_TRUE(bxtest::YieldUntil([] { return PreviewFrames().empty(); }, 3000)) << "the preview stayed open";
     for (wxPreviewFrame* left : PreviewFrames())
         left->Close(true);
     frame->Destroy();
