@@ -464,6 +464,79 @@ int oxAskReloadLastShow(const wxString& path)
 
 oxAuiManager::oxAuiManager(wxWindow* managed, unsigned int flags) : wxAuiManager(managed, flags)
 {
+    // Runs before the toolkit's own layout at the new size.
+    Bind(wxEVT_SIZE, &oxAuiManager::OnManagedSize, this);
+    Bind(wxEVT_LEFT_UP, &oxAuiManager::OnManagedMouse, this);
+    Bind(wxEVT_MOTION, &oxAuiManager::OnManagedMouse, this);
+}
+
+void oxAuiManager::OnManagedSize(wxSizeEvent& event)
+{
+    FitDocksAroundCentre();
+    event.Skip();
+}
+
+void oxAuiManager::OnManagedMouse(wxMouseEvent& event)
+{
+    if (m_action != actionResize)
+    {
+        event.Skip();
+        return;
+    }
+    std::vector<int> before;
+    for (size_t i = 0; i < m_docks.GetCount(); ++i)
+        before.push_back(m_docks.Item(i).size);
+    if (event.GetEventType() == wxEVT_LEFT_UP)
+        wxAuiManager::OnLeftUp(event);
+    else
+        wxAuiManager::OnMotion(event);
+    // The dock whose sash the operator drags stops where the centre keeps
+    // its least width; sized again before the toolkit lays it out.
+    int dragged = -1;
+    if (before.size() == m_docks.GetCount())
+        for (size_t i = 0; i < before.size() && dragged < 0; ++i)
+            if (m_docks.Item(i).size != before[i])
+                dragged = static_cast<int>(i);
+    if (dragged >= 0)
+        FitDocksAroundCentre(dragged);
+}
+
+bool oxAuiManager::FitDocksAroundCentre(int onlyDock)
+{
+    wxWindow* managed = GetManagedWindow();
+    if (!managed || m_CentreLeastWidth <= 0)
+        return false;
+    // The docks the last layout placed beside the centre; hidden and
+    // floating panes are in none.
+    const int sash = GetArtProvider()->GetMetric(wxAUI_DOCKART_SASH_SIZE);
+    std::vector<wxAuiDockInfo*> sides;
+    int taken = 0;
+    int room = 0;
+    for (size_t i = 0; i < m_docks.GetCount(); ++i)
+    {
+        wxAuiDockInfo& dock = m_docks.Item(i);
+        if (dock.panes.IsEmpty() || (dock.dock_direction != wxAUI_DOCK_LEFT && dock.dock_direction != wxAUI_DOCK_RIGHT))
+            continue;
+        taken += dock.size + (dock.resizable ? sash : 0);
+        if (onlyDock >= 0 && static_cast<size_t>(onlyDock) != i)
+            continue;
+        sides.push_back(&dock);
+        room += std::max(0, dock.size - dock.min_size);
+    }
+    const int give = std::min(taken + m_CentreLeastWidth - managed->GetClientSize().x, room);
+    if (give <= 0)
+        return false;
+    // Each dock gives its share of what it has above its least width.
+    int left = give;
+    for (wxAuiDockInfo* dock : sides)
+    {
+        const int own = std::max(0, dock->size - dock->min_size);
+        const int cut = std::min({left, own, static_cast<int>((static_cast<long>(give) * own + room - 1) / room)});
+        dock->size -= cut;
+        left -= cut;
+    }
+    Update();
+    return true;
 }
 
 bool oxAuiManager::AddPaneOfKind(wxWindow* window, const wxAuiPaneInfo& info, int kind)
@@ -624,7 +697,12 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
                                             [this](std::uint32_t address) { SetNetworkInterface(address); });
     m_SettingsDialog->Close(false);
 
-    auto listPane = [](const wxString& name, const wxString& caption) {
+    // The lists' least width in the font's own measure: a number and the
+    // start of a name at any font size.
+    const int listLeastWidth = 20 * GetCharWidth();
+    // The settings pane's: its grid and channel table side by side.
+    const int centre = 40 * GetCharWidth();
+    auto listPane = [listLeastWidth](const wxString& name, const wxString& caption) {
         return wxAuiPaneInfo()
             .Name(name)
             .Caption(caption)
@@ -634,17 +712,19 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
             .PaneBorder(true)
             // Wide enough for the name columns and the list's tool bar.
             .BestSize(wxSize(320, 300))
-            .MinSize(wxSize(160, 100));
+            .MinSize(wxSize(listLeastWidth, 100));
     };
     m_AuiManager.AddPaneOfKind(m_UserList, listPane("Userlist", _("Users")).Left(), 4);
     m_AuiManager.AddPaneOfKind(m_GroupList, listPane("Grouplist", _("Groups")).Right().Position(0), 2);
     m_AuiManager.InsertPane(m_DeviceView, listPane("Devicelist", _("Devices")).Right().Position(1),
                             wxAUI_INSERT_PANE);
-    auto sidePane = [](const wxString& name, const wxString& caption) {
+    auto sidePane = [centre](const wxString& name, const wxString& caption) {
         return wxAuiPaneInfo()
             .Name(name)
             .Caption(caption)
             .Centre()
+            // Dragging a dock's sash stops here.
+            .MinSize(wxSize(centre, 100))
             .Hide()
             .PinButton(false)
             .CloseButton(false)
@@ -673,11 +753,13 @@ oxOrvaneControlFrame::oxOrvaneControlFrame(wxWindow* parent, wxWindowID id, cons
         const int sash = art->GetMetric(wxAUI_DOCKART_SASH_SIZE);
         const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
         const int border = art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
-        const int width = 2 * (160 + 2 * border) + 40 * GetCharWidth() + 4 * sash;
+        const int width = 2 * (listLeastWidth + 2 * border) + centre + 4 * sash;
         const int toolBar = GetToolBar() ? GetToolBar()->GetSize().y : 0;
         const int status = GetStatusBar() ? GetStatusBar()->GetSize().y : 0;
         const int height = toolBar + status + 2 * (100 + caption + 2 * border) + 3 * sash + 4 * GetCharHeight();
         SetMinClientSize(wxSize(width, height));
+        // Wider docks give way to the settings pane as the window narrows.
+        m_AuiManager.SetCentreLeastWidth(centre);
     }
     Centre(wxBOTH);
     SetBackgroundColour(DARK);

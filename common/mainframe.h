@@ -46,9 +46,25 @@ public:
     bool AddPaneOfKind(wxWindow* window, const wxAuiPaneInfo& info, int kind);
     wxWindow* GetPaneOfKind(int kind) const;
 
+    // The centre pane keeps at least this width however narrow the managed
+    // window gets, as far as the side docks can give way down to their
+    // least width; they do so, the wider one the more, before each layout
+    // at a new size. 0: no such width.
+    void SetCentreLeastWidth(int width) { m_CentreLeastWidth = width; }
+    // Narrows the side docks so that the centre has its least width, only
+    // the dock at index onlyDock when that is not -1; true when any dock
+    // changed (the layout is then updated).
+    bool FitDocksAroundCentre(int onlyDock = -1);
+
     wxWindow* m_CurrentSidePane = nullptr;
 
 private:
+    void OnManagedSize(wxSizeEvent& event);
+    // A sash drag ends on the button's release, and the toolkit resizes
+    // the docks live while the mouse moves.
+    void OnManagedMouse(wxMouseEvent& event);
+
+    int m_CentreLeastWidth = 0;
     wxWindow* m_Kind1 = nullptr;
     wxWindow* m_Kind3 = nullptr;
     wxWindow* m_Kind2 = nullptr;

@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libwxgtk3.2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core openbox
+  xvfb xauth x11-utils fonts-dejavu-core openbox
   tshark
   iproute2 util-linux
   clang llvm libclang-rt-14-dev

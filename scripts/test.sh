@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, and runs
-# every test: unit tests, GUI tests under Xvfb, network tests each in a
-# private network namespace (the test command sets that up itself).
+# every test: unit tests, GUI tests under Xvfb with a window manager
+# (scripts/with_desktop.sh), network tests each in a private network
+# namespace (the test command sets that up itself).
 # Extra arguments go to ctest, e.g. scripts/test.sh -L unit
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +19,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export GDK_BACKEND=x11
 export NO_AT_BRIDGE=1
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+scripts/with_desktop.sh \
   ctest --test-dir build/asan --output-on-failure --timeout 600 -j"$jobs" "$@"

@@ -46,6 +46,11 @@ protected:
         frame->SetClientSize(std::max(inside.x, toolBarWidth), inside.y);
         frame->Centre(wxBOTH);
         frame->Show(true);
+        // Takes the keys at once, so that Escape closes it without a click
+        // into it first: the canvas is what closes the preview on Escape.
+        frame->Raise();
+        if (preview->GetCanvas())
+            preview->GetCanvas()->SetFocus();
         return true;
     }
 };

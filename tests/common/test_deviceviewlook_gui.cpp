@@ -8,11 +8,10 @@
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/object/pool.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/support/screenimage.h"
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/stopwatch.h>
 
 #include <cstdlib>
@@ -34,13 +33,7 @@ protected:
     // The colour on the display at a point of a window's client area.
     static wxColour PixelAt(wxWindow* window, const wxPoint& point)
     {
-        const wxPoint screen = window->ClientToScreen(point);
-        wxBitmap bitmap(1, 1);
-        wxMemoryDC memory(bitmap);
-        wxScreenDC display;
-        memory.Blit(0, 0, 1, 1, &display, screen.x, screen.y);
-        memory.SelectObject(wxNullBitmap);
-        const wxImage image = bitmap.ConvertToImage();
+        const wxImage image = bxtest::ScreenImage(wxRect(window->ClientToScreen(point), wxSize(1, 1)));
         return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
     }
 };

@@ -176,8 +176,10 @@ TEST_F(FrameBehaviours, NewKeepsThePresetsAndTheGenericSetting)
 }
 
 #ifdef BX_TEST_HAS_X11
-// The stacking order of this process's top-level windows as the X server
-// keeps it (no window manager under Xvfb), bottom first, by title.
+// The stacking order of this process's top-level windows, bottom first, by
+// title: as the window manager keeps it where one runs (it holds the
+// windows inside frames of its own, so only its list tells their order),
+// otherwise as the X server does.
 std::vector<wxString> StackedTitles()
 {
     std::vector<wxString> titles;
@@ -185,31 +187,55 @@ std::vector<wxString> StackedTitles()
     if (!display)
         return titles;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (pidAtom != None && XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    const Atom stackingAtom = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", True);
+    std::vector<Window> windows;
+    if (stackingAtom != None)
     {
-        for (unsigned int i = 0; i < count; ++i)
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), stackingAtom, 0, 4096, False, XA_WINDOW, &type,
+                               &format, &items, &after, &data) == Success &&
+            data && format == 32)
         {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            const bool ours = XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                                                 &format, &items, &after, &data) == Success &&
-                              data && items == 1 &&
-                              *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(getpid());
-            if (data)
-                XFree(data);
-            char* name = nullptr;
-            if (ours && XFetchName(display, children[i], &name) && name)
-            {
-                titles.push_back(wxString::FromUTF8(name));
-                XFree(name);
-            }
+            const auto* list = reinterpret_cast<const unsigned long*>(data);
+            windows.assign(list, list + items);
         }
-        XFree(children);
+        if (data)
+            XFree(data);
+    }
+    if (windows.empty())
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        {
+            windows.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    for (const Window window : windows)
+    {
+        if (pidAtom == None)
+            break;
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool ours = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                             &items, &after, &data) == Success &&
+                          data && items == 1 &&
+                          *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(getpid());
+        if (data)
+            XFree(data);
+        char* name = nullptr;
+        if (ours && XFetchName(display, window, &name) && name)
+        {
+            titles.push_back(wxString::FromUTF8(name));
+            XFree(name);
+        }
     }
     XCloseDisplay(display);
     return titles;

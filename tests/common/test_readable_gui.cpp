@@ -27,12 +27,12 @@
 #include "library/widgets/propertygrid.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
+#include "tests/support/screenimage.h"
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
 #include <wx/dataview.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
@@ -348,17 +348,7 @@ TEST_F(Readable, ToolPicturesStandOutFromTheLightToolBars)
     }
 }
 
-// What the display shows in a rectangle of the screen.
-wxImage ScreenImage(const wxRect& rect)
-{
-    wxBitmap bitmap(rect.GetWidth(), rect.GetHeight());
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC display;
-        memory.Blit(0, 0, rect.GetWidth(), rect.GetHeight(), &display, rect.GetX(), rect.GetY());
-    }
-    return bitmap.ConvertToImage();
-}
+using bxtest::ScreenImage;
 
 // The contrast ratio of two colours as the accessibility guidelines define
 // it: 1 for equal colours, 21 for black on white.
@@ -560,13 +550,7 @@ wxColour DrawnColour(wxWindow* window)
         rect.Intersect(wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize()));
     if (rect.width <= 0 || rect.height < 3)
         return window->GetBackgroundColour();
-    wxBitmap shot(rect.width, 1, 24);
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, 1, &screen, rect.x, rect.y + 1);
-    }
-    const wxImage row = shot.ConvertToImage();
+    const wxImage row = ScreenImage(wxRect(rect.x, rect.y + 1, rect.width, 1));
     std::map<unsigned long, int> counts;
     for (int x = 0; x < row.GetWidth(); ++x)
         ++counts[(row.GetRed(x, 0) << 16) | (row.GetGreen(x, 0) << 8) | row.GetBlue(x, 0)];

@@ -11,11 +11,10 @@
 #include "common/sliderdialog.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/screenimage.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/slider.h>
@@ -69,17 +68,7 @@ public:
 
 constexpr int kVolumeColumn = 6;
 
-// What the display shows in a rectangle of the screen.
-wxImage ScreenImage(const wxRect& area)
-{
-    wxBitmap bitmap(area.GetWidth(), area.GetHeight());
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC display;
-        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &display, area.GetX(), area.GetY());
-    }
-    return bitmap.ConvertToImage();
-}
+using bxtest::ScreenImage;
 
 // The screen row of a slider's trough: the row in which most pixels differ
 // from the background of its left top corner, as the trough runs across

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/uiaction.h>
 #include <wx/wizard.h>
 
 #include <functional>
@@ -203,6 +204,90 @@ TEST_F(WindowManagerStart, ASmallMainWindowKeepsItsPanesApart)
                     EXPECT_FALSE(ra.Intersects(b.window->GetScreenRect()))
                         << a.name << " " << Describe(ra) << " over " << b.name << " "
                         << Describe(b.window->GetScreenRect()) << " in a window of " << Describe(frame);
+        }
+        ASSERT_TRUE(CloseAnswering(wxNO));
+        RunLoopFor(100);
+    }
+}
+
+// The operator drags the main window's corner as far in as the window
+// manager lets it: every pane keeps room to be used, the settings pane
+// above all, whose grid and table sit side by side, and the toolkit has
+// nothing to complain of. Once at the default pane widths, once after the
+// operator widened both side docks by dragging their sashes (the test runs
+// again with a larger font).
+TEST_F(WindowManagerStart, TheLeastSizeKeepsEveryPaneUsable)
+{
+    bxtest::WindowManager manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "openbox is not installed";
+    for (const int widened : {0, 200})
+    {
+        SCOPED_TRACE(testing::Message() << "side docks widened by " << widened);
+        bxtest::StderrCapture capture;
+        Start();
+        m_Frame->SetSize(1245, 700);
+        m_Frame->Show();
+        ASSERT_FALSE(bxtest::SettledXScreenRect(m_Frame).IsEmpty());
+        RunLoopFor(200);
+        if (widened > 0)
+        {
+            // Each dock's sash is just inside its pane's edge next to the
+            // settings pane.
+            wxUIActionSimulator mouse;
+            const wxRect users = m_Frame->GetUserListPane()->GetScreenRect();
+            const wxRect groups = m_Frame->GetGroupListPane()->GetScreenRect();
+            const wxPoint sashes[] = {{users.GetRight() + 4, users.y + users.height / 2},
+                                      {groups.GetLeft() - 4, groups.y + groups.height / 2}};
+            const int moves[] = {widened, -widened};
+            for (int i = 0; i < 2; ++i)
+            {
+                mouse.MouseMove(sashes[i]);
+                RunLoopFor(50);
+                mouse.MouseDown();
+                RunLoopFor(50);
+                mouse.MouseMove(sashes[i] + wxPoint(moves[i] / 2, 0));
+                RunLoopFor(50);
+                mouse.MouseMove(sashes[i] + wxPoint(moves[i], 0));
+                RunLoopFor(50);
+                mouse.MouseUp();
+                RunLoopFor(100);
+            }
+            ASSERT_GE(m_Frame->GetUserListPane()->GetSize().x, users.width + widened / 2) << "the sash did not move";
+        }
+
+        // As a corner drag does it: the manager is asked, and gives no less
+        // than the least size the program set.
+        XResizeWindow(bxtest::ToolkitDisplay(), bxtest::XWindowOf(m_Frame), 200, 150);
+        XFlush(bxtest::ToolkitDisplay());
+        const wxRect frame = bxtest::SettledXScreenRect(m_Frame);
+        ASSERT_FALSE(frame.IsEmpty());
+        RunLoopFor(300);
+        EXPECT_EQ(capture.Stop(), "");
+        EXPECT_LT(frame.width, 1245) << "the window did not shrink";
+
+        const int text = m_Frame->GetCharWidth();
+        struct Pane
+        {
+            const char* name;
+            wxWindow* window;
+            int leastWidth;
+        };
+        // The lists show their ID and the start of a name; the settings
+        // pane its grid and its table, a dozen characters each.
+        const Pane panes[] = {{"users", m_Frame->GetUserListPane(), 15 * text},
+                              {"groups", m_Frame->GetGroupListPane(), 15 * text},
+                              {"devices", m_Frame->GetDeviceViewPane(), 15 * text},
+                              {"settings", m_Frame->GetUserSidePane(), 30 * text}};
+        for (const Pane& pane : panes)
+        {
+            const wxRect rect = pane.window->GetScreenRect();
+            EXPECT_GE(rect.width, pane.leastWidth) << pane.name << " " << Describe(rect) << " in " << Describe(frame);
+            EXPECT_GE(rect.height, 4 * m_Frame->GetCharHeight())
+                << pane.name << " " << Describe(rect) << " in " << Describe(frame);
+            for (const Pane& other : panes)
+                if (&pane < &other)
+                    EXPECT_FALSE(rect.Intersects(other.window->GetScreenRect())) << pane.name << " over " << other.name;
         }
         ASSERT_TRUE(CloseAnswering(wxNO));
         RunLoopFor(100);

@@ -5,4 +5,5 @@ bx_add_test(printsheet_test LABEL unit
 bx_add_test(printsheet_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_printsheet_gui.cpp
   LIBS bxwidgets)
+set_tests_properties(printsheet_gui_test PROPERTIES RUN_SERIAL TRUE)  # a real key press
 bx_add_font_scale_run(printsheet_gui_test 1.35)

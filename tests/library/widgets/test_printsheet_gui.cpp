@@ -9,9 +9,14 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/prntbase.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <vector>
+
+// Last: Xlib's macros would clash with the toolkit's and the test
+// framework's names.
+#include "tests/support/xwindow.h"
 
 namespace
 {
@@ -121,6 +126,34 @@ TEST(PrintSheetPreview, OpensWithoutToolkitWarnings)
     for (int i = 0; i < 5; ++i)
         wxTheApp->Yield(true);
     EXPECT_EQ(capture.Stop(), "");
+    frame->Destroy();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+}
+
+// The preview opens with the keyboard focus, so that the operator's Escape
+// closes it at once, without a click into it first.
+TEST(PrintSheetPreview, ClosesOnEscapeAsSoonAsItOpens)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner", wxDefaultPosition, wxSize(600, 400));
+    frame->Show();
+    frame->Raise();
+    bxtest::YieldUntil([frame] { return frame->IsActive(); }, 3000);
+    bxtest::Person columnsFrom;
+    const bxPropertyList columns{&columnsFrom.m_Id, &columnsFrom.m_Name};
+    bxtest::Person a("1", "Anna");
+
+    ASSERT_TRUE(bxPrintSheet::Print(frame, "Print List", wxString(), {&a}, true, &columns));
+    ASSERT_EQ(PreviewFrames().size(), 1u);
+    wxPreviewFrame* preview = PreviewFrames()[0];
+    // Where the window manager lets it take the keys.
+    EXPECT_TRUE(bxtest::YieldUntil([preview] { return preview->IsActive(); }, 3000));
+    bxtest::YieldUntil([] { return false; }, 200);
+    wxUIActionSimulator().Char(WXK_ESCAPE);
+    EXPECT_TRUE(bxtest::YieldUntil([] { return PreviewFrames().empty(); }, 3000)) << "the preview stayed open";
+    for (wxPreviewFrame* left : PreviewFrames())
+        left->Close(true);
     frame->Destroy();
     for (int i = 0; i < 5; ++i)
         wxTheApp->Yield(true);
