@@ -6,6 +6,7 @@
 // block through malloc and free.
 #include "common/settingsfile.h"
 
+#include "common/orvaneobjects/orvanecolorsetting.h"
 #include "common/orvaneobjects/orvanegenericsetting.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 
@@ -202,6 +203,32 @@ TEST_F(SettingsFileNoMemory, TheShowReplacedIsDeletedWithoutAskingForMemory)
     for (bxPool* pool : {g_UISettingPool, g_ColorSettingPool, g_AudioSettingPool, g_SecuritySettingPool})
         for (bxObjectWithProperties* object : *pool->GetList())
             EXPECT_FALSE(std::binary_search(inUse.begin(), inUse.end(), object)) << "none of the old show stays";
+}
+
+// Memory that runs out while the standard colour presets are made for a
+// file that has none: the file is refused, the show in use stays, and the
+// presets made before memory ran out go too (the leak checker sees any left).
+TEST_F(SettingsFileNoMemory, StandardPresetsMadeWhenMemoryRunsOutGoWithTheRefusedFile)
+{
+    const std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneControl version=\"1.0\">"
+                                "<UISettings><UISetting/><UISetting/></UISettings></OrvaneControl>\n";
+    wxString error;
+    const auto document = oxParseSettingsDocument(content.data(), content.size(), "standard", error);
+    ASSERT_TRUE(document) << error;
+    ASSERT_FALSE(oxApplySettingsDocument(*document, nullptr, nullptr, nullptr).refused);
+    const std::vector<bxObjectWithProperties*> colours = *g_ColorSettingPool->GetList();
+    ASSERT_EQ(9u, colours.size()) << "the standard colour presets";
+    for (const long failAt : {1L, 4L, 8L})
+    {
+        SCOPED_TRACE(failAt);
+        g_FailSize = sizeof(oxOrvaneColorSetting);
+        g_FailAt = failAt;
+        const oxSettingsLoadResult result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
+        g_FailAt = -1;
+        EXPECT_TRUE(result.refused);
+        EXPECT_EQ(colours, *g_ColorSettingPool->GetList()) << "the show in use stays";
+        EXPECT_EQ(2u, g_UISettingPool->GetCount());
+    }
 }
 }
 
