@@ -829,9 +829,20 @@ void oxCreateStandardSettings()
         if (!standard.pool || standard.pool->GetCount() != 0)
             continue;
         bxObjectWithPropertiesPool created;
-        standard.create(created);
-        wxArrayString unused;
-        AddLoaded(standard.pool, created, "presets", unused);
+        try
+        {
+            standard.create(created);
+            wxArrayString unused;
+            AddLoaded(standard.pool, created, "presets", unused);
+        }
+        catch (...)
+        {
+            // Memory ran out: what was made and not yet taken by the pool
+            // goes with it.
+            for (bxObjectWithProperties* object : created)
+                delete object;
+            throw;
+        }
     }
     if (!g_GenericSetting)
         g_GenericSetting = oxOrvaneGenericSetting::CreateDefault();
