@@ -51,6 +51,19 @@ void bxCentreOnMainWindow(wxTopLevelWindow* dialog)
     bxRealizeBeforeFirstShow(dialog);
 }
 
+bool bxHoldsToolkitFocus(wxWindow* window)
+{
+    if (!window)
+        return false;
+#if defined(__WXGTK3__)
+    using HasFocus = int (*)(void*);
+    static auto hasFocus = reinterpret_cast<HasFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_has_focus"));
+    if (hasFocus && window->GetHandle())
+        return hasFocus(window->GetHandle()) != 0;
+#endif
+    return wxWindow::FindFocus() == window;
+}
+
 void bxShowMessageBoxTitle(wxWindow* box, const wxString& title)
 {
 #if defined(__WXGTK3__)
