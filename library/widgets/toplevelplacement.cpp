@@ -51,17 +51,34 @@ void bxCentreOnMainWindow(wxTopLevelWindow* dialog)
     bxRealizeBeforeFirstShow(dialog);
 }
 
+bool bxHoldsToolkitFocus(wxWindow* window)
+{
+    if (!window)
+        return false;
+#if defined(__WXGTK3__)
+    using HasFocus = int (*)(void*);
+    static auto hasFocus = reinterpret_cast<HasFocus>(dlsym(RTLD_DEFAULT, "gtk_widget_has_focus"));
+    if (hasFocus && window->GetHandle())
+        return hasFocus(window->GetHandle()) != 0;
+#endif
+    return wxWindow::FindFocus() == window;
+}
+
 void bxShowMessageBoxTitle(wxWindow* box, const wxString& title)
 {
 #if defined(__WXGTK3__)
     using SetTitle = void (*)(void*, const char*);
     using GetSize = void (*)(void*, int*, int*);
     using SizeRequest = void (*)(void*, int, int);
+    using GetPosition = void (*)(void*, int*, int*);
+    using Move = void (*)(void*, int, int);
     static auto setTitle = reinterpret_cast<SetTitle>(dlsym(RTLD_DEFAULT, "gtk_window_set_title"));
     static auto getSize = reinterpret_cast<GetSize>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
     static auto request = reinterpret_cast<SizeRequest>(dlsym(RTLD_DEFAULT, "gtk_widget_set_size_request"));
+    static auto getPosition = reinterpret_cast<GetPosition>(dlsym(RTLD_DEFAULT, "gtk_window_get_position"));
+    static auto move = reinterpret_cast<Move>(dlsym(RTLD_DEFAULT, "gtk_window_move"));
     void* window = box ? box->GetHandle() : nullptr;
-    if (!window || !setTitle || !getSize || !request)
+    if (!window || !setTitle || !getSize || !request || !getPosition || !move)
         return;
     setTitle(window, title.utf8_str());
     // Title bars draw in a bold face of about the desktop's size; the
@@ -74,7 +91,15 @@ void bxShowMessageBoxTitle(wxWindow* box, const wxString& title)
     getSize(window, &width, &height);
     // A message box is not resizable: only a request for more room widens it.
     if (width < needed)
+    {
+        // The box is already where it was placed, centred over its parent;
+        // widened to the right alone it would no longer be.
+        int x = 0;
+        int y = 0;
+        getPosition(window, &x, &y);
         request(window, needed, -1);
+        move(window, x - (needed - width) / 2, y);
+    }
 #else
     (void)box;
     (void)title;

@@ -24,6 +24,11 @@ void bxCentreOnMainWindow(wxTopLevelWindow* dialog);
 // caption), and a width in which a window manager can show that title
 // whole beside its buttons.
 void bxShowMessageBoxTitle(wxWindow* box, const wxString& title);
+// True while the toolkit itself gives the window the keyboard focus. The
+// toolkit takes it away before a field reacts to losing it, while the
+// window classes still report the field as focused for a moment after.
+bool bxHoldsToolkitFocus(wxWindow* window);
+
 // The room a title bar takes beside its title, in DIPs: a window manager's
 // close, maximise and minimise buttons and the bar's ends.
 constexpr int bxTITLE_BAR_ROOM = 120;

@@ -60,18 +60,18 @@ bool ShowsKeptNumber(wxSpinCtrl* spin, wxString* shown, int* value)
     return false;
 }
 
-// Called for every change of the field's text. A change in one step from a
-// number past the range to the nearest end of it is the toolkit's doing as
-// the field loses the focus (typing and pasting pass through other texts,
-// and the toolkit still reports the field as focused then), which the
-// operator has not looked at: the number typed stays the one shown. Every
-// other change is what the field shows.
+// Called for every change of the field's text. A change from a number past
+// the range to the nearest end of it, made once the toolkit has taken the
+// focus from the field, is the toolkit's doing as the field loses the focus,
+// which the operator has not looked at: the number typed stays the one
+// shown. Every other change is what the field shows, also one step to the
+// end of the range that the operator made (a Backspace from 99999 to 9999).
 void NoteShownText(wxSpinCtrl* spin, wxString* shown)
 {
     const wxString now = spin->GetTextValue();
     long before = 0;
     long after = 0;
-    if (shown->ToLong(&before) && now.ToLong(&after) &&
+    if (!bxHoldsToolkitFocus(spin) && shown->ToLong(&before) && now.ToLong(&after) &&
         ((before > spin->GetMax() && after == spin->GetMax()) || (before < spin->GetMin() && after == spin->GetMin())))
         return;
     *shown = now;

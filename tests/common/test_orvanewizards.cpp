@@ -648,6 +648,13 @@ void PressNextAs(Leave how, bxWizard& wizard, wxUIActionSimulator& input)
     wxTheApp->Yield(true);
     input.MouseClick();
 }
+
+// Types the text as keys; a '\b' is the Backspace key.
+void Type(wxUIActionSimulator& input, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        input.Char(*c == '\b' ? WXK_BACK : *c);
+}
 } // namespace
 
 // A number typed past its page's range is never kept as another number: the
@@ -655,8 +662,10 @@ void PressNextAs(Leave how, bxWizard& wizard, wxUIActionSimulator& input)
 // the wizard would keep, and what it finishes with is what the field shows,
 // whether Next and Finish are pressed with Enter or clicked with the mouse
 // (a click takes the focus from the field first, and the toolkit rewrites
-// the field's number as it loses it). Alike on the count page, whose number
-// field is the second of the page, and under a window manager. The field
+// the field's number as it loses it). A number the field shows, also one
+// the operator edited back into the range, is taken at the first press.
+// Alike on the count page, whose number field is the second of the page,
+// and under a window manager. The field
 // has room for the largest number it takes at the desktop's font (the test
 // runs again with a larger one). Real keys and clicks, as a user's.
 TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
@@ -673,6 +682,8 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
         {"PIN past 9999", nullptr, "42", "12345"},
         {"ID past the largest", nullptr, "99999", "77"},
         {"count past 3000", "5000", "42", "77"},
+        // Taken back to the largest by the operator: shown, so taken at once.
+        {"PIN past 9999, then a Backspace", nullptr, "42", "99999\b"},
     };
     auto runAll = [&](const char* desktop) {
         for (const Case& c : cases)
@@ -683,6 +694,7 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                 std::unique_ptr<oxOrvaneUserWizard, WizardDeleter> wizard(
                     new oxOrvaneUserWizard(nullptr, addMany));
                 std::vector<wxString> shownWhenLeft; // each number field's text as the wizard left it
+                std::vector<std::string> refusedAsShown; // numbers refused while the field showed them
                 int pinFieldRoom = 0;
                 int pinWidest = 0;
                 const bool finished = RunDriven(*wizard, [&] {
@@ -707,7 +719,7 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                         }
                         if (spin)
                             input.Char('a', wxMOD_CONTROL); // typed over the suggested number
-                        input.Text(text);
+                        Type(input, text);
                         wxTheApp->Yield(true);
                         if (spin && text == c.typedPin)
                         {
@@ -719,10 +731,13 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                         for (int press = 0; press < 3 && wizard->IsModal() && current() == page; ++press)
                         {
                             const wxString before = spin ? spin->GetTextValue() : wxString();
+                            const wxString keeps = spin ? wxString::Format("%d", spin->GetValue()) : wxString();
                             PressNextAs(how, *wizard, input);
                             YieldUntil([&] { return !wizard->IsModal() || current() != page; });
                             if (spin && (!wizard->IsModal() || current() != page))
                                 shownWhenLeft.push_back(before);
+                            else if (spin && before == keeps)
+                                refusedAsShown.push_back(before.ToStdString());
                         }
                         if (!wizard->IsModal() || current() == page)
                             return;
@@ -741,6 +756,7 @@ TEST_F(UserWizardTest, ANumberTypedPastItsRangeIsKeptOnlyAsShown)
                 for (const wxString& text : shownWhenLeft)
                     shown.push_back(text.ToStdString());
                 EXPECT_EQ(kept, shown) << "the numbers kept, against the numbers shown as each page was left";
+                EXPECT_EQ(refusedAsShown, std::vector<std::string>()) << "numbers the pages showed and refused";
                 EXPECT_LE(wizard->GetCount(), 3000);
                 EXPECT_LE(user->GetID(), oxMAX_USER_ID);
                 EXPECT_LE(user->m_Pincode.GetValue(), 9999);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -240,7 +241,8 @@ TEST_F(QuestionsTest, EveryQuestionClosesOnEscapeAndAReturnAfterItAnswersNothing
 }
 // A message box shows its caption as its title, the toolkit's default one
 // ("Message") too, and is wide enough for a window manager to show it whole
-// in a bold face beside the bar's buttons.
+// in a bold face beside the bar's buttons. Widened for a long title, it
+// stays centred on the main window the manager placed it over.
 TEST_F(QuestionsTest, MessageBoxesShowTheirWholeTitle)
 {
     const struct
@@ -253,31 +255,55 @@ TEST_F(QuestionsTest, MessageBoxesShowTheirWholeTitle)
         {"Save changes first?", "Loading configuration from device", wxYES_NO | wxCANCEL | wxICON_QUESTION},
     };
     bxtest::WindowManager manager;
+    std::unique_ptr<wxFrame, std::function<void(wxFrame*)>> main(
+        new wxFrame(nullptr, wxID_ANY, "Orvane Control", wxPoint(40, 40), wxSize(1000, 680)),
+        [](wxFrame* frame) { frame->Destroy(); });
+    main->Show();
+    const wxRect over = manager.Running() ? bxtest::SettledXScreenRect(main.get()) : wxRect();
     for (const auto& box : boxes)
     {
         SCOPED_TRACE(box.caption);
         wxString title;
         int width = 0;
+        wxRect at;
+        wxRect last;
         int shownFor = 0;
+        int still = 0;
         int ticks = 0;
         wxTimer look;
         look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             void* shown = ShownGtkMessageBox();
             shownFor = shown ? shownFor + 1 : 0;
-            if (shownFor < 4 && ++ticks < 100) // looked at once drawn
+            // Looked at once drawn and, under a manager, standing still.
+            wxRect now;
+            const Window xwindow = bxtest::XWindowOfGtk(shown);
+            const bool placed = !manager.Running() || (bxtest::XManaged(xwindow) && bxtest::XScreenRect(xwindow, &now));
+            still = placed && now == last ? still + 1 : 0;
+            last = now;
+            if ((shownFor < 4 || still < 5) && ++ticks < 100)
                 return;
             title = GtkTitle(shown);
             width = GtkWidth(shown);
+            at = now;
             EndGtkMessageBox(shown);
         });
         look.Start(50);
-        bxMessageBoxPrompt().ShowMessage(box.message, box.caption, box.style);
+        bxMessageBoxPrompt(main.get()).ShowMessage(box.message, box.caption, box.style);
         look.Stop();
         EXPECT_EQ(title.ToStdString(), std::string(box.caption));
         wxScreenDC dc;
         dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold());
         // Three buttons of about 20 px and the bar's ends, at least.
         EXPECT_GE(width, dc.GetTextExtent(box.caption).GetWidth() + 80);
+        if (manager.Running())
+        {
+            ASSERT_FALSE(over.IsEmpty()) << "the main window never settled on the screen";
+            ASSERT_FALSE(at.IsEmpty()) << "the message box never settled on the screen";
+            // As the program's own dialogs: within the difference of the two
+            // windows' title bars.
+            EXPECT_NEAR(bxtest::Middle(at).x, bxtest::Middle(over).x, 30)
+                << "box " << at.width << " px wide at " << at.x << ", main window " << over.width << " at " << over.x;
+        }
     }
 }
 } // namespace

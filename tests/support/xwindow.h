@@ -79,26 +79,31 @@ inline Display* ToolkitDisplay()
     return display;
 }
 
-// A top-level window's X window, looked up in the toolkit already loaded
+// A GTK top-level window's X window (also one the toolkit's classes do not
+// know, like its own message box), looked up in the toolkit already loaded
 // so that the test needs no GTK headers.
-inline Window XWindowOf(wxWindow* window)
+inline Window XWindowOfGtk(void* widget)
 {
     using GetWindow = void* (*)(void*);
     using GetXid = unsigned long (*)(void*);
     auto getWindow = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
     auto getXid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    if (!getWindow || !getXid || !window || !window->GetHandle())
+    if (!getWindow || !getXid || !widget)
         return 0;
-    void* gdkWindow = getWindow(window->GetHandle());
+    void* gdkWindow = getWindow(widget);
     return gdkWindow ? static_cast<Window>(getXid(gdkWindow)) : 0;
 }
 
-// The window's area inside any frame of the manager, on the screen as the X
-// server has it; false while it is not mapped and viewable.
-inline bool XScreenRect(wxWindow* window, wxRect* rect)
+inline Window XWindowOf(wxWindow* window)
+{
+    return window ? XWindowOfGtk(window->GetHandle()) : 0;
+}
+
+// The X window's area inside any frame of the manager, on the screen as the
+// X server has it; false while it is not mapped and viewable.
+inline bool XScreenRect(Window xwindow, wxRect* rect)
 {
     Display* display = ToolkitDisplay();
-    const Window xwindow = XWindowOf(window);
     if (!display || !xwindow)
         return false;
     XWindowAttributes attributes;
@@ -112,11 +117,15 @@ inline bool XScreenRect(wxWindow* window, wxRect* rect)
     return attributes.map_state == IsViewable;
 }
 
+inline bool XScreenRect(wxWindow* window, wxRect* rect)
+{
+    return XScreenRect(XWindowOf(window), rect);
+}
+
 // True once a window manager has taken the window into a frame of its own.
-inline bool XManaged(wxWindow* window)
+inline bool XManaged(Window xwindow)
 {
     Display* display = ToolkitDisplay();
-    const Window xwindow = XWindowOf(window);
     if (!display || !xwindow)
         return false;
     Window root = 0;
@@ -129,6 +138,11 @@ inline bool XManaged(wxWindow* window)
     if (children)
         XFree(children);
     return parent != root;
+}
+
+inline bool XManaged(wxWindow* window)
+{
+    return XManaged(XWindowOf(window));
 }
 
 // Waits until the manager has the window on the screen and it stays put
