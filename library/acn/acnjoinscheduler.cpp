@@ -111,3 +111,41 @@ void bxAcnJoinScheduler::Remember(const Cid& cid, std::int64_t untilMs, bool rep
                                          [](const auto& a, const auto& b) { return a.second < b.second; }));
     m_Waiting.emplace(cid, untilMs);
 }
+
+bool bxAcnUnansweredComponents::GivenUp(const bxAcnRemoteComponentSdt& member)
+{
+    return !member.HasEverConnected() && member.GetFailedJoins() >= FAILED_JOINS_KEPT;
+}
+
+bool bxAcnUnansweredComponents::IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const
+{
+    if (!cid)
+        return false;
+    std::array<std::uint8_t, 16> key;
+    std::copy(cid, cid + key.size(), key.begin());
+    const auto it = m_Held.find(key);
+    return it != m_Held.end() && nowMs < it->second.until;
+}
+
+void bxAcnUnansweredComponents::HoldBack(const std::uint8_t* cid, std::int64_t nowMs)
+{
+    if (!cid)
+        return;
+    std::array<std::uint8_t, 16> key;
+    std::copy(cid, cid + key.size(), key.begin());
+    auto it = m_Held.find(key);
+    if (it == m_Held.end())
+    {
+        if (m_Held.size() >= MAX_ENTRIES)
+        {
+            const auto shortest = std::min_element(m_Held.begin(), m_Held.end(), [](const auto& a, const auto& b) {
+                return a.second.hold < b.second.hold || (a.second.hold == b.second.hold && a.second.until < b.second.until);
+            });
+            m_Held.erase(shortest);
+        }
+        m_Held[key] = {nowMs + FIRST_HOLD_MS, FIRST_HOLD_MS};
+        return;
+    }
+    it->second.hold = std::min(it->second.hold * 2, MAX_HOLD_MS);
+    it->second.until = nowMs + it->second.hold;
+}

@@ -92,4 +92,37 @@ private:
     std::size_t m_TakenInInterval = 0;
 };
 
+// Components that were located and joined but never had a session: once a
+// member's joins have failed a few times in a row the frame drops its device,
+// and the component is not made a device again for a while, twice as long
+// each time it is dropped again. A locator flood of components that never
+// answer thus leaves no rows for good and few joins.
+class bxAcnUnansweredComponents
+{
+public:
+    // Failed joins in a row after which a never-connected device goes.
+    static constexpr unsigned FAILED_JOINS_KEPT = 3;
+    static constexpr std::int64_t FIRST_HOLD_MS = 60000;
+    static constexpr std::int64_t MAX_HOLD_MS = 15 * 60000;
+    // Bounded, as the located components are; the entry of least
+    // interest (held back the shortest) goes first.
+    static constexpr std::size_t MAX_ENTRIES = 6000;
+
+    // Whether the device made for this member goes: it never had a session
+    // and its joins kept failing.
+    static bool GivenUp(const bxAcnRemoteComponentSdt& member);
+
+    bool IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const;
+    void HoldBack(const std::uint8_t* cid, std::int64_t nowMs);
+    std::size_t GetCount() const { return m_Held.size(); }
+
+private:
+    struct Entry
+    {
+        std::int64_t until;
+        std::int64_t hold;
+    };
+    std::map<std::array<std::uint8_t, 16>, Entry> m_Held;
+};
+
 #endif
