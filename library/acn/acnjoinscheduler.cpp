@@ -21,9 +21,9 @@ bool bxAcnJoinScheduler::ProvedSilent(const bxAcnRemoteComponentSdt& member)
 }
 
 bxAcnJoinScheduler::bxAcnJoinScheduler(std::size_t waitingPerInterval, std::int64_t intervalMs, std::int64_t holdMs,
-                                 std::size_t capacity)
+                                 std::size_t capacity, std::int64_t graceMs)
     : m_PerInterval(waitingPerInterval), m_IntervalMs(intervalMs), m_HoldMs(holdMs),
-      m_Capacity(std::max<std::size_t>(capacity, 1))
+      m_Capacity(std::max<std::size_t>(capacity, 1)), m_GraceMs(graceMs)
 {
 }
 
@@ -110,6 +110,79 @@ void bxAcnJoinScheduler::Remember(const Cid& cid, std::int64_t untilMs, bool rep
         m_Waiting.erase(std::min_element(m_Waiting.begin(), m_Waiting.end(),
                                          [](const auto& a, const auto& b) { return a.second < b.second; }));
     m_Waiting.emplace(cid, untilMs);
+}
+
+void bxAcnJoinScheduler::Located(const Cid& cid, std::int64_t nowMs)
+{
+    m_Located[cid] = {nowMs, m_NextOrder++};
+}
+
+void bxAcnJoinScheduler::ClearLocated()
+{
+    m_Located.clear();
+    m_HadSession.clear();
+}
+
+void bxAcnJoinScheduler::SessionCameUp(const Cid& cid)
+{
+    Forget(cid);
+    // Only for a component in the table: bounded as the table is.
+    if (IsLocated(cid))
+        m_HadSession.insert(cid);
+}
+
+bool bxAcnJoinScheduler::MayMakeWay(std::int64_t locatedAt, const bxAcnRemoteComponentSdt* member,
+                                    std::int64_t nowMs) const
+{
+    return member ? ProvedSilent(*member) : nowMs - locatedAt >= m_GraceMs;
+}
+
+bool bxAcnJoinScheduler::NextToMakeWay(Cid& next, const MemberOf& memberOf, std::int64_t nowMs)
+{
+    if (!m_RankTaken)
+    {
+        m_RankTaken = true;
+        m_MayMakeWay.clear();
+        std::vector<std::pair<std::uint64_t, const Cid*>> located; // in the order located
+        located.reserve(m_Located.size());
+        for (const auto& [cid, place] : m_Located)
+            located.emplace_back(place.order, &cid);
+        std::sort(located.begin(), located.end());
+        // Those without a member first, in the order located; then those
+        // whose joins failed most often, the oldest first among equals.
+        std::vector<std::pair<unsigned, const Cid*>> ranked; // failed joins (no member: highest)
+        for (const auto& [order, cid] : located)
+        {
+            const bxAcnRemoteComponentSdt* member = memberOf(*cid);
+            if (!MayMakeWay(m_Located.at(*cid).at, member, nowMs))
+                continue;
+            ranked.emplace_back(member ? member->GetFailedJoins() : ~0u, cid);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (auto it = ranked.rbegin(); it != ranked.rend(); ++it)
+            m_MayMakeWay.push_back(*it->second);
+    }
+    while (!m_MayMakeWay.empty())
+    {
+        next = m_MayMakeWay.back();
+        m_MayMakeWay.pop_back();
+        const auto place = m_Located.find(next);
+        // Still as it was when taken.
+        if (place != m_Located.end() && MayMakeWay(place->second.at, memberOf(next), nowMs))
+            return true;
+    }
+    return false;
+}
+
+void bxAcnJoinScheduler::MadeWay(const Cid& gone, const Cid* claimant, std::int64_t nowMs)
+{
+    m_Located.erase(gone);
+    if (claimant)
+        Claimed(*claimant, nowMs);
+    if (m_HadSession.erase(gone))
+        Forget(gone);
+    else
+        LostPlace(gone, nowMs);
 }
 
 bool bxAcnUnansweredComponents::GivenUp(const bxAcnRemoteComponentSdt& member)
