@@ -65,7 +65,7 @@ void oxFilterDataView::OnObjectSelected(wxCommandEvent& event)
     ShowPane(m_SidePane);
     bxBaseFilterDataView::OnObjectSelected(event);
     if (auto* node = dynamic_cast<bxObjectWithPropertiesDV*>(object))
-        if (node->GetItem() && m_Grid)
+        if (node->GetItem() && m_Grid && !IsLeftOut(node))
             m_Grid->EnsureVisible(wxDataViewItem(node->GetItem()));
 }
 

@@ -398,6 +398,10 @@ void oxFilterList::Refill()
             bxAsPropertySource(object)->RemoveEventHandler(this);
     m_List->DeleteAllItems();
     m_RowIndexCount = -1;
+    // Alt+Enter selects what passes the filter once the rows exist: an
+    // object selected before its row has none to highlight, nor does it
+    // reach the channel table, yet edits in the grid would reach it.
+    const bool selectAll = m_FilterCombo->TakeSelectAllRequest();
     // A copy: the field rebuilds its result on the next request.
     bxObjectWithPropertiesPool filtered;
     if (bxObjectWithPropertiesPool* result = m_FilterCombo->GetFiltered())
@@ -406,6 +410,9 @@ void oxFilterList::Refill()
     for (bxObjectWithProperties* object : filtered)
         AddObject(object);
     m_List->Show();
+    if (selectAll)
+        for (bxObjectWithProperties* object : filtered)
+            object->SetSelected(true, true);
     if (m_List->GetItemCount() > 0)
         m_List->EnsureVisible(0);
 }

@@ -420,6 +420,24 @@ void YieldDisabled()
     if (wxTheApp)
         wxTheApp->Yield(true);
 }
+
+// The toolkit's busy cursor for work that blocks the window. The toolkit
+// shows it on the window it last saw the pointer in: right after a question
+// or a file dialog closed that is still the closed one, until the event
+// loop turns. One turn, with input held off, brings it to the display
+// before the work blocks; queued notifications keep their place after the
+// work, as they would without the turn.
+std::unique_ptr<wxBusyCursor> ShowBusyCursor()
+{
+    auto busy = std::make_unique<wxBusyCursor>();
+    if (wxTheApp)
+    {
+        wxTheApp->SuspendProcessingOfPendingEvents();
+        YieldDisabled();
+        wxTheApp->ResumeProcessingOfPendingEvents();
+    }
+    return busy;
+}
 }
 
 oxFileChooser oxSetFileChooser(oxFileChooser chooser)
@@ -918,7 +936,7 @@ bool oxOrvaneControlFrame::LoadFile(const wxString& path)
     wxString error;
     // Reading a large configuration takes seconds: the toolkit's busy
     // cursor shows the work, up to any message about its outcome.
-    std::unique_ptr<wxBusyCursor> busy = std::make_unique<wxBusyCursor>();
+    std::unique_ptr<wxBusyCursor> busy = ShowBusyCursor();
     auto document = oxReadSettingsDocument(path, error);
     if (!document)
     {
@@ -1064,7 +1082,14 @@ void oxOrvaneControlFrame::OnExportCsv(wxCommandEvent&)
     const wxString chosen = ChooseCsvFile(this, proposed.GetFullPath());
     if (chosen.empty())
         return;
-    if (!oxWriteCsvExport(chosen, m_CurrentName))
+    bool written = false;
+    {
+        // Writing a large configuration takes about a second: the busy
+        // cursor shows the work, up to any message about its outcome.
+        const std::unique_ptr<wxBusyCursor> busy = ShowBusyCursor();
+        written = oxWriteCsvExport(chosen, m_CurrentName);
+    }
+    if (!written)
         Ask(wxString::Format(_("The file '%s' could not be written."), chosen), _("Export file"),
             wxOK | wxICON_ERROR);
 }

@@ -2,6 +2,7 @@
 
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/settingspanel/channelpanel.h"
+#include "common/settingspanel/splitlogic.h"
 #include "library/widgets/propertygrid.h"
 
 #include <wx/settings.h>
@@ -141,16 +142,16 @@ int oxSettingsPanel::TableWidth() const
 int oxSettingsPanel::PlaceSash(int width) const
 {
     const int room = width - GetSashSize();
-    int sash = GetSashPosition();
     if (m_SashDragged || m_GridWidth <= 0 || room <= 0)
-        return sash;
-    const int table = TableWidth();
-    if (table > 0 && room >= table + m_GridWidth)
-        sash = table + (room - table - m_GridWidth) / 2; // both whole; the rest shared
-    else // the table keeps its first two columns as far as the grid's labels leave room
-        sash = std::max(room - m_GridWidth, std::min(TableLeastWidth(), room - GridLeastWidth()));
-    const int least = MinPaneWidth();
-    return std::max(least, std::min(sash, room - least));
+        return GetSashPosition();
+    oxSplitWidths widths;
+    widths.room = room;
+    widths.table = TableWidth();
+    widths.tableLeast = TableLeastWidth();
+    widths.gridWanted = m_GridWidth;
+    widths.gridLeast = GridLeastWidth();
+    widths.paneLeast = MinPaneWidth();
+    return oxPlaceSash(widths);
 }
 
 void oxSettingsPanel::OnSize(wxSizeEvent& event)

@@ -50,13 +50,8 @@ private:
     int TableLeastWidth() const;
     // What the channel table's columns need.
     int TableWidth() const;
-    // Where the sash goes in a pane of the given width: with room for the
-    // table's columns and the grid's labels both, each gets its need and
-    // they share the rest; without, the grid's values give way so that the
-    // table shows its first two columns (and the tools above them) as far
-    // as the grid's whole labels and a few characters of values
-    // leave room, and the table scrolls sideways to its other columns. A
-    // sash the operator dragged stays.
+    // Where the sash goes in a pane of the given width (see oxPlaceSash);
+    // a sash the operator dragged stays.
     int PlaceSash(int width) const;
     void OnSize(wxSizeEvent& event);
     void OnSashDragged(wxSplitterEvent& event);

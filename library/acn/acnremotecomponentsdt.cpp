@@ -19,7 +19,7 @@ constexpr unsigned JOIN_RETRY_MS = 100;
 constexpr unsigned ACCEPT_WAIT_MS = 1000;
 constexpr unsigned FIRST_ACK_WAIT_MS = 2000;
 constexpr int FIRST_ACK_TRIES = 5;
-constexpr std::uint8_t LEAVING_REASON = 6;
+constexpr std::uint8_t LEAVING_REASON = static_cast<std::uint8_t>(bxSdtLeavingReason::NO_RECIPROCAL_CHANNEL);
 }
 
 bxAcnRemoteComponentSdt::bxAcnRemoteComponentSdt(const bxAcnComponentInfo* info)

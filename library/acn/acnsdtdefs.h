@@ -32,6 +32,13 @@ enum : std::uint8_t
     bxSDT_NAK = 15,
 };
 
+// Reasons a LEAVING gives.
+enum class bxSdtLeavingReason : std::uint8_t
+{
+    NO_RECIPROCAL_CHANNEL = 6,
+    LOST_SEQUENCE = 8,
+};
+
 constexpr std::uint16_t bxSDT_ALL_MEMBERS = 0xFFFF;
 constexpr std::uint16_t bxSDT_FIRST_MID = 1;
 constexpr std::uint16_t bxSDT_LAST_MID = 0xFFF0;

@@ -21,19 +21,28 @@ constexpr unsigned JOIN_DELAY_MS = 100;
 // The longest a member whose joins keep failing waits before it is tried
 // again.
 constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
-// Resent wrappers leave at least this far apart, the pace devices take
-// them at.
-constexpr unsigned RESEND_PAUSE_MS = 10;
-// A repair of at most this many wrappers goes out twice: each lost resend
-// costs the member another NAK, and members give up after a few, so on a
-// lossy network the second copy is what keeps a short gap from costing a
-// session.
-constexpr std::uint32_t SHORT_REPAIR = 4;
+// Resent wrappers are paced at one per RESEND_SPACING_MS (1000 a second,
+// some 11 Mbit/s of full wrappers): twenty members that each lost a
+// different early wrapper of the burst their connect-time reads bring need
+// most of it again, and its passes go out well within the 200 ms after
+// which a member asks again. A timer that fires late may send what the
+// pace allowed meanwhile, but never more than RESEND_BURST back to back:
+// fewer than one tick of fresh wrappers while members connect, which
+// devices already take.
+constexpr unsigned RESEND_SPACING_MS = 1;
+constexpr unsigned RESEND_BURST = 4;
+// A NAK naming the wrapper resent less than this long ago crossed it on
+// the way.
+constexpr unsigned RESEND_CROSSING_MS = 10;
 // A member that asked for fewer wrappers than this is catching up.
 constexpr std::uint32_t CATCHING_UP = 64;
-// A range at most this many wrappers behind the shortest one is served
-// ahead of it.
-constexpr std::uint32_t CATCH_UP = 4;
+// The repair of a member catching up goes out this many times over. A
+// member takes wrappers only in order, so one lost resend makes it drop
+// the rest of the pass, and it asks again only some 200 ms later; members
+// give up after a few NAKs. Each further pass takes it on from the wrapper
+// it lost: on a lossy network that, not the NAK, is what keeps a gap of a
+// few dozen wrappers from costing a session.
+constexpr unsigned REPAIR_PASSES = 3;
 // A pending range that has had no wrapper sent for this many ticks is
 // served before shorter ones.
 constexpr unsigned RESEND_MAX_IDLE_TICKS = 10;
@@ -50,8 +59,8 @@ bxAcnSdtOutboundChannel::bxAcnSdtOutboundChannel(bxAcnLocalComponent* localCompo
     : m_LocalComponent(localComponent), m_DestinationAddress(destinationAddress),
       m_DestinationPort(destinationPort), m_ChannelNumber(channelNumber), m_NextMid(bxSDT_FIRST_MID),
       m_TotalSeq(FIRST_TOTAL_SEQ), m_ReliableSeq(FIRST_RELIABLE_SEQ),
-      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1), m_LastResendMs(0),
-      m_ResendSent(false)
+      m_MakTimer(0), m_MakInterval(MAK_INTERVAL_MS), m_Expiry(EXPIRY_MS), m_MaxJoining(1), m_CreditMs(0),
+      m_ResendCredit(RESEND_BURST)
 {
     m_Send.BufferCount = std::max(bufferCount, MIN_BUFFER_COUNT);
     m_Send.Entries.resize(m_Send.BufferCount);
@@ -273,7 +282,7 @@ void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)
     FillJoinPlaces();
 }
 
-void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason)
+void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason, bool rejoinAtOnce)
 {
     auto it = std::find(m_Members.begin(), m_Members.end(), member);
     if (it == m_Members.end())
@@ -298,7 +307,7 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (HasMember(member))
         return;
     if (delay != 0)
-        AddToChannel(member, RejoinDelay(delay, member->m_FailedJoins));
+        AddToChannel(member, rejoinAtOnce ? JOIN_DELAY_MS : RejoinDelay(delay, member->m_FailedJoins));
     else
         member->m_Outbound.Channel = nullptr;
 }
@@ -435,7 +444,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         // way: the member asked before it had it. Starting over would send
         // it again and leave the member behind the next fresh wrapper.
         if (requester != 0 && range.SentMs >= 0 && first == range.SentSeq &&
-            now - range.SentMs < static_cast<std::int64_t>(RESEND_PAUSE_MS) &&
+            now - range.SentMs < static_cast<std::int64_t>(RESEND_CROSSING_MS) &&
             bxSdtSeqDiff(range.Next, first) > 0)
         {
             if (bxSdtSeqDiff(last, range.Last) > 0)
@@ -448,7 +457,7 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
             range.Next = first;
         if (bxSdtSeqDiff(last, range.Last) > 0)
             range.Last = last;
-        range.Again = range.Last - range.First < SHORT_REPAIR;
+        range.PassesLeft = PassesFor(range.First, range.Last);
     };
     // A member asking again for what it asked for already, or for more
     // next to it, extends its pending range; another member's range is
@@ -475,7 +484,12 @@ void bxAcnSdtOutboundChannel::QueueResend(std::uint32_t first, std::uint32_t las
         }
         return;
     }
-    m_Resends.push_back({requester, first, first, last, 0, false, last - first < SHORT_REPAIR, 0, -1, 0});
+    m_Resends.push_back({requester, first, first, last, 0, false, PassesFor(first, last), 0, -1});
+}
+
+unsigned bxAcnSdtOutboundChannel::PassesFor(std::uint32_t first, std::uint32_t last)
+{
+    return last - first < CATCHING_UP ? REPAIR_PASSES - 1 : 0;
 }
 
 bool bxAcnSdtOutboundChannel::NewestHeld(std::uint32_t& seq) const
@@ -530,12 +544,11 @@ bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range)
         other.IdleTicks = 0;
         other.SentSeq = seq;
         other.SentMs = bxGetClock().MonotonicMs();
-        other.PassedOver = 0;
         if (other.Next != other.Last)
             ++other.Next;
-        else if (other.Again && other.Last - other.First < SHORT_REPAIR)
+        else if (other.PassesLeft > 0 && other.Last - other.First < CATCHING_UP)
         {
-            other.Again = false;
+            --other.PassesLeft;
             other.Next = other.First;
         }
         else
@@ -546,18 +559,18 @@ bool bxAcnSdtOutboundChannel::SendNextOfRange(ResendRange& range)
 
 std::size_t bxAcnSdtOutboundChannel::PickResend() const
 {
-    // The shortest range asked for goes first, the one asked for first
-    // among equals: a member missing a few wrappers is whole again within a
-    // tick or two while another asks for the whole ring, also when the long
-    // range is near its end. A range only a few wrappers behind it goes
-    // ahead of it, though: the shortest then gets the very wrappers it
-    // needs next, and members that lost a few of the same wrappers catch up
-    // together instead of in turn (a member waiting for its turn sees the
-    // others' wrappers as already taken, not as a gap to ask about). A
-    // range passed over for long gets a wrapper first, so that short ones
-    // asked for without pause cannot hold a long one back for ever.
+    // Members take wrappers only in order, so a member behind needs every
+    // wrapper from its first missing one on, and one multicast pass from
+    // the oldest wrapper still needed serves every member on the way: a
+    // range joins the pass when it reaches the range's next wrapper (the
+    // ranges waiting for exactly the wrapper sent all advance). Members
+    // catching up (a range shorter than CATCHING_UP) go first, so that a
+    // member asking for the whole ring does not hold back the others for
+    // the seconds its pass takes; such a long range passed over for
+    // RESEND_MAX_IDLE_TICKS ticks gets a wrapper first, so that short
+    // repairs asked for without pause cannot hold it back for ever.
     const std::size_t none = m_Resends.size();
-    std::size_t starved = none, shortest = none;
+    std::size_t starved = none, catching = none, far = none;
     for (std::size_t i = 0; i < m_Resends.size(); ++i)
     {
         const ResendRange& range = m_Resends[i];
@@ -566,57 +579,42 @@ std::size_t bxAcnSdtOutboundChannel::PickResend() const
         if (range.IdleTicks >= RESEND_MAX_IDLE_TICKS &&
             (starved == none || range.IdleTicks > m_Resends[starved].IdleTicks))
             starved = i;
-        if (shortest == none ||
-            range.Last - range.First < m_Resends[shortest].Last - m_Resends[shortest].First)
-            shortest = i;
+        std::size_t& oldest = range.Last - range.First < CATCHING_UP ? catching : far;
+        if (oldest == none || bxSdtSeqDiff(range.Next, m_Resends[oldest].Next) < 0)
+            oldest = i;
     }
     if (starved != none)
         return starved;
-    if (shortest == none)
-        return none;
-    // A member part way through catching up is not kept waiting for more
-    // than one turn: it would take the pause for a lost repair and ask
-    // again, and members give up after a few NAKs. A range far behind (the
-    // whole ring) does not count: it would halve the pace of every other.
-    std::size_t waiting = none;
-    for (std::size_t i = 0; i < m_Resends.size(); ++i)
+    return catching != none ? catching : far;
+}
+
+void bxAcnSdtOutboundChannel::RefillResendCredit(std::int64_t now)
+{
+    if (m_ResendCredit >= RESEND_BURST)
     {
-        const ResendRange& range = m_Resends[i];
-        if (range.Done || range.PassedOver == 0 || range.Last - range.First >= CATCHING_UP)
-            continue;
-        if (waiting == none || range.PassedOver > m_Resends[waiting].PassedOver ||
-            (range.PassedOver == m_Resends[waiting].PassedOver &&
-             bxSdtSeqDiff(range.Next, m_Resends[waiting].Next) < 0))
-            waiting = i;
+        m_CreditMs = now;
+        return;
     }
-    if (waiting != none)
-        return waiting;
-    std::size_t pick = shortest;
-    for (std::size_t i = 0; i < m_Resends.size(); ++i)
-    {
-        const ResendRange& range = m_Resends[i];
-        const std::int32_t behind = bxSdtSeqDiff(m_Resends[shortest].Next, range.Next);
-        if (!range.Done && behind > 0 && static_cast<std::uint32_t>(behind) <= CATCH_UP &&
-            bxSdtSeqDiff(range.Next, m_Resends[pick].Next) < 0)
-            pick = i;
-    }
-    return pick;
+    const std::int64_t gained = (now - m_CreditMs) / RESEND_SPACING_MS;
+    if (gained <= 0)
+        return;
+    m_ResendCredit = static_cast<unsigned>(std::min<std::int64_t>(RESEND_BURST, m_ResendCredit + gained));
+    m_CreditMs = m_ResendCredit >= RESEND_BURST ? now : m_CreditMs + gained * RESEND_SPACING_MS;
 }
 
 void bxAcnSdtOutboundChannel::ServeResends()
 {
-    // One wrapper at a time, at least the pause apart, from the tick and
-    // from a short timer between ticks: the thread is never held while the
-    // pace is kept, so a NAK that comes meanwhile is read at once and its
-    // repair takes the next turn.
+    // As many wrappers as the pace allows now, from the tick and from a
+    // short timer between ticks: the thread is never held while the pace
+    // is kept, so a NAK that comes meanwhile is read at once and its repair
+    // joins the pass.
     if (m_Resends.empty())
         return;
     const std::int64_t now = bxGetClock().MonotonicMs();
-    if (m_ResendSent && now - m_LastResendMs < static_cast<std::int64_t>(RESEND_PAUSE_MS))
-        return;
+    RefillResendCredit(now);
     // A range whose next wrapper is gone ends without sending; the next
     // one is tried.
-    while (!m_Resends.empty())
+    while (m_ResendCredit > 0 && !m_Resends.empty())
     {
         const std::size_t pick = PickResend();
         if (pick >= m_Resends.size())
@@ -627,12 +625,9 @@ void bxAcnSdtOutboundChannel::ServeResends()
                         m_Resends.end());
         if (wasSent)
         {
-            for (ResendRange& range : m_Resends)
-                if (range.SentMs >= 0 && range.SentMs != now)
-                    ++range.PassedOver;
-            m_ResendSent = true;
-            m_LastResendMs = now;
-            return;
+            if (m_ResendCredit == RESEND_BURST)
+                m_CreditMs = now;
+            --m_ResendCredit;
         }
     }
 }
@@ -641,9 +636,9 @@ int bxAcnSdtOutboundChannel::ResendDueInMs() const
 {
     if (m_Resends.empty())
         return -1;
-    if (!m_ResendSent)
+    if (m_ResendCredit > 0)
         return 0;
-    const std::int64_t wait = m_LastResendMs + RESEND_PAUSE_MS - bxGetClock().MonotonicMs();
+    const std::int64_t wait = m_CreditMs + RESEND_SPACING_MS - bxGetClock().MonotonicMs();
     return wait > 0 ? static_cast<int>(wait) : 0;
 }
 
@@ -751,10 +746,30 @@ void bxAcnSdtOutboundChannel::HandleSdtPdus(const std::uint8_t* data, std::size_
                     QueueResend(nak.firstMissed, nak.lastMissed, member->m_Mid);
             }
             break;
+        case bxSDT_LEAVING:
+            if (forUs)
+                HandleLeaving(member, pdu.data, pdu.dataLength);
+            break;
         default:
             break;
         }
     }
+}
+
+void bxAcnSdtOutboundChannel::HandleLeaving(bxAcnRemoteComponentSdt* member, const std::uint8_t* data,
+                                            std::size_t length)
+{
+    // The member left our channel: it takes nothing more of this session,
+    // so the session ends now rather than at its expiry seconds later, and
+    // nothing more is repaired for it. One that lost its sequence (a gap
+    // not filled in time) is joined again at once: a new session costs it
+    // almost nothing, and waiting would cost it what is sent meanwhile.
+    bxSdtLeaving leaving;
+    if (!bxSdtParseLeaving(data, length, leaving) || leaving.channel != m_ChannelNumber ||
+        leaving.mid != member->m_Mid || member->m_Status != bxAcnRemoteComponentSdt::CONNECTED)
+        return;
+    RemoveFromChannel(member, -1,
+                      leaving.reason == static_cast<std::uint8_t>(bxSdtLeavingReason::LOST_SEQUENCE));
 }
 
 bool bxAcnSdtOutboundChannel::SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu,

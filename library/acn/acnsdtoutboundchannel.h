@@ -34,7 +34,9 @@ public:
     bxAcnSdtOutboundChannel& operator=(const bxAcnSdtOutboundChannel&) = delete;
 
     std::uint16_t AddToChannel(bxAcnRemoteComponentSdt* member, unsigned delay);
-    void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason);
+    // rejoinAtOnce: a member added again (the owner's answer) waits only
+    // the first join's delay, not the wait after a lost session.
+    void RemoveFromChannel(bxAcnRemoteComponentSdt* member, int reason, bool rejoinAtOnce = false);
     // The member answered a search again: one that has had a session is
     // back, so the rejoin delay it waits out after failed joins is over, and
     // they no longer count. One that never had a session is not forgiven.
@@ -59,12 +61,12 @@ public:
     // is the MID of the member that asked (0: none known). A range runs on
     // to the newest reliable wrapper sent, also those sent while it waits.
     // Ranges of one member are merged where they overlap. The ranges
-    // pending are served one wrapper at a time, the shortest range first,
-    // each range in ascending order.
+    // pending are served in one pass from the oldest wrapper still needed,
+    // paced, members catching up ahead of a member far behind.
     void QueueResend(std::uint32_t first, std::uint32_t last, std::uint16_t requester = 0);
     bool IsResendPending() const { return !m_Resends.empty(); }
-    // Sends the next wrapper of the ranges pending, when the pause since
-    // the last one has passed; never waits.
+    // Sends the next wrappers of the ranges pending, as many as the pace
+    // allows now; never waits.
     void ServeResends();
     // Milliseconds until ServeResends may send again: 0 now, -1 nothing
     // pending.
@@ -106,10 +108,9 @@ private:
         std::uint32_t Last;
         unsigned IdleTicks; // ticks since it last had a wrapper sent
         bool Done;
-        bool Again; // a short range goes out a second time once served
+        unsigned PassesLeft; // passes over the range still to go once this one is done
         std::uint32_t SentSeq; // the wrapper it was last sent, and when
         std::int64_t SentMs;
-        unsigned PassedOver; // turns gone to other ranges since then
     };
 
     using Cid = std::array<std::uint8_t, bxACN_UUID_SIZE>;
@@ -131,8 +132,11 @@ private:
     std::uint32_t OldestAvailable(bool startingReliable) const;
     unsigned MakIntervalForMembers() const;
     std::size_t PickResend() const;
+    void RefillResendCredit(std::int64_t now);
+    static unsigned PassesFor(std::uint32_t first, std::uint32_t last);
     bool SendNextOfRange(ResendRange& range);
     bool FindHeld(std::uint32_t seq, unsigned& index) const;
+    void HandleLeaving(bxAcnRemoteComponentSdt* member, const std::uint8_t* data, std::size_t length);
     bool NewestHeld(std::uint32_t& seq) const;
     bool SendBaseLayer(bxAcnRemoteComponentSdt* member, const std::uint8_t* pdu, std::size_t length);
     bool SendSdtMessage(bxAcnRemoteComponentSdt* member, std::uint8_t vector, const std::uint32_t* value,
@@ -171,9 +175,10 @@ private:
     // they are all taken waits idle for a place, in the order added.
     std::vector<bxAcnRemoteComponentSdt*> m_Joining;
     unsigned m_MaxJoining;
-    // When the last resent wrapper left (the clock's milliseconds).
-    std::int64_t m_LastResendMs;
-    bool m_ResendSent;
+    // The resends the pace allows now (at most the burst), and the clock's
+    // milliseconds from which the next one is earned.
+    std::int64_t m_CreditMs;
+    unsigned m_ResendCredit;
 };
 
 #endif

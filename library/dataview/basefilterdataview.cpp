@@ -1,6 +1,7 @@
 #include "library/dataview/basefilterdataview.h"
 
 #include "library/dataview/basedataviewpropertygrid.h"
+#include "library/dataview/columnfit.h"
 #include "library/dataview/filtercombo.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/filter.h"
@@ -8,11 +9,13 @@
 #include "library/propertygridbaseclasses/objectwithproperties.h"
 #include "library/widgets/printsheet.h"
 
+#include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <unordered_set>
 
@@ -81,12 +84,24 @@ bxBaseFilterDataView::bxBaseFilterDataView(wxWindow* parent, wxWindowID, bxPool*
 
 bxBaseFilterDataView::bxBaseFilterDataView() : m_ObjectPool(nullptr), m_Timer(this, ID_TIMER) {}
 
+namespace
+{
+// Room around a cell's text, and between a row's picture and its text.
+constexpr int CELL_MARGINS = 12;
+constexpr int PICTURE_MARGIN = 6;
+// Room for the tree's expander, and each level's indent, in the first column.
+constexpr int EXPANDER_WIDTH = 24;
+constexpr int LEVEL_INDENT = 16;
+// A column fitted to its texts is at most this many characters wide.
+constexpr int FIT_MOST_CHARACTERS = 40;
+// Widths given between two layouts that are told from the operator's.
+constexpr size_t MOST_EARLIER_WIDTHS = 16;
+}
+
 bxBaseFilterDataView::~bxBaseFilterDataView()
 {
     m_Timer.Stop();
-    for (bxObjectWithProperties* object : m_Objects)
-        object->RemoveEventHandler(this);
-    m_Objects.clear();
+    StopObserving();
     if (!m_ObjectPool || !m_ObjectPool->RemoveEventHandler(this))
         std::printf("Remove Ref m_ObjectPool failed\n");
     // The control goes with the panel's children; rows must not outlive
@@ -124,6 +139,7 @@ void bxBaseFilterDataView::BuildColumns()
     const wxArrayString names = templateObject->GetColumnNames();
     m_ColumnLabels.Clear();
     m_ColumnNames.Clear();
+    m_Fitted.clear();
     for (size_t i = 0; i < labels.GetCount(); ++i)
     {
         const wxString& label = labels[i];
@@ -133,6 +149,10 @@ void bxBaseFilterDataView::BuildColumns()
         auto* measure = new wxStaticText(this, wxID_ANY, label);
         const int width = measure->GetTextExtent(label).GetWidth() + 70;
         measure->Destroy();
+        FittedColumn fitted;
+        fitted.base = width;
+        fitted.given = width;
+        m_Fitted.push_back(fitted);
         if (i == 0 && m_Model->m_ImageList)
             m_Grid->AppendIconTextColumn(label, width);
         else
@@ -143,6 +163,80 @@ void bxBaseFilterDataView::BuildColumns()
     // smallest width a column heading can be drawn in: a heading narrower
     // than its own padding is an error to the toolkit.
     m_Grid->AppendTextColumn(wxString(), wxDVC_DEFAULT_MINWIDTH);
+    FitColumns();
+}
+
+int bxBaseFilterDataView::GetMeasuredTexts() const
+{
+    return m_TextWidths ? m_TextWidths->GetMeasured() : 0;
+}
+
+void bxBaseFilterDataView::FitColumns(const wxDataViewItemArray* rows)
+{
+    if (!m_Model || m_Fitted.empty())
+        return;
+    wxWindow* rowWindow = m_Grid->GetMainWindow();
+    if (!m_TextWidths)
+        m_TextWidths = std::make_unique<bxTextWidthSum>(
+            [rowWindow](const wxString& text) { return rowWindow->GetTextExtent(text).GetWidth(); });
+    int picture = 0;
+    if (m_Model->m_ImageList && m_Model->m_ImageList->GetImageCount() > 0)
+    {
+        int height = 0;
+        m_Model->m_ImageList->GetSize(0, picture, height);
+        picture += PICTURE_MARGIN;
+    }
+    const size_t columns = std::min(m_Fitted.size(), static_cast<size_t>(m_Grid->GetColumnCount()));
+    std::vector<int> widest(columns, 0);
+    auto note = [&](bxObjectWithPropertiesDV* object) {
+        for (size_t c = 0; c < columns; ++c)
+        {
+            int need = m_TextWidths->Width(object->GetColumnValue(m_Model->MapColumn(static_cast<unsigned>(c)))) +
+                       CELL_MARGINS;
+            if (c == 0)
+            {
+                need += picture + EXPANDER_WIDTH;
+                for (bxObjectWithPropertiesDV* up = object->GetParentObject(); up; up = up->GetParentObject())
+                    need += LEVEL_INDENT;
+            }
+            widest[c] = std::max(widest[c], need);
+        }
+    };
+    if (rows)
+    {
+        for (const wxDataViewItem& row : *rows)
+            if (row.IsOk())
+                note(ObjectOf(row));
+    }
+    else
+    {
+        for (bxObjectWithProperties* object : m_Objects)
+            note(AsDV(object));
+    }
+    const int most = FIT_MOST_CHARACTERS * rowWindow->GetCharWidth();
+    for (size_t c = 0; c < columns; ++c)
+    {
+        FittedColumn& fitted = m_Fitted[c];
+        wxDataViewColumn* column = m_Grid->GetColumn(static_cast<unsigned>(c));
+        const int now = column->GetWidth();
+        auto gave = [now](int width) { return std::abs(now - width) <= 1; };
+        if (gave(fitted.given))
+            fitted.earlier.clear(); // laid out as last given
+        // A width the view did not give is the operator's: it stays.
+        else if (now > 0 && std::none_of(fitted.earlier.begin(), fitted.earlier.end(), gave))
+            fitted.byOperator = true;
+        if (fitted.byOperator)
+            continue;
+        int width = bxFittedColumnWidth(fitted.base, widest[c], most);
+        if (rows)
+            width = std::max(width, fitted.given);
+        if (width == fitted.given)
+            continue;
+        column->SetWidth(width);
+        if (fitted.earlier.size() < MOST_EARLIER_WIDTHS)
+            fitted.earlier.push_back(fitted.given);
+        fitted.given = width;
+    }
 }
 
 void bxBaseFilterDataView::InsertControl(wxWindow* window)
@@ -165,9 +259,7 @@ void bxBaseFilterDataView::ClearView()
         bxBaseDataViewPropertyGrid::SelectionGuard guard(m_Grid);
         // The rows go first: the control must not read them again once
         // their objects are deleted behind its back.
-        for (bxObjectWithProperties* object : m_Objects)
-            object->RemoveEventHandler(this);
-        m_Objects.clear();
+        StopObserving();
         m_Grid->SettleScroll();
         m_Model->Cleared();
     }
@@ -191,12 +283,26 @@ void bxBaseFilterDataView::Reload()
 
 void bxBaseFilterDataView::Refilter()
 {
-    for (bxObjectWithProperties* object : m_Objects)
-        object->RemoveEventHandler(this);
-    m_Objects.clear();
+    StopObserving();
     m_FilterCombo->GetFilteredList(m_Objects);
     for (bxObjectWithProperties* object : m_Objects)
         object->AddEventHandler(this);
+    if (!m_ObjectPool)
+        return;
+    const std::unordered_set<bxObjectWithProperties*> listed(m_Objects.begin(), m_Objects.end());
+    for (bxObjectWithProperties* object : *m_ObjectPool->GetList())
+        if (!listed.count(object) && !AsDV(object)->GetParentObject() && m_LeftOut.insert(object).second)
+            object->AddEventHandler(this);
+}
+
+void bxBaseFilterDataView::StopObserving()
+{
+    for (bxObjectWithProperties* object : m_Objects)
+        object->RemoveEventHandler(this);
+    m_Objects.clear();
+    for (bxObjectWithProperties* object : m_LeftOut)
+        object->RemoveEventHandler(this);
+    m_LeftOut.clear();
 }
 
 void bxBaseFilterDataView::Resync()
@@ -224,6 +330,7 @@ void bxBaseFilterDataView::Resync()
     // The mirror now holds exactly what is selected; nothing removed is in it.
     m_Grid->AdoptCurrentSelection();
     m_Grid->m_RemovedItems.Clear();
+    FitColumns();
 }
 
 bool bxBaseFilterDataView::IsInFilter(bxObjectWithProperties* object, bxObjectWithPropertiesPool* list)
@@ -263,6 +370,9 @@ void bxBaseFilterDataView::ItemChanged(const wxDataViewItem& item)
     else if (m_Model)
     {
         m_Model->ItemChanged(item);
+        wxDataViewItemArray changed;
+        changed.Add(item);
+        FitColumns(&changed);
     }
     Refresh();
 }
@@ -287,7 +397,10 @@ void bxBaseFilterDataView::FlushPending()
         return;
     DropStaleItems();
     if (!m_PendingItems.IsEmpty())
+    {
         m_Model->ItemsChanged(m_PendingItems);
+        FitColumns(&m_PendingItems);
+    }
     m_PendingItems.Clear();
 }
 
@@ -361,7 +474,12 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         if (added->GetParentObject() || !added->GetChildren().empty())
             Resync();
         else
+        {
             m_Model->ItemAdded(wxDataViewItem(), wxDataViewItem(added));
+            wxDataViewItemArray arrived;
+            arrived.Add(wxDataViewItem(added));
+            FitColumns(&arrived);
+        }
         break;
     }
     case bxPOOL_OBJECT_REMOVED:
@@ -372,6 +490,7 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
             // costs one re-read instead of one per object.
             object->RemoveEventHandler(this);
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+            m_LeftOut.erase(object);
             ForgetItem(wxDataViewItem(object));
             if (m_LeftDuringDelete)
                 m_LeftDuringDelete->insert(object);
@@ -426,6 +545,12 @@ void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
                                        return static_cast<const void*>(object) == sender;
                                    }),
                     m_Objects.end());
+    for (auto it = m_LeftOut.begin(); it != m_LeftOut.end(); ++it)
+        if (static_cast<const void*>(*it) == sender)
+        {
+            m_LeftOut.erase(it);
+            break;
+        }
     ForgetItem(wxDataViewItem(const_cast<void*>(sender)));
     if (m_LeftDuringDelete)
         m_LeftDuringDelete->insert(sender);
@@ -434,7 +559,20 @@ void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
 void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
 {
     bxObjectWithPropertiesDV* object = SenderOf(event);
-    if (!object || !object->GetItem())
+    if (!object)
+        return;
+    if (m_LeftOut.count(object))
+    {
+        // Come to pass the filter (renamed back into it, say): its row
+        // returns with the selection it kept.
+        if (IsInFilter(object))
+        {
+            Refilter();
+            Resync();
+        }
+        return;
+    }
+    if (!object->GetItem())
         return;
     const wxDataViewItem item(object->GetItem());
     if (IsInFilter(object))
@@ -458,6 +596,13 @@ void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
     DropFromView(object);
     if (m_Model)
         m_Model->ItemDeleted(wxDataViewItem(), item);
+    // Still watched, so that it is shown again once it passes the filter.
+    if (m_ObjectPool)
+    {
+        const bxObjectWithPropertiesPool& pooled = *m_ObjectPool->GetList();
+        if (std::find(pooled.begin(), pooled.end(), object) != pooled.end() && m_LeftOut.insert(object).second)
+            object->AddEventHandler(this);
+    }
 }
 
 void bxBaseFilterDataView::DropFromView(bxObjectWithPropertiesDV* object)
@@ -472,15 +617,16 @@ void bxBaseFilterDataView::DropFromView(bxObjectWithPropertiesDV* object)
 
 void bxBaseFilterDataView::OnObjectSelected(wxCommandEvent& event)
 {
+    // A left-out object has no row, whatever item it last had.
     bxObjectWithPropertiesDV* object = SenderOf(event);
-    if (object && object->GetItem())
+    if (object && object->GetItem() && !m_LeftOut.count(object))
         m_Grid->SetItemSelected(wxDataViewItem(object->GetItem()), true);
 }
 
 void bxBaseFilterDataView::OnObjectDeselected(wxCommandEvent& event)
 {
     bxObjectWithPropertiesDV* object = SenderOf(event);
-    if (object && object->GetItem())
+    if (object && object->GetItem() && !m_LeftOut.count(object))
         m_Grid->SetItemSelected(wxDataViewItem(object->GetItem()), false);
 }
 

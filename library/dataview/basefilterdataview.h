@@ -3,7 +3,9 @@
 
 #include "library/object/objectwithreference.h"
 
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include <wx/dataview.h>
 #include <wx/panel.h>
@@ -14,6 +16,7 @@ class bxFilterComboCtrl;
 class bxObjectWithPropertiesDV;
 class bxObjectWithPropertiesDVModel;
 class bxPool;
+class bxTextWidthSum;
 class wxImageList;
 class wxMenu;
 
@@ -26,13 +29,15 @@ public:
     enum
     {
         ID_ADD = 6000,
-        ID_REMOVE = 6001,
         ID_MENU_6002 = 6002,
         ID_FILTER = 6003,
         ID_GRID = 6004,
         ID_TIMER = 6006,
-        ID_COUNT = 6007,
-        ID_PRINT = 6008,
+        // The context menu's own items: their update events rise to the
+        // main window, whose menu ids are no business of theirs.
+        ID_REMOVE = 6101,
+        ID_COUNT = 6107,
+        ID_PRINT = 6108,
         MENU_BASE_ID = 5999,
     };
 
@@ -62,6 +67,11 @@ public:
 
     void SetTemplateObject(bxObjectWithPropertiesDV* templateObject, wxImageList* imageList = nullptr);
     void BuildColumns();
+    // Fits each column to the texts of its rows, in the rows' font: after a
+    // re-read all rows count (a column may narrow); otherwise only the given
+    // rows, and a column only widens. A column the operator sized keeps
+    // its width.
+    void FitColumns(const wxDataViewItemArray* rows = nullptr);
     void InsertControl(wxWindow* window);
     void ClearView();
     void DeselectAllObjects();
@@ -84,7 +94,12 @@ public:
     const wxArrayString& GetColumnLabels() const { return m_ColumnLabels; }
     const wxArrayString& GetColumnNames() const { return m_ColumnNames; }
     const wxDataViewItemArray& GetPendingItems() const { return m_PendingItems; }
+    // How many texts fitting the columns has measured so far.
+    int GetMeasuredTexts() const;
     bool IsRefreshPending() const { return m_RefreshPending; }
+    // Whether the object is one of the pool's the filter leaves out (it has
+    // no row, whatever item it last had).
+    bool IsLeftOut(bxObjectWithProperties* object) const { return m_LeftOut.count(object) > 0; }
     void SetHoldUpdates(bool hold) { m_HoldUpdates = hold; }
 
 protected:
@@ -106,11 +121,17 @@ protected:
     // the list, the held row updates and the mirrored selection; the caller
     // tells the model.
     void DropFromView(bxObjectWithPropertiesDV* object);
+    // Stops observing every object, listed or left out.
+    void StopObserving();
 
     bxBaseDataViewPropertyGrid* m_Grid = nullptr;
     bxFilterComboCtrl* m_FilterCombo = nullptr;
     bxPool* m_ObjectPool;
     bxObjectWithPropertiesPool m_Objects;
+    // The pool's top-level objects the filter leaves out. They are observed
+    // all the same: a change of their own (a device renaming itself) can
+    // bring them into the filter, and nothing else would tell the view.
+    std::unordered_set<bxObjectWithProperties*> m_LeftOut;
     bxObjectWithPropertiesDVModel* m_Model = nullptr;
     wxColour m_BackgroundColour;
     wxArrayString m_ColumnLabels;
@@ -124,6 +145,18 @@ protected:
     // While the view deletes objects: those that left the pool meanwhile
     // (taken or deleted by another observer), which it must not delete.
     std::unordered_set<const void*>* m_LeftDuringDelete = nullptr;
+
+    struct FittedColumn
+    {
+        int base = 0;  // the least width: the heading's
+        int given = 0; // what the view set last
+        // Widths the view gave before, which the toolkit may still show
+        // until it lays the view out; any other width is the operator's.
+        std::vector<int> earlier;
+        bool byOperator = false;
+    };
+    std::vector<FittedColumn> m_Fitted;
+    std::unique_ptr<bxTextWidthSum> m_TextWidths;
 
     wxDECLARE_EVENT_TABLE();
 };

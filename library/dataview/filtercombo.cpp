@@ -218,6 +218,13 @@ void bxFilterComboCtrl::GetFilteredList(bxObjectWithPropertiesPool& list)
     }
 }
 
+bool bxFilterComboCtrl::TakeSelectAllRequest()
+{
+    const bool requested = m_SelectAllPending;
+    m_SelectAllPending = false;
+    return requested;
+}
+
 bool bxFilterComboCtrl::SetBackgroundColour(const wxColour& colour)
 {
     const bool changed = wxPanel::SetBackgroundColour(colour);

@@ -66,6 +66,10 @@ public:
     // Alt+Enter every object of the result is selected, once.
     bxObjectWithPropertiesPool* GetFiltered();
     void GetFilteredList(bxObjectWithPropertiesPool& list);
+    // Whether Alt+Enter asked for every object of the next result to be
+    // selected; the request is taken, so GetFiltered selects nothing. For a
+    // list that selects the objects once their rows exist.
+    bool TakeSelectAllRequest();
     // The filter text that GetFiltered applies.
     wxString GetFilterText() const;
 

@@ -36,6 +36,8 @@ public:
     virtual unsigned int GetAllItems(wxDataViewItemArray& items) const;
     virtual int GetNoneIndex() const { return -1; }
     virtual void SetColumnMap(const wxArrayInt& map);
+    // The object's column a column of the control shows.
+    int MapColumn(unsigned int column) const;
 
     static bxObjectWithPropertiesDV* ObjectOf(const wxDataViewItem& item)
     {
@@ -53,7 +55,6 @@ protected:
     ~bxObjectWithPropertiesDVModel() override = default;
 
 private:
-    int MapColumn(unsigned int column) const;
     wxString SortName(unsigned int column) const;
 };
 

@@ -3,6 +3,7 @@
 #include "library/propertygridbaseclasses/gtkstylesheet.h"
 
 #include <wx/propgrid/propgrid.h>
+#include <wx/spinbutt.h>
 
 namespace
 {
@@ -24,6 +25,20 @@ void FitArrowsToRow(wxWindow* arrows)
                                             "margin-top: 0; margin-bottom: 0; border-top-width: 0; "
                                             "border-bottom-width: 0; transition: none; }");
 }
+
+// The width the arrows take beside the text, measured once.
+int ArrowsWidth(wxPropertyGrid* grid)
+{
+    static int width = -1;
+    if (width < 0)
+    {
+        auto* arrows = new wxSpinButton(grid->GetPanel(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        FitArrowsToRow(arrows);
+        width = arrows->GetBestSize().GetWidth();
+        arrows->Destroy();
+    }
+    return width;
+}
 } // namespace
 
 wxString bxNumberEditor::GetName() const
@@ -34,6 +49,11 @@ wxString bxNumberEditor::GetName() const
 wxPGWindowList bxNumberEditor::CreateControls(wxPropertyGrid* grid, wxPGProperty* row, const wxPoint& pos,
                                               const wxSize& size) const
 {
+    // A cell too narrow for the arrows beside the least text gets the text
+    // alone: made with the arrows, the text would be asked for a width
+    // below nothing, which the toolkit refuses with a warning.
+    if (size.GetWidth() - ArrowsWidth(grid) - 1 < LEAST_TEXT_CHARACTERS * grid->GetCharWidth())
+        return wxPGTextCtrlEditor::CreateControls(grid, row, pos, size);
     wxPGWindowList controls = wxPGSpinCtrlEditor::CreateControls(grid, row, pos, size);
     wxWindow* text = controls.GetPrimary();
     wxWindow* arrows = controls.GetSecondary();

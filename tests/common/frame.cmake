@@ -38,3 +38,9 @@ bx_add_font_scale_run(windowmanager_test 1.35)
 bx_add_test(settingsfile_nomemory_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_settingsfile_nomemory.cpp
   LIBS oxcommon)
+# The cursor the display shows while a file is read or exported; the
+# pointer is moved over the window, so nothing else may run on the display.
+bx_add_test(busycursor_test LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_busycursor_gui.cpp
+  LIBS oxcommon X11 Xfixes)
+set_tests_properties(busycursor_test PROPERTIES RUN_SERIAL TRUE)

@@ -32,6 +32,7 @@
 #include "common/orvaneobjects/orvanebinary.h"
 #include "library/acn/acncomponentinfo.h"
 #include "common/orvaneobjects/orvanedevice.h"
+#include "common/orvaneobjects/orvaneintercom.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "common/userlist.h"
@@ -140,10 +141,32 @@ double ProcessCpuSeconds()
 class DeviceProcess
 {
 public:
+    // Plain embedded members with seeded loss each way on their sockets,
+    // reporting how their sessions went.
+    struct Lossy
+    {
+        double loss = 0;
+        unsigned seed = 1;
+    };
+    // What a device reported last about its sessions.
+    struct Sessions
+    {
+        int leavingSent = 0;
+        int sessionsStarted = 0;
+        unsigned longestNakWaitMs = 0;
+        int nakWaitsOverRepeat = 0;
+        int leaderWrappers = 0;
+        int gaveUp = 0;
+        int mostWrappersInATick = 0;
+        int sessionsEndedByLeader = 0;
+    };
+
     // replyDelayMs: each device answers a search that long after it.
-    bool Start(int count, unsigned maxSeconds, unsigned replyDelayMs = 0)
+    bool Start(int count, unsigned maxSeconds, const Lossy* lossy = nullptr, unsigned replyDelayMs = 0)
     {
         m_ReplyDelayMs = replyDelayMs;
+        m_Sessions.assign(static_cast<std::size_t>(count), Sessions{});
+        m_AcceptedBy.assign(static_cast<std::size_t>(count), 0);
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0)
             return false;
@@ -155,7 +178,7 @@ public:
         {
             close(toChild[1]);
             close(fromChild[0]);
-            _exit(RunChild(count, maxSeconds, toChild[0], fromChild[1], m_ReplyDelayMs));
+            _exit(RunChild(count, maxSeconds, toChild[0], fromChild[1], lossy, m_ReplyDelayMs));
         }
         close(toChild[0]);
         close(fromChild[1]);
@@ -176,17 +199,33 @@ public:
         {
             std::istringstream line(m_Pending.substr(0, end));
             m_Pending.erase(0, end + 1);
+            if (line.peek() == 'S')
+            {
+                char tag = 0;
+                int device = -1;
+                Sessions got;
+                if (line >> tag >> device >> got.leavingSent >> got.sessionsStarted >> got.longestNakWaitMs >>
+                        got.nakWaitsOverRepeat >> got.leaderWrappers >> got.gaveUp >> got.mostWrappersInATick >>
+                        got.sessionsEndedByLeader &&
+                    device >= 0 && static_cast<std::size_t>(device) < m_Sessions.size())
+                    m_Sessions[static_cast<std::size_t>(device)] = got;
+                continue;
+            }
             int device = 0;
             std::size_t bytes = 0;
             if (line >> device >> bytes)
             {
                 ++m_Accepted;
                 m_ImageBytes = bytes;
+                if (device >= 0 && static_cast<std::size_t>(device) < m_AcceptedBy.size())
+                    ++m_AcceptedBy[static_cast<std::size_t>(device)];
             }
         }
         return m_Accepted;
     }
     std::size_t ImageBytes() const { return m_ImageBytes; }
+    const std::vector<Sessions>& GetSessions() const { return m_Sessions; }
+    const std::vector<int>& AcceptedBy() const { return m_AcceptedBy; }
     void Stop()
     {
         if (m_Pid <= 0)
@@ -200,9 +239,12 @@ public:
     ~DeviceProcess() { Stop(); }
 
 private:
-    static int RunChild(int count, unsigned maxSeconds, int control, int reports, unsigned replyDelayMs)
+    static int RunChild(int count, unsigned maxSeconds, int control, int reports, const Lossy* lossy,
+                        unsigned replyDelayMs)
     {
         TestDeviceRunner runner;
+        if (lossy)
+            runner.SetTickMs(10);
         for (int i = 0; i < count; ++i)
         {
             TestDevice::DeviceConfig config;
@@ -215,23 +257,54 @@ private:
             config.sdt.expirySeconds = 10;
             config.firstText = "Belt Pack " + std::to_string(i + 1);
             config.searchReplyDelayMs = replyDelayMs;
-            runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
-                return std::make_unique<IntercomTestDevice>(c, std::move(send));
-            });
+            config.sdt.plainMember = lossy != nullptr;
+            TestDevice& added =
+                runner.Add(config, [](const TestDevice::DeviceConfig& c, TestDevice::SendFunction send) {
+                    return std::make_unique<IntercomTestDevice>(c, std::move(send));
+                });
+            if (lossy)
+                added.SetDrops(lossy->loss, lossy->seed * 1000u + static_cast<unsigned>(i));
         }
         if (!runner.Open())
             return 1;
         runner.Start(maxSeconds);
         std::vector<int> reported(static_cast<std::size_t>(count), 0);
         const auto started = Clock::now();
+        auto reportedAt = Clock::now();
+        std::vector<int> givenUp(static_cast<std::size_t>(count), 0);
         while (Seconds(started) < maxSeconds)
         {
             pollfd fd{control, POLLIN, 0};
             if (poll(&fd, 1, 2) != 0)
                 break; // closed by the parent
+            const bool report = lossy && Seconds(reportedAt) >= 0.2;
+            if (report)
+                reportedAt = Clock::now();
             for (int i = 0; i < count; ++i)
                 runner.With(static_cast<std::size_t>(i), [&](TestDevice& d) {
                     auto& device = static_cast<IntercomTestDevice&>(d);
+                    if (lossy && d.gaveUp > givenUp[static_cast<std::size_t>(i)])
+                    {
+                        givenUp[static_cast<std::size_t>(i)] = d.gaveUp;
+                        std::printf("Device %d gave up a session %.1f s after start: missing %u of up to %u, the gap "
+                                    "open %u ms, %d wrappers seen meanwhile, %d NAKs in all\n",
+                                    i + 1, Seconds(started), d.gaveUpMissing, d.gaveUpNewest, d.gaveUpGapMs,
+                                    d.gaveUpWrappersSeen, d.naksSent);
+                        std::fflush(stdout);
+                    }
+                    if (report)
+                    {
+                        const std::string line = "S " + std::to_string(i) + " " + std::to_string(d.leavingSent) +
+                                                 " " + std::to_string(d.sessionsStarted) + " " +
+                                                 std::to_string(d.longestNakWaitMs) + " " +
+                                                 std::to_string(d.nakWaitsOverRepeat) + " " +
+                                                 std::to_string(d.leaderWrappers) + " " +
+                                                 std::to_string(d.gaveUp) + " " +
+                                                 std::to_string(d.mostWrappersInATick) + " " +
+                                                 std::to_string(d.sessionsEndedByLeader) + "\n";
+                        if (write(reports, line.data(), line.size()) < 0)
+                            return;
+                    }
                     while (reported[static_cast<std::size_t>(i)] < device.uploadsAccepted)
                     {
                         ++reported[static_cast<std::size_t>(i)];
@@ -251,6 +324,8 @@ private:
     int m_Control = -1;
     int m_Reports = -1;
     std::string m_Pending;
+    std::vector<Sessions> m_Sessions;
+    std::vector<int> m_AcceptedBy;
     int m_Accepted = 0;
     std::size_t m_ImageBytes = 0;
 };
@@ -401,6 +476,161 @@ private:
     Clock::time_point m_MaxGapEnd;
     double m_MaxGap = 0;
 };
+
+// Sessions on a lossy network, the whole program against 20 plain embedded
+// members started with it, each dropping a share of what it sends and
+// receives (OX_LOSS percent, 5 unless set; OX_SEED picks the drops): 60 s
+// idle, then the 3000-user send to all. One run a process:
+//   OX_LOSS=5 OX_SEED=1 xvfb-run -a -s "-screen 0 1280x800x24" tests/support/run_in_netns.sh
+//       build/rel/tests/common/frame_measure --gtest_filter='Measure.LossyIdleAndSend'
+// It prints the sessions the devices lost (LEAVING sent, sessions begun
+// again) before and during the send, the devices that took the whole image,
+// the last one's time against the pacing bound (one 512-byte chunk a tick),
+// the longest wait of a device from its NAK to the repair, the wrappers a
+// device saw per second while the devices connected and at idle, and the
+// largest gap between two GUI timer events.
+TEST_F(Measure, LossyIdleAndSend)
+{
+    constexpr int DEVICES = 20;
+    constexpr int USERS = 3000;
+    constexpr double IDLE_S = 60;
+    const char* lossText = std::getenv("OX_LOSS");
+    const char* seedText = std::getenv("OX_SEED");
+    DeviceProcess::Lossy lossy;
+    lossy.loss = (lossText ? std::atof(lossText) : 5.0) / 100.0;
+    lossy.seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 1u;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Loss %.0f %% each way, seed %u; machine load before: %s\n", 100 * lossy.loss, lossy.seed,
+                LoadAverage().c_str());
+
+    Start();
+    m_Frame->Show();
+    for (unsigned g = 1; g <= 32; ++g)
+        oxtest::AddGroup(g, wxString::Format("Group %u", g));
+    // Every user talking to 23 groups: an image of about 450 chunks.
+    for (unsigned u = 1; u <= USERS; ++u)
+    {
+        oxOrvaneUser* added = oxtest::AddUser(u, wxString::Format("User %u", u));
+        for (int c = 0; c < 23; ++c)
+            added->FindChannel(c)->m_ID = int((u + 5 * unsigned(c)) % 32) + 1;
+    }
+    m_Frame->NewTimeStamp();
+    ASSERT_TRUE(m_Frame->SaveFile(m_Home + "/shows/Measure.ovx"));
+    const std::size_t chunks = (ImageBytes() + 511) / 512;
+    const double bound = 0.1 * double(chunks);
+
+    DeviceProcess devices;
+    ASSERT_TRUE(devices.Start(DEVICES, 600, &lossy));
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    TickProbe probe;
+    probe.Start();
+    const auto started = Clock::now();
+    ASSERT_TRUE(m_Frame->OpenConnection());
+    m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
+    wxStatusBar* status = m_Frame->GetStatusBar();
+
+    auto sum = [&](auto field) {
+        long total = 0;
+        for (const auto& d : devices.GetSessions())
+            total += field(d);
+        return total;
+    };
+    auto leavings = [](const DeviceProcess::Sessions& d) { return long(d.leavingSent); };
+    auto rejoins = [](const DeviceProcess::Sessions& d) { return long(std::max(d.sessionsStarted - 1, 0)); };
+    // A session that had come up and ended: the device left it with
+    // LEAVING, or the program ended it (and began another). A join tried
+    // again before its session came up is no session lost.
+    auto lost = [](const DeviceProcess::Sessions& d) { return long(d.leavingSent + d.sessionsEndedByLeader); };
+    auto wrappersSeen = [&] { return devices.GetSessions().empty() ? 0 : devices.GetSessions()[0].leaderWrappers; };
+    // The pipe is read all along, so the devices never wait on it.
+    int wrappersAt10 = -1, wrappersAt30 = -1;
+    double allConnectedAt = -1;
+    const wxString all = wxString::Format("%d Devices Connected", DEVICES);
+    while (Seconds(started) < IDLE_S)
+    {
+        RunEventLoop(100);
+        devices.Accepted();
+        if (allConnectedAt < 0 && status->GetStatusText(1) == all)
+            allConnectedAt = Seconds(started);
+        if (wrappersAt10 < 0 && Seconds(started) >= 10)
+            wrappersAt10 = wrappersSeen();
+        if (wrappersAt30 < 0 && Seconds(started) >= 30)
+            wrappersAt30 = wrappersSeen();
+    }
+    const int wrappersAt60 = wrappersSeen();
+    const double idleWall = Seconds(started);
+    const long leavingBefore = sum(leavings), rejoinsBefore = sum(rejoins), lostBefore = sum(lost);
+    const wxString connectedAtSend = status->GetStatusText(1);
+
+    oxSendQuestion previous = oxSetSendQuestion([](wxWindow*, const std::vector<oxSendButton>&) { return 1; });
+    m_Prompt.shown.clear();
+    const auto sending = Clock::now();
+    Command(oxOrvaneControlFrame::ID_SEND_RELOAD);
+    oxIntercomComponent* broadcast = m_Frame->GetConnection()->GetBroadcast();
+    std::vector<double> tookAt(DEVICES, -1);
+    double lastAccept = 0;
+    while (Seconds(sending) < 2 * bound + 30)
+    {
+        RunEventLoop(100);
+        devices.Accepted();
+        for (int i = 0; i < DEVICES; ++i)
+            if (tookAt[std::size_t(i)] < 0 && devices.AcceptedBy()[std::size_t(i)] > 0)
+                tookAt[std::size_t(i)] = lastAccept = Seconds(sending);
+        if (std::count_if(tookAt.begin(), tookAt.end(), [](double t) { return t >= 0; }) == DEVICES)
+            break;
+        // The send has ended with devices missed.
+        if (!broadcast || broadcast->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE)
+            break;
+    }
+    RunEventLoop(1000);
+    devices.Accepted();
+    const double stall = probe.Stop();
+    oxSetSendQuestion(previous);
+
+    const int whole = int(std::count_if(tookAt.begin(), tookAt.end(), [](double t) { return t >= 0; }));
+    const double last = *std::max_element(tookAt.begin(), tookAt.end());
+    unsigned longestWait = 0;
+    int waitsOver = 0, mostInATick = 0;
+    for (const auto& d : devices.GetSessions())
+    {
+        longestWait = std::max(longestWait, d.longestNakWaitMs);
+        waitsOver += d.nakWaitsOverRepeat;
+        mostInATick = std::max(mostInATick, d.mostWrappersInATick);
+    }
+    std::string missed;
+    for (int i = 0; i < DEVICES; ++i)
+        if (tookAt[std::size_t(i)] < 0)
+            missed += " \"Belt Pack " + std::to_string(i + 1) + "\"";
+    std::string told;
+    for (const auto& shown : m_Prompt.shown)
+        told += " [" + shown.message.ToStdString() + "]";
+    std::printf("All connected %.1f s after start; at the send: %s\n", allConnectedAt,
+                connectedAtSend.ToStdString().c_str());
+    std::printf("Sessions lost before the send: %ld (%ld LEAVING; %ld sessions begun again); during the send: %ld "
+                "(%ld LEAVING; %ld begun again)\n",
+                lostBefore, leavingBefore, rejoinsBefore, sum(lost) - lostBefore, sum(leavings) - leavingBefore,
+                sum(rejoins) - rejoinsBefore);
+    std::printf("Image: %zu chunks\n", chunks);
+    std::printf("Whole image: %d of %d; last %.1f s against a bound of %.1f s (%.2fx); missed:%s\n", whole, DEVICES,
+                last, bound, last / bound, missed.empty() ? " none" : missed.c_str());
+    std::printf("Longest wait from a NAK to its repair: %u ms (%d waits of 200 ms or more)\n", longestWait,
+                waitsOver);
+    std::printf("Wrappers a device saw per second: %.1f over the first 10 s, %.1f at idle (30-%.0f s); the most "
+                "any device saw in 10 ms: %d\n",
+                wrappersAt10 / 10.0, double(wrappersAt60 - wrappersAt30) / (idleWall - 30), idleWall, mostInATick);
+    std::printf("Largest gap between GUI timer events: %.0f ms, ending %.1f s after start (the send began at %.1f s)\n",
+                1000 * stall, std::chrono::duration<double>(probe.MaxGapEnd() - started).count(),
+                std::chrono::duration<double>(sending - started).count());
+    std::printf("Told:%s\n", told.empty() ? " nothing" : told.c_str());
+    std::printf("RESULT loss=%.0f seed=%u lostBefore=%ld lostDuring=%ld whole=%d last=%.2fx nakWait=%u stall=%.0f\n",
+                100 * lossy.loss, lossy.seed, lostBefore, sum(lost) - lostBefore, whole, last / bound, longestWait,
+                1000 * stall);
+    std::printf("Machine load after: %s\n", LoadAverage().c_str());
+
+    EXPECT_TRUE(CloseAnswering(wxNO));
+    devices.Stop();
+    wxSocketBase::Shutdown();
+}
 
 // What stalls the 100 ms tick, with 3000 users and 20 devices connected:
 // the largest gap between two timer events while the configuration goes to
@@ -799,7 +1029,7 @@ TEST_F(Measure, RunningShow)
     DeviceProcess devices;
     if (when == "before")
     {
-        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), nullptr, static_cast<unsigned>(replyDelay)));
         RunEventLoop(1000);
     }
     flood.Start();
@@ -811,7 +1041,7 @@ TEST_F(Measure, RunningShow)
     probe.Start();
     if (when == "with")
     {
-        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), nullptr, static_cast<unsigned>(replyDelay)));
     }
     m_Frame->SetNetworkInterface(bxtest::Ip(127, 0, 0, 1));
     auto devicesStarted = started;
@@ -820,7 +1050,7 @@ TEST_F(Measure, RunningShow)
         while (g_DevicePool->GetCount() == 0 && Seconds(started) < 20)
             RunEventLoop(50);
         RunEventLoop(500);
-        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), static_cast<unsigned>(replyDelay)));
+        ASSERT_TRUE(devices.Start(2, static_cast<unsigned>(seconds + 30), nullptr, static_cast<unsigned>(replyDelay)));
         devicesStarted = Clock::now();
     }
     wxStatusBar* status = m_Frame->GetStatusBar();

@@ -12,6 +12,7 @@
 #include "library/propertygridbaseclasses/stringproperty.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 #include "tests/support/eventrecorder.h"
+#include "tests/support/shownrows.h"
 #include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,6 @@
 #include <functional>
 #include <memory>
 
-#if defined(__WXGTK3__)
-#include <dlfcn.h>
-#endif
 #include <tuple>
 #include <vector>
 
@@ -431,54 +429,18 @@ TEST_F(DeviceViewTest, ResendToCurrentDevicesReachesDevicesTheFilterHides)
     EXPECT_EQ(link.linked, (std::vector<bxObjectWithProperties*>{a, b}));
 }
 
-// The top-level rows the toolkit's tree view holds, read from its own
-// model (the toolkit keeps each row's item in its iterator), not from the
-// view's list. Looked up at run time from the toolkit already loaded.
-std::vector<void*> ShownRows(bxBaseDataViewPropertyGrid* grid)
-{
-    std::vector<void*> rows;
-#if defined(__WXGTK3__)
-    struct Iter
-    {
-        int stamp;
-        void* userData;
-        void* userData2;
-        void* userData3;
-    };
-    using GetModel = void* (*)(void*);
-    using CountChildren = int (*)(void*, Iter*);
-    using NthChild = int (*)(void*, Iter*, Iter*, int);
-    auto getModel = reinterpret_cast<GetModel>(dlsym(RTLD_DEFAULT, "gtk_tree_view_get_model"));
-    auto count = reinterpret_cast<CountChildren>(dlsym(RTLD_DEFAULT, "gtk_tree_model_iter_n_children"));
-    auto nth = reinterpret_cast<NthChild>(dlsym(RTLD_DEFAULT, "gtk_tree_model_iter_nth_child"));
-    void* model = getModel && grid->GtkGetTreeView() ? getModel(grid->GtkGetTreeView()) : nullptr;
-    if (!model || !count || !nth)
-        return rows;
-    const int shown = count(model, nullptr);
-    for (int row = 0; row < shown; ++row)
-    {
-        Iter iter{};
-        if (nth(model, &iter, nullptr, row))
-            rows.push_back(iter.userData);
-    }
-#else
-    (void)grid;
-#endif
-    return rows;
-}
-
 // A device that leaves the filter while shown (renamed, here) loses its row
 // at once: a row the view no longer watched kept the old name and picture
-// for good. One that comes to pass the filter again while nobody watched it
-// gets its row back with the next change of the pool, and every row shown
-// is one the view keeps current.
+// for good. One that comes to pass the filter again gets its row back at
+// once, without waiting for another device to come, and every row shown is
+// one the view keeps current.
 TEST_F(DeviceViewTest, ARowGoesWhenItsDeviceLeavesTheFilterAndComesBackWithIt)
 {
     SimDevice* dev1 = AddDevice("Dev1");
     AddDevice("Other");
     view->GetFilterCombo()->AutoComplete("Dev1");
     view->Reload();
-    ASSERT_EQ(ShownRows(grid), (std::vector<void*>{dev1}));
+    ASSERT_EQ(bxtest::ShownRows(grid), (std::vector<void*>{dev1}));
     UserSelects({dev1});
     ASSERT_TRUE(dev1->IsSelected());
 
@@ -503,14 +465,14 @@ TEST_F(DeviceViewTest, ARowGoesWhenItsDeviceLeavesTheFilterAndComesBackWithIt)
              view->RefreshAll();
          },
          {}},
-        {"back, renamed into the filter, and another device comes",
+        {"back, renamed into the filter",
          [&] {
              dev1->m_Status = 1;
              dev1->m_Name.SetValue("Dev1");
              dev1->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
-             dev10 = AddDevice("Dev10");
          },
-         {dev1, nullptr}},
+         {dev1}},
+        {"another device comes", [&] { dev10 = AddDevice("Dev10"); }, {dev1, nullptr}},
     };
     for (const Case& c : cases)
     {
@@ -521,7 +483,7 @@ TEST_F(DeviceViewTest, ARowGoesWhenItsDeviceLeavesTheFilterAndComesBackWithIt)
         std::vector<void*> expected;
         for (SimDevice* d : c.shown)
             expected.push_back(d ? d : dev10);
-        std::vector<void*> shown = ShownRows(grid);
+        std::vector<void*> shown = bxtest::ShownRows(grid);
         std::sort(shown.begin(), shown.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(shown, expected);
@@ -540,6 +502,69 @@ TEST_F(DeviceViewTest, ARowGoesWhenItsDeviceLeavesTheFilterAndComesBackWithIt)
     // its row shows it again.
     EXPECT_TRUE(dev1->IsSelected());
     EXPECT_TRUE(grid->IsSelected(wxDataViewItem(dev1)));
+}
+
+// The name column fits the names in the rows' font: none is cut (at a
+// width made for the heading every "Operator 00nn" read "Operator"), a
+// device renaming itself longer widens it, a very long name is cut at a
+// bounded width, and thousands of rows are fitted by measuring characters,
+// not every row's text.
+TEST_F(DeviceViewTest, TheNameColumnFitsTheNamesInTheRowsFont)
+{
+    frame->Show();
+    view->SetSize(frame->GetClientSize());
+    view->Layout();
+    const int name = view->GetColumnLabels().Index("Name");
+    ASSERT_NE(name, wxNOT_FOUND);
+    wxDataViewColumn* column = grid->GetColumn(static_cast<unsigned>(name));
+    // The text and the cell's padding in the font the rows are drawn in.
+    auto needs = [this](const wxString& text) { return grid->GetMainWindow()->GetTextExtent(text).GetWidth() + 8; };
+    // The toolkit tells a column's width once it has laid the view out.
+    auto shownWidth = [column] {
+        for (int turn = 0; turn < 20; ++turn)
+        {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        return column->GetWidth();
+    };
+    SimDevice* first = AddDevice("Operator 0001");
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        wxString widest;
+    } cases[] = {
+        {"a device joins", [] {}, "Operator 0001"},
+        {"a longer name joins", [this] { AddDevice("Operator 0002 Stage Left Belt Pack"); },
+         "Operator 0002 Stage Left Belt Pack"},
+        {"a device renames itself longer",
+         [first] {
+             first->m_Name.SetValue("Operator 0001 Stage Right Wireless Belt Pack");
+             first->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+         },
+         "Operator 0001 Stage Right Wireless Belt Pack"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        wxTheApp->ProcessPendingEvents();
+        view->FlushPending();
+        EXPECT_GE(shownWidth(), needs(c.widest));
+    }
+    const wxString endless(300, 'W');
+    AddDevice(endless);
+    EXPECT_LT(shownWidth(), needs(endless) / 2);
+
+    g_DevicePool->Clear(true, true);
+    g_DevicePool->BeginUpdate();
+    for (int n = 1; n <= 3000; ++n)
+        g_DevicePool->Add(new SimDevice(wxString::Format("Operator %04d", n)), true);
+    g_DevicePool->EndUpdate();
+    ASSERT_EQ(view->GetObjects().size(), 3000u);
+    EXPECT_GE(shownWidth(), needs("Operator 3000"));
+    EXPECT_LT(view->GetMeasuredTexts(), 200);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "common/mainframe.h"
 #include "common/orvaneobjects/orvaneglobals.h"
 #include "common/orvaneobjects/orvaneuser.h"
+#include "library/dataview/filtercombo.h"
 #include "library/dataview/objectwithpropertiesdvmodel.h"
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/categoryproperty.h"
@@ -321,6 +322,7 @@ TEST_F(FrameDevices, ConfigurationSettingsOpensModallyAndDeselectsDevices)
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/devicetesting.h"
+#include "tests/support/shownrows.h"
 
 #include <wx/propgrid/propgrid.h>
 
@@ -574,6 +576,44 @@ TEST_F(FrameLink, LocatedDevicesJoinOnceAndSessionsSetTheCount)
     // next periodic check.
     m_Frame->RefreshDeviceState();
     EXPECT_TRUE(m_Frame->IsAnyDeviceOutOfDate());
+}
+
+// A device that renames itself (its name comes as a reply to the link's
+// read) out of the Devices filter loses its row at once, and has it back as
+// soon as it renames itself into the filter again, every time, with no
+// other device joining meanwhile.
+TEST_F(FrameLink, ADeviceRenamedBackIntoTheDevicesFilterIsShownAgain)
+{
+    StartLinked();
+    Locate(CID_ONE, oxDEVICE_CLASS_UUID, 0x7F000002);
+    Locate(CID_TWO, oxDEVICE_CLASS_UUID, 0x7F000003);
+    ASSERT_EQ(g_DevicePool->GetCount(), 2u);
+    oxOrvaneDevice* renamed = Device(0);
+    oxOrvaneDevice* other = Device(1);
+    Session(renamed, bxAcnEvent::SESSION_CONNECTED);
+    Session(other, bxAcnEvent::SESSION_CONNECTED);
+    Reply(renamed, DMP_ADDR_DEVICE_NAME, bxtest::Text("Dev1"));
+    Reply(other, DMP_ADDR_DEVICE_NAME, bxtest::Text("Other"));
+    oxDeviceDataView* view = m_Frame->GetDeviceView();
+    view->GetFilterCombo()->AutoComplete("Dev1");
+    view->Reload();
+    ASSERT_EQ(bxtest::ShownRows(view->GetGrid()), (std::vector<void*>{renamed}));
+
+    const struct
+    {
+        const char* name;
+        bool shown;
+    } steps[] = {{"Zed", false}, {"Dev1", true}, {"Zed", false}, {"Dev1", true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        Reply(renamed, DMP_ADDR_DEVICE_NAME, bxtest::Text(step.name));
+        wxTheApp->ProcessPendingEvents();
+        view->FlushPending();
+        EXPECT_EQ(bxtest::ShownRows(view->GetGrid()),
+                  step.shown ? std::vector<void*>{renamed} : std::vector<void*>{});
+        EXPECT_EQ(g_DevicePool->GetCount(), 2u);
+    }
 }
 
 TEST_F(FrameLink, SendGoesToAllOrToTheSelectedDevice)

@@ -1,6 +1,8 @@
 // The main frame: start-up with and without a last file, menus, tool bar
 // and panes, the file commands with their questions, and the close.
 #include "common/configstore.h"
+#include "common/deviceview.h"
+#include "common/grouplist.h"
 #include "common/mainframe.h"
 #include "common/networkadapters.h"
 #include "common/orvaneobjects/orvaneglobals.h"
@@ -31,6 +33,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -906,6 +909,58 @@ TEST_F(MainFrame, TheBusyCursorShowsWhileAFileIsWritten)
     EXPECT_GT(turnsBusy, 0) << "the writers gave no turn to look at";
     EXPECT_EQ(turnsIdle, 0);
     EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(CloseAnswering(wxNO));
+}
+} // namespace
+
+namespace
+{
+// The panes' context menus are updated through the window that shows them,
+// so their items' update events rise to the main window: none of them may
+// be taken for one of its own commands (the device list's count line came
+// out enabled as "Add Group", its Print followed "Send To Devices").
+TEST_F(MainFrame, ThePanesContextMenusKeepTheStatesTheirPanesGiveThem)
+{
+    Start();
+    AddUser(1, "Director");
+    oxDeviceDataView* devices = m_Frame->GetDeviceView();
+    const struct
+    {
+        const char* what;
+        wxWindow* shownBy;
+        std::function<wxMenu*()> build;
+    } panes[] = {
+        {"device list", devices, [devices] { return devices->BuildContextMenu(); }},
+        {"user list", m_Frame->GetUserList(), [this] { return m_Frame->GetUserList()->CreateContextMenu(); }},
+        {"group list", m_Frame->GetGroupList(), [this] { return m_Frame->GetGroupList()->CreateContextMenu(); }},
+    };
+    for (const auto& pane : panes)
+    {
+        SCOPED_TRACE(pane.what);
+        std::unique_ptr<wxMenu> menu(pane.build());
+        ASSERT_TRUE(menu);
+        std::vector<bool> given;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            given.push_back(item->IsEnabled());
+        // As the toolkit does before the menu shows.
+        menu->UpdateUI(pane.shownBy);
+        size_t i = 0;
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            EXPECT_EQ(given[i++], item->IsEnabled()) << item->GetItemLabelText();
+            if (item->IsSeparator())
+                continue;
+            wxUpdateUIEvent update(item->GetId());
+            update.SetEventObject(m_Frame);
+            EXPECT_FALSE(m_Frame->ProcessWindowEvent(update)) << item->GetItemLabelText();
+        }
+    }
+    // The count line is a line of text, not a command.
+    std::unique_ptr<wxMenu> menu(devices->BuildContextMenu());
+    menu->UpdateUI(devices);
+    wxMenuItem* count = menu->FindItemByPosition(0);
+    EXPECT_EQ("0 Items, 0 Selected", count->GetItemLabelText());
+    EXPECT_FALSE(count->IsEnabled());
     EXPECT_TRUE(CloseAnswering(wxNO));
 }
 } // namespace

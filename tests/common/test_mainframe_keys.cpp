@@ -11,10 +11,13 @@
 #include "common/filterlist.h"
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuisetting.h"
+#include "common/settingspanel/channelpanel.h"
 #include "common/userlist.h"
+#include "library/dataview/filtercombo.h"
 #include "library/dataview/basedataviewpropertygrid.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "library/widgets/propertygrid.h"
+#include "tests/support/wxprint.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -23,6 +26,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <set>
 
 namespace
 {
@@ -329,3 +334,71 @@ TEST_F(MainFrameKeys, TheConfigurationSettingsTakeAThousandUserInterfacePresetsA
     EXPECT_EQ(1000u, held);
     EXPECT_LE(g_UISettingPool->GetCount(), 1000u);
 }
+
+namespace
+{
+// Alt+Enter in the user list's filter field selects every user that passes
+// the filter: their rows are highlighted and the channel table holds them,
+// as the grid edits them. A click on one row then leaves that user alone
+// selected in all three, so no edit reaches a user that looks unselected.
+TEST_F(MainFrameKeys, AltEnterSelectsTheFilteredUsersInTheRowsTheTableAndTheGrid)
+{
+    m_Text->Hide();
+    m_Button->Hide();
+    for (unsigned id = 1; id <= 4; ++id)
+        AddUser(id, wxString::Format("Operator %04u", id));
+    AddUser(5, "Camera");
+    oxUserList* users = m_Frame->GetUserList();
+    oxSettingsList* list = users->GetList();
+    RunLoopFor(200);
+    ClickInto(users->GetFilterCombo()->GetTextCtrl());
+    if (wxWindow::FindFocus() != users->GetFilterCombo()->GetTextCtrl())
+        GTEST_SKIP() << "the display gives the filter field no keyboard focus";
+    wxUIActionSimulator simulator;
+    simulator.Text("Operator");
+    RunLoopFor(500);
+    ControlKey(WXK_RETURN, wxMOD_ALT);
+
+    using Names = std::set<wxString>;
+    auto selectedUsers = [] {
+        Names names;
+        for (bxObjectWithProperties* object : *g_UserPool->GetList())
+            if (object->IsSelected())
+                names.insert(static_cast<oxOrvaneUser*>(object)->GetUserName());
+        return names;
+    };
+    auto highlightedRows = [list] {
+        Names names;
+        for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+             row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            names.insert(static_cast<oxOrvaneUser*>(list->GetObject(row))->GetUserName());
+        return names;
+    };
+    auto tableUsers = [users] {
+        Names names;
+        for (bxObjectWithProperties* object : users->GetSidePane()->GetChannelTable()->GetObjects())
+            names.insert(static_cast<oxOrvaneUser*>(object)->GetUserName());
+        return names;
+    };
+    const Names operators = {"Operator 0001", "Operator 0002", "Operator 0003", "Operator 0004"};
+    EXPECT_EQ(selectedUsers(), operators);
+    EXPECT_EQ(highlightedRows(), operators);
+    EXPECT_EQ(tableUsers(), operators);
+
+    long second = -1;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        if (static_cast<oxOrvaneUser*>(list->GetObject(row))->GetUserName() == "Operator 0002")
+            second = row;
+    ASSERT_NE(second, -1);
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(second, rect));
+    simulator.MouseMove(list->ClientToScreen(wxPoint(rect.x + 20, rect.y + rect.height / 2)));
+    RunLoopFor(50);
+    simulator.MouseClick();
+    RunLoopFor(300);
+    const Names one = {"Operator 0002"};
+    EXPECT_EQ(selectedUsers(), one);
+    EXPECT_EQ(highlightedRows(), one);
+    EXPECT_EQ(tableUsers(), one);
+}
+} // namespace

@@ -1004,32 +1004,58 @@ protected:
     }
 };
 
+// Every channel column shows beside the grid, whose labels stay whole, in a
+// window wide enough for both as they like (as an operator makes it on a
+// wide screen), and in one that leaves the grid less than its labels twice
+// over but room for its labels and more than a few characters of values
+// (a wide screen at a large font): there the grid's values give way first,
+// and "Priority" is not cut to "Norma".
 TEST_F(SidePaneWidth, EveryChannelColumnShowsBesideTheGridWhereTheWindowHasRoom)
 {
     const std::vector<Owner> owners = StartWithOwners();
-    for (const Owner& owner : owners)
+    const struct
     {
-        SCOPED_TRACE(owner.kind);
-        oxSettingsPanel* panel = Select(owner);
-        ASSERT_NE(panel, nullptr);
-        wxListCtrl* table = panel->GetChannelList();
-        ASSERT_NE(table, nullptr);
-        ASSERT_GT(table->GetItemCount(), 0);
-        // A window wide enough for the columns and for the grid's labels
-        // and values side by side, as an operator makes it on a wide screen.
-        const int wanted = ColumnsWidth(table) + 2 * panel->GetPropertyGrid()->GetLabelFitWidth() + 80;
-        const int missing = wanted - panel->GetClientSize().x;
-        if (missing > 0)
-            m_Frame->SetSize(m_Frame->GetSize().x + missing, m_Frame->GetSize().y);
-        bxtest::RunLoopFor(400);
-        ASSERT_GE(panel->GetClientSize().x, wanted);
-        EXPECT_LE(ColumnsHidden(table), 0) << "sash at " << panel->GetSashPosition() << " of "
-                                           << panel->GetClientSize().x << ", columns " << ColumnsWidth(table);
-        ExpectLabelsWhole(panel->GetPropertyGrid());
-        owner.object->SetSelected(false);
-        m_Frame->SetSize(1245, 700);
-        bxtest::RunLoopFor(200);
-    }
+        const char* what;
+        bool gridAsItLikes;
+    } widths[] = {{"the grid as it likes", true}, {"the grid's values with room to spare", false}};
+    for (const auto& width : widths)
+        for (const Owner& owner : owners)
+        {
+            SCOPED_TRACE(testing::Message() << owner.kind << ", " << width.what);
+            oxSettingsPanel* panel = Select(owner);
+            ASSERT_NE(panel, nullptr);
+            wxListCtrl* table = panel->GetChannelList();
+            ASSERT_NE(table, nullptr);
+            ASSERT_GT(table->GetItemCount(), 0);
+            bxPropertyGrid* grid = panel->GetPropertyGrid();
+            const int labels = grid->GetLabelFitWidth();
+            if (width.gridAsItLikes)
+            {
+                const int wanted = ColumnsWidth(table) + 2 * labels + 80;
+                const int missing = wanted - panel->GetClientSize().x;
+                if (missing > 0)
+                    m_Frame->SetSize(m_Frame->GetSize().x + missing, m_Frame->GetSize().y);
+                bxtest::RunLoopFor(400);
+                ASSERT_GE(panel->GetClientSize().x, wanted);
+            }
+            else
+            {
+                const int values = 10 * grid->GetCharWidth();
+                ASSERT_GT(labels, values) << "the grid's labels leave its values nothing to spare";
+                const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, panel);
+                const int wanted =
+                    ColumnsWidth(table) + scrollBar + 4 + panel->GetSashSize() + labels + values + scrollBar;
+                m_Frame->SetSize(m_Frame->GetSize().x + wanted - panel->GetClientSize().x, m_Frame->GetSize().y);
+                bxtest::RunLoopFor(400);
+                ASSERT_NEAR(panel->GetClientSize().x, wanted, 2);
+            }
+            EXPECT_LE(ColumnsHidden(table), 0) << "sash at " << panel->GetSashPosition() << " of "
+                                               << panel->GetClientSize().x << ", columns " << ColumnsWidth(table);
+            ExpectLabelsWhole(grid);
+            owner.object->SetSelected(false);
+            m_Frame->SetSize(1245, 700);
+            bxtest::RunLoopFor(200);
+        }
 }
 
 TEST_F(SidePaneWidth, AtTheDefaultSizeTheSashMovesBothWaysWidthIsSharedAndHiddenColumnsScrollIntoView)

@@ -18,3 +18,6 @@ bx_add_test(channelclicks_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channelclicks.cpp
   LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
 set_tests_properties(channelclicks_test PROPERTIES RUN_SERIAL TRUE)
+bx_add_test(splitlogic_test LABEL unit
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_splitlogic.cpp
+  LIBS oxsettingspanel)

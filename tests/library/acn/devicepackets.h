@@ -101,6 +101,20 @@ inline Bytes NakPdu(const std::uint8_t* leaderCid, std::uint16_t channel, std::u
     return pdu;
 }
 
+// A member's LEAVING of the leader's channel.
+inline Bytes LeavingPdu(const std::uint8_t* leaderCid, std::uint16_t channel, std::uint16_t mid,
+                        std::uint32_t reliable, std::uint8_t reason)
+{
+    Bytes pdu = {0, 0, 8};
+    PutCid(pdu, leaderCid);
+    Put16(pdu, channel);
+    Put16(pdu, mid);
+    Put32(pdu, reliable);
+    pdu.push_back(reason);
+    FixLength(pdu);
+    return pdu;
+}
+
 // An SDT message inside a client block.
 inline Bytes SdtMessage(std::uint8_t vector, bool hasValue = false, std::uint32_t value = 0)
 {

@@ -169,6 +169,52 @@ bxAcnComponentInfo PeerInfo()
     return info;
 }
 
+// Sends the device's NAK for first..last straight from its address, as a
+// datagram of its own (not through the peer), to the component's port.
+bool SendNakAsDevice(const bxAcnLocalComponent& local, std::uint16_t mid, std::uint32_t first, std::uint32_t last)
+{
+    const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+    if (sender < 0)
+        return false;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(PEER_ADDRESS);
+    if (bind(sender, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+    {
+        close(sender);
+        return false;
+    }
+    Bytes nak = {0, 0, 15};
+    nak.insert(nak.end(), local.GetOwnInfo().m_Cid, local.GetOwnInfo().m_Cid + 16);
+    for (std::uint32_t v : {1u, std::uint32_t(mid)})
+    {
+        nak.push_back(static_cast<std::uint8_t>(v >> 8));
+        nak.push_back(static_cast<std::uint8_t>(v));
+    }
+    for (std::uint32_t v : {first - 1, first, last})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            nak.push_back(static_cast<std::uint8_t>(v >> shift));
+    nak[0] = static_cast<std::uint8_t>(0x70 | (nak.size() >> 8));
+    nak[1] = static_cast<std::uint8_t>(nak.size());
+    std::uint8_t cid[16];
+    ParseUuid(DEVICE_CID, cid);
+    Bytes packet = {0x00, 0x10, 0x00, 0x00, 'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0};
+    const std::size_t rootLength = 22 + nak.size();
+    packet.push_back(static_cast<std::uint8_t>(0x70 | (rootLength >> 8)));
+    packet.push_back(static_cast<std::uint8_t>(rootLength));
+    packet.insert(packet.end(), {0, 0, 0, 1});
+    packet.insert(packet.end(), cid, cid + 16);
+    packet.insert(packet.end(), nak.begin(), nak.end());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(0x7F000001);
+    to.sin_port = htons(local.GetSocket()->GetLocalPort());
+    const bool sent = sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                      static_cast<ssize_t>(packet.size());
+    close(sender);
+    return sent;
+}
+
 } // namespace
 
 TEST(AcnNet, SessionOverLoopbackSurvivesDropsAndLeavesCleanly)
@@ -264,10 +310,12 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
         ASSERT_TRUE(RunLoopUntil([&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 30000));
 
         bxAcnSdtOutboundChannel* channel = local.GetChannel();
-        const std::uint8_t byte = 1;
+        // A well-formed DMP message (a read of one property), as a capture
+        // of the test should show no malformed frame.
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
         for (int i = 0; i < 5; ++i)
         {
-            channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+            channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true);
             channel->PurgeCurrentBuffer();
         }
         const std::uint32_t asked = channel->GetReliableSeq() - 2;
@@ -279,41 +327,9 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
 
         // The device's NAK arrives while the thread is away from the event
         // loop; fresh data waits for the tick.
-        const int sender = socket(AF_INET, SOCK_DGRAM, 0);
-        ASSERT_GE(sender, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        from.sin_addr.s_addr = htonl(PEER_ADDRESS);
-        ASSERT_EQ(bind(sender, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
-        Bytes nak = {0, 0, 15};
-        nak.insert(nak.end(), local.GetOwnInfo().m_Cid, local.GetOwnInfo().m_Cid + 16);
-        for (std::uint32_t v : {1u, std::uint32_t(member.GetMid())})
-        {
-            nak.push_back(static_cast<std::uint8_t>(v >> 8));
-            nak.push_back(static_cast<std::uint8_t>(v));
-        }
-        for (std::uint32_t v : {asked - 1, asked, asked})
-            for (int shift = 24; shift >= 0; shift -= 8)
-                nak.push_back(static_cast<std::uint8_t>(v >> shift));
-        nak[0] = static_cast<std::uint8_t>(0x70 | (nak.size() >> 8));
-        nak[1] = static_cast<std::uint8_t>(nak.size());
-        std::uint8_t cid[16];
-        ParseUuid(DEVICE_CID, cid);
-        Bytes packet = {0x00, 0x10, 0x00, 0x00, 'A', 'S', 'C', '-', 'E', '1', '.', '1', '7', 0, 0, 0};
-        const std::size_t rootLength = 22 + nak.size();
-        packet.push_back(static_cast<std::uint8_t>(0x70 | (rootLength >> 8)));
-        packet.push_back(static_cast<std::uint8_t>(rootLength));
-        packet.insert(packet.end(), {0, 0, 0, 1});
-        packet.insert(packet.end(), cid, cid + 16);
-        packet.insert(packet.end(), nak.begin(), nak.end());
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(0x7F000001);
-        to.sin_port = htons(local.GetSocket()->GetLocalPort());
-        ASSERT_EQ(sendto(sender, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-                  static_cast<ssize_t>(packet.size()));
+        ASSERT_TRUE(SendNakAsDevice(local, member.GetMid(), asked, asked));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        channel->SendWrappedData(2, member.GetMid(), 0, &byte, 1, true);
+        channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true);
         const std::uint32_t fresh = channel->GetReliableSeq();
 
         // The tick's timer fires.
@@ -333,7 +349,6 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
                 order.push_back((std::uint32_t(buffer[47]) << 24) | (std::uint32_t(buffer[48]) << 16) |
                                 (std::uint32_t(buffer[49]) << 8) | buffer[50]);
         }
-        close(sender);
         close(capture);
         const auto resentAt = std::find(order.begin(), order.end(), asked);
         const auto freshAt = std::find(order.begin(), order.end(), fresh);
@@ -341,6 +356,88 @@ TEST(AcnNet, NakWaitingWhenTheTickFiresIsServedInThatTick)
         EXPECT_NE(freshAt, order.end());
         EXPECT_LT(resentAt - order.begin(), freshAt - order.begin()) << "the repair went ahead of the fresh wrapper";
 
+        local.RemoveComponent(&member);
+        RunLoopUntil(nullptr, 300);
+        device.Stop();
+    }
+    wxSocketBase::Shutdown();
+}
+
+// A NAK that arrives between two ticks is served from the resend timer it
+// starts, not at the next tick, and the timer keeps the pace until the
+// repair is done: forty wrappers in three passes take some 120 ms, where
+// the tick alone would serve a few a tick and take seconds. Several rounds,
+// so that the NAKs land at different points between ticks.
+TEST(AcnNet, NakBetweenTicksIsRepairedFromTheResendTimerAtThePace)
+{
+    ASSERT_TRUE(wxSocketBase::Initialize());
+    {
+        PeerThread device(PeerConfig(10));
+        ASSERT_TRUE(device.Open());
+        device.Start();
+        bxAcnLocalComponent local(nullptr, 6035, nullptr, "A12BB1A1-AF48-4021-B4D0-C9AA3433223D", "", "", 1024);
+        ASSERT_TRUE(local.SetInterface(0x7F000001));
+        const bxAcnComponentInfo info = PeerInfo();
+        RecordingMember member(info, &local);
+        local.AddComponent(&member);
+        ASSERT_TRUE(RunLoopUntil([&] { return member.GetStatus() == bxAcnRemoteComponentSdt::CONNECTED; }, 30000));
+
+        constexpr std::uint32_t RANGE = 40;
+        constexpr std::size_t PASSES = 3;
+        bxAcnSdtOutboundChannel* channel = local.GetChannel();
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+        for (std::uint32_t i = 0; i < RANGE; ++i)
+        {
+            channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true);
+            channel->PurgeCurrentBuffer();
+        }
+        const std::uint32_t last = channel->GetReliableSeq();
+        const std::uint32_t first = last - RANGE + 1;
+        RunLoopUntil(nullptr, 300);
+
+        using Clock = std::chrono::steady_clock;
+        constexpr int ROUNDS = 8;
+        int answeredAtOnce = 0;
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            SCOPED_TRACE(round);
+            const int capture = OpenGroupSocket(GROUP, 5568);
+            ASSERT_GE(capture, 0);
+            std::atomic<bool> stop{false};
+            std::vector<Clock::time_point> resentAt;
+            std::thread watch([&] {
+                std::uint8_t buffer[2048];
+                while (!stop)
+                {
+                    pollfd p{capture, POLLIN, 0};
+                    if (poll(&p, 1, 5) <= 0)
+                        continue;
+                    const ssize_t n = recv(capture, buffer, sizeof buffer, 0);
+                    if (n < 55 || buffer[40] != 1)
+                        continue;
+                    const std::uint32_t seq = (std::uint32_t(buffer[47]) << 24) | (std::uint32_t(buffer[48]) << 16) |
+                                              (std::uint32_t(buffer[49]) << 8) | buffer[50];
+                    if (bxSdtSeqDiff(seq, first) >= 0 && bxSdtSeqDiff(seq, last) <= 0)
+                        resentAt.push_back(Clock::now());
+                }
+            });
+            const auto asked = Clock::now();
+            ASSERT_TRUE(SendNakAsDevice(local, member.GetMid(), first, last));
+            RunLoopUntil(nullptr, 600);
+            stop = true;
+            watch.join();
+            close(capture);
+            ASSERT_EQ(resentAt.size(), PASSES * RANGE) << "the whole range, in each pass";
+            const auto ms = [](Clock::duration d) {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+            };
+            if (ms(resentAt.front() - asked) < 25)
+                ++answeredAtOnce;
+            EXPECT_LT(ms(resentAt.back() - resentAt.front()), 500) << "the repair went at the timer's pace";
+            // The next NAK lands elsewhere between two ticks.
+            RunLoopUntil(nullptr, 37);
+        }
+        EXPECT_GE(answeredAtOnce, ROUNDS - 2) << "NAKs answered within 25 ms, not at the next tick";
         local.RemoveComponent(&member);
         RunLoopUntil(nullptr, 300);
         device.Stop();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -19,6 +20,14 @@ using Status = bxAcnRemoteComponentSdt::Status;
 
 namespace
 {
+// The pace of repairs: one wrapper every RESEND_SPACING_MS, at most
+// RESEND_BURST back to back; so at most this many in a 100 ms tick. The
+// repair of a member catching up goes out REPAIR_PASSES times over.
+constexpr std::int64_t RESEND_SPACING_MS = 1;
+constexpr std::size_t RESEND_BURST = 4;
+constexpr std::size_t MOST_RESENT_PER_TICK = 100 / RESEND_SPACING_MS + RESEND_BURST;
+constexpr std::size_t REPAIR_PASSES = 3;
+
 
 constexpr std::uint16_t DEVICE_CHANNEL = 7;
 constexpr std::uint16_t OUR_MID_THERE = 3;
@@ -65,6 +74,20 @@ protected:
             held = std::max(held, clock.MonotonicMs() - before);
         }
         return held;
+    }
+    // Sends the member 'count' reliable wrappers, each with a well-formed
+    // DMP read, and forgets what went out; returns the newest one's number.
+    std::uint32_t SendReads(const bxAcnRemoteComponentSdt& member, unsigned count)
+    {
+        bxAcnSdtOutboundChannel* channel = local->GetChannel();
+        const std::uint8_t getProperty[] = {0x70, 0x05, 0x01, 0x00, 0x04};
+        for (unsigned i = 0; i < count; ++i)
+        {
+            EXPECT_TRUE(channel->SendWrappedData(2, member.GetMid(), 0, getProperty, sizeof getProperty, true));
+            channel->PurgeCurrentBuffer();
+        }
+        sink.Take();
+        return channel->GetReliableSeq();
     }
     void Deliver(const Bytes& pdu, const char* cid = DEVICE_CID, std::uint32_t from = DEVICE_ADDRESS)
     {
@@ -426,11 +449,12 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
         if (d.SdtVector() == 1)
             sentAt.push_back(clock.MonotonicMs());
     };
-    // A short repair goes out twice, in order each time.
-    const auto twice = [](std::vector<int> pass) {
-        const std::vector<int> once = pass;
-        pass.insert(pass.end(), once.begin(), once.end());
-        return pass;
+    // A short repair goes out in several passes, in order each time.
+    const auto passes = [](const std::vector<int>& once) {
+        std::vector<int> all;
+        for (std::size_t i = 0; i < REPAIR_PASSES; ++i)
+            all.insert(all.end(), once.begin(), once.end());
+        return all;
     };
     // The member dropped everything after the first wrapper it missed, so
     // the range runs on to the newest sent.
@@ -438,11 +462,11 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
     EXPECT_TRUE(sink.sent.empty()) << "served from the next tick on";
     EXPECT_EQ(PacedTick(clock), 0) << "nothing holds the thread";
     sink.onSend = nullptr;
-    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
+    EXPECT_EQ(resent(sink.Take()), passes({1, 2, 3, 4}));
     EXPECT_EQ(sleeper.calls, 0);
-    ASSERT_EQ(sentAt.size(), 8u);
-    for (std::size_t i = 1; i < sentAt.size(); ++i)
-        EXPECT_GE(sentAt[i] - sentAt[i - 1], 10) << "paced, at " << i;
+    ASSERT_EQ(sentAt.size(), 4 * REPAIR_PASSES);
+    for (std::size_t i = RESEND_BURST; i < sentAt.size(); ++i)
+        EXPECT_GE(sentAt[i] - sentAt[i - RESEND_BURST], RESEND_SPACING_MS) << "paced, at " << i;
 
     struct Case
     {
@@ -471,23 +495,22 @@ TEST_F(SdtTest, NakIsServedByteIdenticallyFromTheRing)
     }
 
     // Two NAKs before a tick, the later one for an older wrapper: the
-    // member gets everything from that one on, in order (five wrappers:
-    // no longer a short repair, so once).
+    // member gets everything from that one on, in order.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq, firstSeq));
     PacedTick(clock);
-    EXPECT_EQ(resent(sink.Take()), (std::vector<int>{0, 1, 2, 3, 4}));
-    // The same range asked again before it is served: every wrapper goes
-    // out once. A later NAK that starts further on says the member has
+    EXPECT_EQ(resent(sink.Take()), passes({0, 1, 2, 3, 4}));
+    // The same range asked again before it is served: it goes out as if
+    // asked once. A later NAK that starts further on says the member has
     // what lies before it: the range starts over there.
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
     PacedTick(clock);
-    EXPECT_EQ(resent(sink.Take()), twice({1, 2, 3, 4}));
+    EXPECT_EQ(resent(sink.Take()), passes({1, 2, 3, 4}));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 1, firstSeq + 2));
     Deliver(NakPdu(ownCid, 1, member.GetMid(), firstSeq + 2, firstSeq + 3));
     PacedTick(clock);
-    EXPECT_EQ(resent(sink.Take()), twice({2, 3, 4}));
+    EXPECT_EQ(resent(sink.Take()), passes({2, 3, 4}));
     local->RemoveComponent(&member);
 }
 
@@ -1282,21 +1305,22 @@ TEST_F(SdtTest, NakForTheWholeRingNeverHoldsUpATickForLong)
     sink.Take();
     EXPECT_FALSE(channel->IsResendPending());
     EXPECT_EQ(longest, 0) << "the pacing never holds the thread";
-    EXPECT_GT(ticks, 10) << "the range went on over many ticks";
+    EXPECT_GE(ticks, int(ring / MOST_RESENT_PER_TICK)) << "the range went on over many ticks";
     ASSERT_EQ(resent.size(), ring - 1);
     for (std::size_t i = 0; i < resent.size(); ++i)
     {
         EXPECT_EQ(resent[i].second, oldest + i) << "in order, none twice";
-        if (i > 0)
+        if (i >= RESEND_BURST)
         {
-            EXPECT_GE(resent[i].first - resent[i - 1].first, 10) << "spaced on the wire at " << i;
+            EXPECT_GE(resent[i].first - resent[i - RESEND_BURST].first, RESEND_SPACING_MS)
+                << "spaced on the wire at " << i;
         }
     }
     // A range asked for again once the first was served goes out again
-    // (a single wrapper, a short repair: twice).
+    // (a single wrapper, a short repair: in several passes).
     Deliver(NakPdu(ownCid, 1, member.GetMid(), newest, newest));
     PacedTick(clock);
-    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 2u);
+    EXPECT_EQ(OfVector(sink.Take(), 1).size(), REPAIR_PASSES);
     local->RemoveComponent(&member);
 }
 
@@ -1355,7 +1379,8 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
                 Deliver(NakPdu(ownCid, 1, b.GetMid(), c.bFirst, c.bLast), DEVICE_CID_2, DEVICE_ADDRESS + 1);
             thisTick.clear();
             EXPECT_EQ(PacedTick(clock), 0) << "tick " << ticks;
-            EXPECT_LE(thisTick.size(), 10u) << "tick " << ticks << " sends no more than the pacing allows";
+            EXPECT_LE(thisTick.size(), MOST_RESENT_PER_TICK)
+                << "tick " << ticks << " sends no more than the pacing allows";
             for (std::uint32_t s : thisTick)
             {
                 resent.push_back(s);
@@ -1370,18 +1395,18 @@ TEST_F(SdtTest, NakRangesOfSeveralMembersAreServedInTurn)
         EXPECT_FALSE(channel->IsResendPending());
         ASSERT_GE(bServedAtTick, 1);
         EXPECT_LE(bServedAtTick, 3) << "the small repair went out within a few ticks";
-        EXPECT_GT(ticks, 100) << "the whole ring is paced over many ticks";
+        EXPECT_GE(ticks, int(ring / MOST_RESENT_PER_TICK)) << "the whole ring is paced over many ticks";
         // What the small repair took ahead of the large range's turn goes
         // again in that range's order (a member takes wrappers only in
         // order); nothing else goes twice. The small repair runs on to the
         // newest wrapper, which its member dropped too, and being short it
-        // goes out twice itself.
+        // goes out in several passes itself.
         std::vector<std::uint32_t> sorted = resent;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t twice = sorted.size() - static_cast<std::size_t>(
                                                      std::unique(sorted.begin(), sorted.end()) - sorted.begin());
         sorted.resize(sorted.size() - twice);
-        EXPECT_LE(twice, std::size_t(2 * (newest - c.bFirst + 1))) << "only the small repair went twice";
+        EXPECT_LE(twice, REPAIR_PASSES * (newest - c.bFirst + 1)) << "only the small repair went again";
         ASSERT_EQ(sorted.size(), ring - 1) << "the whole range was served";
         EXPECT_EQ(sorted.front(), oldest);
         EXPECT_EQ(sorted.back(), newest);
@@ -1553,7 +1578,10 @@ TEST_F(SdtTest, JoinChecksTable)
     EXPECT_TRUE(OfVector(sink.Take(), 1).empty());
     Deliver(NakPdu(ownCid, 1, member.GetMid(), seq, seq));
     Tick();
-    EXPECT_EQ(OfVector(sink.Take(), 1).size(), 1u) << "the same NAK to us is served";
+    const auto served = OfVector(sink.Take(), 1);
+    ASSERT_FALSE(served.empty()) << "the same NAK to us is served";
+    for (const SentDatagram& d : served)
+        EXPECT_EQ(d.U32At(47), seq);
     local->RemoveComponent(&member);
 }
 
@@ -2074,7 +2102,7 @@ TEST_F(SdtTest, ShortRepairGoesAheadOfAWholeRingRangeThroughATrafficMinute)
                 "resent in a tick\n",
                 gaps, slowest, aServedWhole, mostPerTick);
     EXPECT_GE(gaps, 20) << "the losses made gaps to repair";
-    EXPECT_LE(mostPerTick, 10) << "the pacing holds";
+    EXPECT_LE(std::size_t(mostPerTick), MOST_RESENT_PER_TICK) << "the pacing holds";
     EXPECT_GE(aServedWhole, 3) << "the long range is still served whole, again and again";
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
@@ -2116,10 +2144,10 @@ TEST_F(SdtTest, LongRangeIsServedWhileShortRepairsFillEveryTurn)
     {
         turns = 0;
         PacedTick(clock, [&](int ms) {
-            if (ms % 5 == 0)
+            if (ms % 2 == 0)
                 Deliver(NakPdu(ownCid, 1, b.GetMid(), newest - 1, newest), DEVICE_CID_2, DEVICE_ADDRESS + 1);
         });
-        if (turns >= 9)
+        if (std::size_t(turns) >= MOST_RESENT_PER_TICK - RESEND_BURST - 5)
             ++fullTicks;
     }
     sink.onSend = nullptr;
@@ -2129,7 +2157,7 @@ TEST_F(SdtTest, LongRangeIsServedWhileShortRepairsFillEveryTurn)
         return bxSdtSeqDiff(seq, newest - 1) < 0;
     });
     EXPECT_GE(longServed, 3) << "the long range was served every ten ticks or so";
-    EXPECT_LE(longServed, 8) << "and the short repairs kept the most turns";
+    EXPECT_LE(longServed, 12) << "and the short repairs kept the most turns";
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
 }
@@ -2200,7 +2228,7 @@ TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
                 bAsks();
             sentThisTick = 0;
             PacedTick(clock);
-            EXPECT_LE(sentThisTick, 10) << "tick " << ticks;
+            EXPECT_LE(std::size_t(sentThisTick), MOST_RESENT_PER_TICK) << "tick " << ticks;
         }
         sink.onSend = nullptr;
         sink.Take();
@@ -2210,6 +2238,206 @@ TEST_F(SdtTest, OverlappingRangesOfTwoMembersEachArriveWholeAndInOrder)
     }
     local->RemoveComponent(&b);
     local->RemoveComponent(&a);
+}
+
+// Three members that each lost a different wrapper of the same burst, a few
+// wrappers apart: each needs everything from its first missing wrapper on,
+// so one pass from the oldest missing wrapper serves them all, each taking
+// it in order, and nothing goes out twice. A member further behind whose
+// NAK comes while the pass is under way starts it again from its wrapper:
+// everyone still ends whole.
+TEST_F(SdtTest, RepairsOfMembersAFewWrappersApartGoOutInOnePass)
+{
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
+    const char* cids[] = {DEVICE_CID, DEVICE_CID_2, "77777777-8888-9999-AAAA-BBBBBBBBBBBB"};
+    std::vector<std::unique_ptr<RecordingMember>> members;
+    for (std::uint32_t m = 0; m < 3; ++m)
+    {
+        members.push_back(std::make_unique<RecordingMember>(DeviceInfo(cids[m], DEVICE_ADDRESS + m)));
+        Connect(*members.back(), 5000, 700, 255, cids[m], DEVICE_ADDRESS + m);
+    }
+    bxAcnSdtOutboundChannel* channel = local->GetChannel();
+    const std::uint32_t newest = SendReads(*members[0], 40);
+    const std::uint32_t s = newest - 20;
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t firsts[3]; // each member's first missing wrapper, from s
+        int askAtMs[3];          // when each asks, in ms of the first tick
+        bool onePass;
+        bool nearestFirst = false; // those asking at once: the nearest first
+    };
+    const Case cases[] = {
+        {"all asking at once", {0, 2, 5}, {0, 0, 0}, true},
+        {"the nearest first, the furthest last", {0, 2, 5}, {0, 0, 0}, true, true},
+        {"the furthest behind asks mid-pass", {0, 2, 5}, {30, 0, 0}, false},
+        {"two that lost the same wrapper", {3, 3, 6}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        InOrderReceiver sides[3];
+        for (int m = 0; m < 3; ++m)
+            sides[m].last = sides[m].newest = s + c.firsts[m] - 1;
+        std::vector<std::uint32_t> resent;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (d.SdtVector() != 1)
+                return;
+            resent.push_back(d.U32At(47));
+            for (InOrderReceiver& side : sides)
+                side.Take(d.U32At(47));
+        };
+        const auto ask = [&](int m) {
+            Deliver(NakPdu(ownCid, 1, members[std::size_t(m)]->GetMid(), s + c.firsts[m], newest), cids[m],
+                    DEVICE_ADDRESS + std::uint32_t(m));
+        };
+        for (int i = 0; i < 3; ++i)
+        {
+            const int m = c.nearestFirst ? 2 - i : i;
+            if (c.askAtMs[m] == 0)
+                ask(m);
+        }
+        for (int tick = 0; tick < 20 && (tick == 0 || channel->IsResendPending()); ++tick)
+            PacedTick(clock, [&](int ms) {
+                for (int m = 0; m < 3; ++m)
+                    if (tick == 0 && c.askAtMs[m] == ms)
+                        ask(m);
+            });
+        sink.onSend = nullptr;
+        sink.Take();
+        EXPECT_FALSE(channel->IsResendPending());
+        for (int m = 0; m < 3; ++m)
+            EXPECT_EQ(sides[m].last, newest) << "member " << m << " took everything in order";
+        const std::uint32_t oldest = s + *std::min_element(c.firsts, c.firsts + 3);
+        std::vector<std::uint32_t> passes;
+        for (std::size_t pass = 0; pass < REPAIR_PASSES; ++pass)
+            for (std::uint32_t seq = oldest; seq != newest + 1; ++seq)
+                passes.push_back(seq);
+        if (c.onePass)
+            EXPECT_EQ(resent, passes) << "passes from the oldest missing wrapper, shared by all";
+        else
+            EXPECT_LE(resent.size(), 2 * passes.size()) << "the late NAK's passes, shared by the others";
+    }
+    for (auto& member : members)
+        local->RemoveComponent(member.get());
+}
+
+// The pace of repairs: a member that lost the first of the sixty wrappers
+// its neighbours' connect-time reads brought has all sixty again well
+// within the 200 ms after which it would ask again, while no more than four
+// ever leave back to back, also when the timer between ticks fires late.
+// Then the further passes follow at the same pace.
+TEST_F(SdtTest, RepairsArePacedFastEnoughForABurstButNeverInLargeBursts)
+{
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
+    struct Case
+    {
+        const char* what;
+        int timerEveryMs; // how often the resend timer gets to run
+        std::int64_t firstPassWithinMs;
+    };
+    const Case cases[] = {
+        {"the timer on time", 1, 80},
+        {"the timer firing 10 ms late each time", 10, 170},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        Connect(member, 5000, 700, 255);
+        bxAcnSdtOutboundChannel* channel = local->GetChannel();
+        const std::uint32_t newest = SendReads(member, 60);
+        std::map<std::int64_t, int> perMs;
+        std::int64_t firstPassAt = -1;
+        std::size_t count = 0;
+        sink.onSend = [&](const SentDatagram& d) {
+            if (d.SdtVector() != 1)
+                return;
+            ++perMs[clock.MonotonicMs()];
+            if (++count == 60)
+                firstPassAt = clock.MonotonicMs();
+        };
+        const std::int64_t start = clock.MonotonicMs();
+        Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - 59, newest));
+        for (int ms = 0; ms < 1000 && channel->IsResendPending(); ++ms)
+        {
+            clock.Advance(1);
+            if (ms % 100 == 99)
+                Tick();
+            else if (ms % c.timerEveryMs == 0)
+                local->ServeResends();
+        }
+        sink.onSend = nullptr;
+        sink.Take();
+        EXPECT_EQ(count, 60 * REPAIR_PASSES);
+        EXPECT_LE(firstPassAt - start, c.firstPassWithinMs) << "the pace";
+        int most = 0;
+        for (const auto& at : perMs)
+            most = std::max(most, at.second);
+        EXPECT_LE(most, 4) << "the largest burst";
+        local->RemoveComponent(&member);
+    }
+}
+
+// A member that sends LEAVING has left our channel: its session ends then,
+// not at its expiry, and nothing more is repaired for it. One that lost its
+// sequence is joined again at once; one leaving for another reason waits
+// the usual delay. A LEAVING naming another channel or member id changes
+// nothing.
+TEST_F(SdtTest, LeavingEndsTheSessionAndALostSequenceIsJoinedAgainAtOnce)
+{
+    bxManualClock clock;
+    ScopedClock useClock(&clock);
+    struct Case
+    {
+        const char* what;
+        std::uint16_t channelDelta, midDelta;
+        std::uint8_t reason;
+        bool ends;
+        bool joinedAgainSoon;
+    };
+    const Case cases[] = {
+        {"lost sequence", 0, 0, 8, true, true},
+        {"another reason", 0, 0, 1, true, false},
+        {"another channel", 1, 0, 8, false, false},
+        {"another member id", 0, 1, 8, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RecordingMember member(DeviceInfo());
+        Connect(member, 5000, 700, 255);
+        const std::uint32_t newest = SendReads(member, 200);
+        Deliver(NakPdu(ownCid, 1, member.GetMid(), newest - 150, newest));
+        member.statuses.clear();
+        const std::uint16_t mid = member.GetMid();
+        Deliver(LeavingPdu(ownCid, std::uint16_t(1 + c.channelDelta), std::uint16_t(mid + c.midDelta),
+                           newest - 151, c.reason));
+        EXPECT_EQ(member.statuses, c.ends ? std::vector<int>{-1} : std::vector<int>{});
+        std::size_t resent = 0;
+        int joinedAtTick = -1;
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            PacedTick(clock);
+            for (const SentDatagram& d : sink.Take())
+            {
+                resent += d.SdtVector() == 1 && bxSdtSeqDiff(d.U32At(47), newest) <= 0;
+                if (d.SdtVector() == 4 && joinedAtTick < 0)
+                    joinedAtTick = tick;
+            }
+        }
+        if (c.ends)
+            EXPECT_EQ(resent, 0u) << "nothing repaired for a member that left";
+        else
+            EXPECT_EQ(resent, 151u) << "the member is still repaired";
+        EXPECT_EQ(joinedAtTick >= 0, c.joinedAgainSoon) << "JOIN within a second: tick " << joinedAtTick;
+        EXPECT_EQ(member.GetStatus() == Status::CONNECTED, !c.ends);
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
 }
 
 // Ten components that never answer a JOIN, four allowed to join at a time:

@@ -1,5 +1,6 @@
 #include "tests/library/acn/sdtpeer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bxtest
@@ -72,11 +73,12 @@ bool SdtTestPeer::Drop(double rate)
     return false;
 }
 
-void SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& packet)
+bool SdtTestPeer::Send(std::uint32_t address, std::uint16_t port, const Bytes& packet)
 {
     if (m_Out || Drop(m_SendDropRate))
-        return;
+        return false;
     m_Send(address, port, packet);
+    return true;
 }
 
 Bytes SdtTestPeer::RootPacket(const Bytes& pdu, std::uint32_t vector) const
@@ -145,6 +147,8 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
         if (Get16(d + 16) != midGiven || Get16(d + 18) != leaderChannel || !joinedByLeader)
         {
             // A new session: everything starts again.
+            if (joinedByLeader && ourJoinAccepted)
+                ++sessionsEndedByLeader;
             midGiven = Get16(d + 16);
             leaderChannel = Get16(d + 18);
             m_LeaderTotal = Get32(d + 22);
@@ -161,6 +165,12 @@ void SdtTestPeer::HandleBasePdu(std::uint8_t vector, const std::uint8_t* d, std:
             m_JoinRetry = 0;
             m_SinceLeader = 0;
             joinedByLeader = true;
+            m_NakHoldoff = Get16(d + 33);
+            m_NakModulus = std::max<std::uint16_t>(Get16(d + 35), 1);
+            m_NakMaxWait = Get16(d + 37);
+            m_GapOpen = false;
+            m_Waiting = false;
+            ++sessionsStarted;
         }
         SendJoinAccept();
         if (!ourJoinAccepted && m_JoinDelayLeft == 0)
@@ -236,6 +246,20 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         ++duplicates;
     else if (rel == m_LeaderReliable || (reliable && rel == m_LeaderReliable + 1))
         accepted = true;
+    else if (m_Config.plainMember)
+    {
+        // The gap is asked for from the tick, after the holdoff.
+        if (!m_GapOpen)
+        {
+            m_GapOpen = true;
+            m_GapOpenedMs = m_NowMs;
+            m_GapOpenedWrappers = leaderWrappers;
+            m_NaksThisGap = 0;
+            const unsigned r = m_HoldoffRng() % m_NakModulus;
+            m_NakDueMs = std::min<unsigned>(m_NakHoldoff * ((r + midGiven) % m_NakModulus), m_NakMaxWait);
+        }
+        return;
+    }
     else
     {
         // Reliable wrappers went missing: ask for them, up to this one,
@@ -263,8 +287,12 @@ void SdtTestPeer::HandleWrapper(const std::uint8_t* d, std::size_t n, bool relia
         m_LeaderTotal = total;
         m_LeaderReliable = rel;
         m_SinceTaken = 0;
+        NoteTakenInOrder();
         if (!Later(m_LeaderNewest, m_LeaderReliable))
+        {
             m_NaksThisGap = 0; // whole again
+            m_GapOpen = false;
+        }
     }
     const bool asked = firstMak <= midGiven && midGiven <= lastMak;
     if ((asked || (accepted && m_AckFirst)) && !withholdAcks)
@@ -403,7 +431,7 @@ void SdtTestPeer::SendOurJoin()
     Send(leaderAddress, leaderPort, RootPacket(pdu));
 }
 
-void SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
+bool SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
 {
     Bytes pdu;
     Put16(pdu, 0);
@@ -416,6 +444,69 @@ void SdtTestPeer::SendNak(std::uint32_t first, std::uint32_t last)
     Put32(pdu, last);
     SetLength(pdu);
     ++naksSent;
+    return Send(leaderAddress, leaderPort, RootPacket(pdu));
+}
+
+void SdtTestPeer::NoteTakenInOrder()
+{
+    if (!m_Waiting || Later(m_WaitedSeq, m_LeaderReliable))
+        return;
+    m_Waiting = false;
+    const unsigned waited = static_cast<unsigned>(m_NowMs - m_WaitedSinceMs);
+    longestNakWaitMs = std::max(longestNakWaitMs, waited);
+    if (waited >= m_Config.plainNakRepeatMs)
+        ++nakWaitsOverRepeat;
+}
+
+void SdtTestPeer::TickPlainGap(unsigned ms)
+{
+    if (!m_GapOpen)
+        return;
+    if (m_NakDueMs > ms)
+    {
+        m_NakDueMs -= ms;
+        return;
+    }
+    if (m_NaksThisGap >= m_Config.plainMaxNaks)
+    {
+        gaveUpMissing = m_LeaderReliable + 1;
+        gaveUpNewest = m_LeaderNewest;
+        gaveUpGapMs = static_cast<unsigned>(m_NowMs - m_GapOpenedMs);
+        gaveUpWrappersSeen = leaderWrappers - m_GapOpenedWrappers;
+        SendLeavingLostSequence();
+        ++gaveUp;
+        ++leavingSent;
+        m_Joined = false;
+        joinedByLeader = false;
+        m_GapOpen = false;
+        m_Waiting = false;
+        m_Pending.clear();
+        return;
+    }
+    const std::uint32_t first = m_LeaderReliable + 1;
+    ++m_NaksThisGap;
+    m_NakDueMs = m_Config.plainNakRepeatMs;
+    // The wait is timed from the first NAK that left: one lost on the way
+    // was never the leader's to answer.
+    if (SendNak(first, m_LeaderNewest) && (!m_Waiting || m_WaitedSeq != first))
+    {
+        m_Waiting = true;
+        m_WaitedSeq = first;
+        m_WaitedSinceMs = m_NowMs;
+    }
+}
+
+void SdtTestPeer::SendLeavingLostSequence()
+{
+    Bytes pdu;
+    Put16(pdu, 0);
+    Put8(pdu, 8);
+    pdu.insert(pdu.end(), leaderCid, leaderCid + 16);
+    Put16(pdu, leaderChannel);
+    Put16(pdu, midGiven);
+    Put32(pdu, m_LeaderReliable);
+    Put8(pdu, 8); // lost sequence
+    SetLength(pdu);
     Send(leaderAddress, leaderPort, RootPacket(pdu));
 }
 
@@ -502,8 +593,17 @@ void SdtTestPeer::FlushPending()
 
 void SdtTestPeer::Tick(unsigned ms)
 {
+    m_NowMs += ms;
+    mostWrappersInATick = std::max(mostWrappersInATick, leaderWrappers - m_WrappersAtTick);
+    m_WrappersAtTick = leaderWrappers;
     if (!m_Joined)
         return;
+    if (m_Config.plainMember)
+    {
+        TickPlainGap(ms);
+        if (!m_Joined)
+            return;
+    }
     if (m_SinceNak < ~0u - ms)
         m_SinceNak += ms;
     if (m_SinceTaken < ~0u - ms)

@@ -49,6 +49,16 @@ public:
         // gives up when it would need one more: it leaves the session
         // without a word (0: it never gives up).
         int maxNaks = 0;
+        // A plain embedded member (the retry settings above do not apply):
+        // a gap is asked for after the holdoff the leader's JOIN gives
+        // (holdoff x ((R + MID) mod modulus), at most the longest wait),
+        // again every plainNakRepeatMs from the first missing wrapper, and
+        // when the plainMaxNaks-th NAK of a gap has gone unanswered that
+        // long it leaves the session with LEAVING ("lost sequence"). The
+        // gap is open until it holds every wrapper up to the newest seen.
+        bool plainMember = false;
+        unsigned plainNakRepeatMs = 200;
+        int plainMaxNaks = 5;
     };
     // address and port in host order
     using SendFunction = std::function<void(std::uint32_t, std::uint16_t, const Bytes&)>;
@@ -88,6 +98,25 @@ public:
     int acksSent = 0;
     int naksSent = 0;
     int gaveUp = 0;        // sessions left after too many NAKs
+    int leavingSent = 0;   // of those, the ones told with LEAVING
+    int sessionsStarted = 0; // JOINs of the leader that began a new session
+    // New sessions begun while one that had come up (the leader accepted
+    // our JOIN) was still ours: the leader ended that one.
+    int sessionsEndedByLeader = 0;
+    // Plain member: the longest time from the first NAK that left naming a
+    // wrapper first missing to that wrapper's arrival, and how many such
+    // waits reached the repeat time (another NAK was due).
+    unsigned longestNakWaitMs = 0;
+    int nakWaitsOverRepeat = 0;
+    // Plain member, the last session it gave up: the wrapper it still
+    // missed, the newest it had seen, how long the gap had been open and
+    // how many of the leader's wrappers arrived meanwhile.
+    // The most of the leader's wrappers that arrived between two ticks.
+    int mostWrappersInATick = 0;
+    std::uint32_t gaveUpMissing = 0;
+    std::uint32_t gaveUpNewest = 0;
+    unsigned gaveUpGapMs = 0;
+    int gaveUpWrappersSeen = 0;
     int naksServed = 0;
     int leaveReceived = 0;
     int leavingReceived = 0;
@@ -116,7 +145,8 @@ protected:
     // Queues a client block of another protocol for our next wrapper.
     void QueueClientData(std::uint32_t protocol, const Bytes& data, bool reliable);
     Bytes RootPacket(const Bytes& pdu, std::uint32_t vector = 1) const;
-    void Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
+    // False when the datagram was dropped (or the peer is out).
+    bool Send(std::uint32_t address, std::uint16_t port, const Bytes& packet);
     const Config& GetConfig() const { return m_Config; }
 
 private:
@@ -134,7 +164,10 @@ private:
     bool Drop(double rate);
     void SendJoinAccept();
     void SendOurJoin();
-    void SendNak(std::uint32_t first, std::uint32_t last);
+    bool SendNak(std::uint32_t first, std::uint32_t last);
+    void SendLeavingLostSequence();
+    void TickPlainGap(unsigned ms);
+    void NoteTakenInOrder();
     void SendWrapper(bool reliable, const std::vector<Pending>& messages, bool askAck);
     void FlushPending();
     void HandleBasePdu(std::uint8_t vector, const std::uint8_t* data, std::size_t length);
@@ -161,6 +194,21 @@ private:
     unsigned m_SinceTaken = ~0u; // since a wrapper was last taken in order
     unsigned m_SinceLeader = 0;
     unsigned m_Heartbeat = 0;
+    // Plain member: the leader's NAK parameters, the gap's timer and the
+    // wrapper the gap's first NAK asked for first, and when.
+    std::uint16_t m_NakHoldoff = 0;
+    std::uint16_t m_NakModulus = 1;
+    std::uint16_t m_NakMaxWait = 0;
+    int m_WrappersAtTick = 0;
+    bool m_GapOpen = false;
+    std::uint64_t m_GapOpenedMs = 0;
+    int m_GapOpenedWrappers = 0;
+    unsigned m_NakDueMs = 0;
+    std::uint64_t m_NowMs = 0;
+    std::uint32_t m_WaitedSeq = 0;
+    std::uint64_t m_WaitedSinceMs = 0;
+    bool m_Waiting = false;
+    std::mt19937 m_HoldoffRng{7};
     int m_HeartbeatCount = 0;
 
     std::uint32_t m_Total;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -406,7 +407,7 @@ void TestDeviceRunner::Run(unsigned maxSeconds)
             fds.push_back({entry->unicast, POLLIN, 0});
             fds.push_back({entry->group, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), 10) > 0)
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::min(m_TickMs, 10u))) > 0)
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             for (std::size_t i = 0; i < fds.size(); ++i)
@@ -423,12 +424,13 @@ void TestDeviceRunner::Run(unsigned maxSeconds)
             }
         }
         const auto now = Clock::now();
-        if (now - lastTick >= std::chrono::milliseconds(100))
+        const std::chrono::milliseconds tick(m_TickMs);
+        if (now - lastTick >= tick)
         {
-            lastTick += std::chrono::milliseconds(100);
+            lastTick += tick;
             std::lock_guard<std::mutex> lock(m_Mutex);
             for (auto& entry : m_Devices)
-                entry->device->Tick(100);
+                entry->device->Tick(m_TickMs);
         }
     }
 }

@@ -108,6 +108,8 @@ public:
     TestDevice& Add(const TestDevice::DeviceConfig& config, const Factory& make);
     bool Open();
     void Start(unsigned maxSeconds);
+    // How often the devices' timers run (100 ms unless set before Start).
+    void SetTickMs(unsigned ms) { m_TickMs = ms > 0 ? ms : 1; }
     void Stop();
     // Runs fn on a device while the thread is held off it.
     void With(std::size_t index, const std::function<void(TestDevice&)>& fn);
@@ -129,6 +131,7 @@ private:
     std::mutex m_Mutex;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};
+    unsigned m_TickMs = 100;
 };
 
 } // namespace bxtest

@@ -13,3 +13,6 @@ bx_add_test(dataviewscale_test LABEL gui
   SOURCES test_dataviewscale.cpp
   LIBS bxdataview bxpropertygridbaseclasses bxobject wx::gui)
 set_tests_properties(dataviewscale_test PROPERTIES RUN_SERIAL TRUE)
+bx_add_test(columnfit_test LABEL unit
+  SOURCES test_columnfit.cpp
+  LIBS bxdataview wx::base)

@@ -180,13 +180,16 @@ TEST_F(FilteredViewTest, OnlyPassingObjectsGetRows)
     EXPECT_EQ(view->GetObjects().size(), 6u);
 }
 
-TEST_F(FilteredViewTest, AnObjectThatStopsPassingIsUnselectedAndNoLongerObserved)
+// An object that stops passing loses its row and its row's selection; it
+// is still watched, as one left out, so that it comes back as soon as it
+// passes again.
+TEST_F(FilteredViewTest, AnObjectThatStopsPassingLosesItsRowUntilItPassesAgain)
 {
     UserSelects({At(1)});
     At(1)->m_Id.SetValue(70);
     At(1)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
     EXPECT_EQ(SelectedRows(), "");
-    EXPECT_FALSE(At(1)->HasEventHandler(view));
+    EXPECT_TRUE(view->IsLeftOut(At(1)));
     EXPECT_EQ(view->GetObjects().size(), 4u);
     // Its row goes with it: nobody would keep a row left behind current.
     EXPECT_EQ(Rows(), "n1,n3,n4,n5");
@@ -197,6 +200,12 @@ TEST_F(FilteredViewTest, AnObjectThatStopsPassingIsUnselectedAndNoLongerObserved
     At(1)->SetSelected(true);
     EXPECT_EQ(SelectedRows(), "");
     EXPECT_TRUE(grid->m_SelectedItems.IsEmpty());
+    // Passing again: its row is back, selected as the object is.
+    At(1)->m_Id.SetValue(20);
+    At(1)->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    EXPECT_FALSE(view->IsLeftOut(At(1)));
+    EXPECT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    EXPECT_EQ(SelectedRows(), "n2");
 }
 
 TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
@@ -333,6 +342,9 @@ TEST_F(FilterViewTest, AnObjectArrivingWithATreeResyncsInsteadOfAddingATopLevelR
 
 TEST_F(FilterViewTest, ContextMenuContents)
 {
+    const int COUNT = bxBaseFilterDataView::ID_COUNT;
+    const int PRINT = bxBaseFilterDataView::ID_PRINT;
+    const int REMOVE = bxBaseFilterDataView::ID_REMOVE;
     struct Case
     {
         bool select, extra, canRemove;
@@ -340,10 +352,10 @@ TEST_F(FilterViewTest, ContextMenuContents)
         const char* count;
     };
     const Case cases[] = {
-        {false, false, true, {6007, 6008}, "8 Items, 0 Selected"},
-        {false, true, true, {6007, 6008, 6009}, "8 Items, 0 Selected"},
-        {true, false, true, {6007, 6008, 6001, 6039}, "8 Items, 2 Selected"},
-        {true, true, false, {6007, 6008, 6009, 6039}, "8 Items, 2 Selected"},
+        {false, false, true, {COUNT, PRINT}, "8 Items, 0 Selected"},
+        {false, true, true, {COUNT, PRINT, 6009}, "8 Items, 0 Selected"},
+        {true, false, true, {COUNT, PRINT, REMOVE, 6039}, "8 Items, 2 Selected"},
+        {true, true, false, {COUNT, PRINT, 6009, 6039}, "8 Items, 2 Selected"},
     };
     for (const Case& k : cases)
     {
@@ -358,8 +370,8 @@ TEST_F(FilterViewTest, ContextMenuContents)
         for (wxMenuItem* item : menu->GetMenuItems())
             ids.push_back(item->GetId());
         EXPECT_EQ(ids, k.ids);
-        EXPECT_EQ(menu->GetLabelText(6007), k.count);
-        EXPECT_FALSE(menu->IsEnabled(6007));
+        EXPECT_EQ(menu->GetLabelText(COUNT), k.count);
+        EXPECT_FALSE(menu->IsEnabled(COUNT));
         if (k.select)
         {
             EXPECT_EQ(menu->GetLabelText(6039), "Own n5");
