@@ -185,6 +185,30 @@ void bxAcnJoinScheduler::MadeWay(const Cid& gone, const Cid* claimant, std::int6
         LostPlace(gone, nowMs);
 }
 
+unsigned bxAcnJoinScheduler::RejoinDelay(unsigned delay, unsigned failedJoins)
+{
+    unsigned grown = delay;
+    for (unsigned i = 1; i < failedJoins && grown < MAX_REJOIN_DELAY_MS; ++i)
+        grown *= 2;
+    return std::max(delay, std::min(grown, MAX_REJOIN_DELAY_MS));
+}
+
+bool bxAcnJoinScheduler::ForgivenWhenLocated(const bxAcnRemoteComponentSdt& member)
+{
+    return member.GetFailedJoins() != 0 && member.HasEverConnected();
+}
+
+void bxAcnJoinScheduler::JoinOrder(std::size_t count, const std::function<bool(std::size_t)>& failing,
+                                   const std::function<bool(std::size_t)>& offer)
+{
+    for (std::size_t i = count; i-- > 0;)
+        if (!failing(i) && !offer(i))
+            return;
+    for (std::size_t i = 0; i < count; ++i)
+        if (failing(i) && !offer(i))
+            return;
+}
+
 bool bxAcnUnansweredComponents::GivenUp(const bxAcnRemoteComponentSdt& member)
 {
     return !member.HasEverConnected() && member.GetFailedJoins() >= FAILED_JOINS_KEPT;

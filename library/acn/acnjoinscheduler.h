@@ -105,6 +105,35 @@ public:
     // place.
     void MadeWay(const Cid& gone, const Cid* claimant, std::int64_t nowMs);
 
+    // The joining of the members, one member at a time.
+    // The longest a member whose joins keep failing waits before it is
+    // tried again.
+    static constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
+    // The wait before a member whose session ended or whose join failed
+    // joins again: the delay its owner asked for, twice as long after each
+    // failed join in a row up to MAX_REJOIN_DELAY_MS (never shorter than
+    // asked), so that components that never answer cost little of the
+    // joining.
+    static unsigned RejoinDelay(unsigned delay, unsigned failedJoins);
+    // Whether a member that answered a search again has its failed joins
+    // forgiven: only joins that failed are, and only to a member that has
+    // had a session, a device coming back. A component that answers
+    // searches but never joined keeps its count and its growing delay, or
+    // it would be tried again at every search; the plain delay after a lost
+    // session stays as it is.
+    static bool ForgivenWhenLocated(const bxAcnRemoteComponentSdt& member);
+    // The order in which the members, count of them in the order added,
+    // are offered the free join places: first those whose joins have not
+    // failed ('failing' false), the one added last first (a component that
+    // has just answered, or a device whose session just ended), then those
+    // that keep failing, in the order added. Thousands of components that
+    // answer searches but never a JOIN, located earlier, thus do not hold up
+    // a device that answers now. 'offer' takes the place if the member is
+    // ready, and returns whether places are left; the order is asked for
+    // each member as it comes.
+    static void JoinOrder(std::size_t count, const std::function<bool(std::size_t)>& failing,
+                          const std::function<bool(std::size_t)>& offer);
+
     bool IsWaiting(const Cid& cid) const { return m_Waiting.count(cid) != 0; }
     std::size_t GetWaitingCount() const { return m_Waiting.size(); }
 
