@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -382,6 +383,86 @@ TEST_F(LocatedTable, ADeviceIsGivenUpAfterThreeFailedJoinsWithoutASession)
     {
         SCOPED_TRACE(testing::Message() << c.failures << " failed, had a session " << c.hadSession);
         EXPECT_EQ(bxAcnUnansweredComponents::GivenUp(Member(n++, c.failures, c.hadSession)), c.givenUp);
+    }
+}
+
+// A member whose joins keep failing waits twice as long after each failure
+// in a row, up to a minute, and never less than its owner asked for.
+TEST(JoinScheduler, RejoinDelayGrowsWithFailedJoinsUpToAMinute)
+{
+    struct Case
+    {
+        unsigned asked;
+        unsigned failedJoins;
+        unsigned delay;
+    };
+    const Case cases[] = {
+        {5000, 0, 5000},  {5000, 1, 5000},   {5000, 2, 10000},  {5000, 4, 40000},
+        {5000, 5, 60000}, {5000, 200, 60000}, {100, 3, 400},    {90000, 3, 90000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bxAcnJoinScheduler::RejoinDelay(c.asked, c.failedJoins), c.delay)
+            << c.asked << " ms asked, " << c.failedJoins << " failed";
+}
+
+// Free join places go first to the members whose joins have not failed, the
+// one added last first, then to those that keep failing, in the order added;
+// a member not ready to join is passed over, and the offers end once the
+// places are taken.
+TEST(JoinScheduler, JoinPlacesGoToTheNewestUntriedFirstThenToTheFailingInTurn)
+{
+    struct Case
+    {
+        const char* failing; // of each member in the order added: 'F' failing
+        const char* ready;   // 'r' ready to join
+        std::size_t places;
+        std::vector<std::size_t> joined;
+    };
+    const Case cases[] = {
+        {"F.F..", "rrrrr", 5, {4, 3, 1, 0, 2}},
+        {"F.F..", "rrrrr", 2, {4, 3}},
+        {"F.F..", "rr.r.", 3, {3, 1, 0}},
+        {"FFF", "rrr", 2, {0, 1}},
+        {"...", "...", 3, {}},
+        {"", "", 3, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.failing << " " << c.ready << " " << c.places);
+        const std::string failing = c.failing;
+        const std::string ready = c.ready;
+        std::vector<std::size_t> joined;
+        std::size_t offers = 0;
+        bxAcnJoinScheduler::JoinOrder(
+            failing.size(), [&](std::size_t i) { return failing.at(i) == 'F'; },
+            [&](std::size_t i) {
+                ++offers;
+                if (ready.at(i) == 'r')
+                    joined.push_back(i);
+                return joined.size() < c.places;
+            });
+        EXPECT_EQ(joined, c.joined);
+        EXPECT_LE(offers, failing.size()) << "each member is offered a place at most once";
+    }
+}
+
+// A member that answers a search again has its failed joins forgiven only if
+// it has had a session: a device coming back, not a component of a crowd
+// that never joins.
+TEST_F(LocatedTable, FailedJoinsAreForgivenOnlyToAMemberThatHadASession)
+{
+    struct Case
+    {
+        unsigned failures;
+        bool hadSession;
+        bool forgiven;
+    };
+    const Case cases[] = {{0, true, false}, {2, false, false}, {2, true, true}};
+    int n = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.failures << " failed, had a session " << c.hadSession);
+        EXPECT_EQ(bxAcnJoinScheduler::ForgivenWhenLocated(Member(n++, c.failures, c.hadSession)), c.forgiven);
     }
 }
 
