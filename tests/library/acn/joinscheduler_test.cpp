@@ -366,26 +366,6 @@ TEST(JoinScheduler, OneThatMadeWayIsHeldBackUnlessItHadASession)
     }
 }
 
-// The frame gives up a device whose component never had a session once its
-// joins failed three times in a row; one that had a session stays however
-// often its joins fail.
-TEST_F(LocatedTable, ADeviceIsGivenUpAfterThreeFailedJoinsWithoutASession)
-{
-    struct Case
-    {
-        unsigned failures;
-        bool hadSession;
-        bool givenUp;
-    };
-    const Case cases[] = {{2, false, false}, {3, false, true}, {3, true, false}};
-    int n = 1;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.failures << " failed, had a session " << c.hadSession);
-        EXPECT_EQ(bxAcnUnansweredComponents::GivenUp(Member(n++, c.failures, c.hadSession)), c.givenUp);
-    }
-}
-
 // A member whose joins keep failing waits twice as long after each failure
 // in a row, up to a minute, and never less than its owner asked for.
 TEST(JoinScheduler, RejoinDelayGrowsWithFailedJoinsUpToAMinute)
@@ -446,23 +426,31 @@ TEST(JoinScheduler, JoinPlacesGoToTheNewestUntriedFirstThenToTheFailingInTurn)
     }
 }
 
-// A member that answers a search again has its failed joins forgiven only if
-// it has had a session: a device coming back, not a component of a crowd
-// that never joins.
-TEST_F(LocatedTable, FailedJoinsAreForgivenOnlyToAMemberThatHadASession)
+// What a member's failed joins decide, by whether it has had a session:
+// the frame gives up the device of a component that never had one once
+// three joins in a row failed, while one that had a session stays however
+// often its joins fail; and only a member that had a session has its
+// failed joins forgiven when it answers a search again (a device coming
+// back, not a component of a crowd that never joins).
+TEST_F(LocatedTable, FailedJoinsCountAgainstOnlyAMemberThatNeverHadASession)
 {
     struct Case
     {
         unsigned failures;
         bool hadSession;
+        bool givenUp;
         bool forgiven;
     };
-    const Case cases[] = {{0, true, false}, {2, false, false}, {2, true, true}};
+    const Case cases[] = {
+        {2, false, false, false}, {3, false, true, false}, {3, true, false, true}, {0, true, false, false},
+    };
     int n = 1;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.failures << " failed, had a session " << c.hadSession);
-        EXPECT_EQ(bxAcnJoinScheduler::ForgivenWhenLocated(Member(n++, c.failures, c.hadSession)), c.forgiven);
+        const bxtest::RecordingMember& member = Member(n++, c.failures, c.hadSession);
+        EXPECT_EQ(bxAcnUnansweredComponents::GivenUp(member), c.givenUp);
+        EXPECT_EQ(bxAcnJoinScheduler::ForgivenWhenLocated(member), c.forgiven);
     }
 }
 
