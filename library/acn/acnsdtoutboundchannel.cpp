@@ -283,7 +283,8 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (HasMember(member))
         return;
     if (delay != 0)
-        AddToChannel(member, rejoinAtOnce ? JOIN_DELAY_MS : bxAcnJoinScheduler::RejoinDelay(delay, member->m_FailedJoins));
+        AddToChannel(member,
+                     rejoinAtOnce ? JOIN_DELAY_MS : bxAcnJoinScheduler::RejoinDelay(delay, member->m_FailedJoins));
     else
         member->m_Outbound.Channel = nullptr;
 }
