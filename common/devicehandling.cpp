@@ -121,39 +121,6 @@ wxString oxPlainFileName(const wxString& configName)
     return plain.Strip(wxString::both);
 }
 
-bool oxUnansweredComponents::IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const
-{
-    if (!cid)
-        return false;
-    std::array<std::uint8_t, 16> key;
-    std::copy(cid, cid + key.size(), key.begin());
-    const auto it = m_Held.find(key);
-    return it != m_Held.end() && nowMs < it->second.until;
-}
-
-void oxUnansweredComponents::HoldBack(const std::uint8_t* cid, std::int64_t nowMs)
-{
-    if (!cid)
-        return;
-    std::array<std::uint8_t, 16> key;
-    std::copy(cid, cid + key.size(), key.begin());
-    auto it = m_Held.find(key);
-    if (it == m_Held.end())
-    {
-        if (m_Held.size() >= MAX_ENTRIES)
-        {
-            const auto shortest = std::min_element(m_Held.begin(), m_Held.end(), [](const auto& a, const auto& b) {
-                return a.second.hold < b.second.hold || (a.second.hold == b.second.hold && a.second.until < b.second.until);
-            });
-            m_Held.erase(shortest);
-        }
-        m_Held[key] = {nowMs + FIRST_HOLD_MS, FIRST_HOLD_MS};
-        return;
-    }
-    it->second.hold = std::min(it->second.hold * 2, MAX_HOLD_MS);
-    it->second.until = nowMs + it->second.hold;
-}
-
 namespace
 {
 // Removes and deletes the devices made for the components whose CIDs are
@@ -246,8 +213,7 @@ void oxHandleAcnEvent(oxDeviceHandlingHost& host, int code, const bxAcnComponent
             // a device again for a while.
             const auto* intercom = dynamic_cast<oxOrvaneDevice*>(device);
             const oxIntercomComponent* component = intercom ? intercom->GetComponent() : nullptr;
-            if (component && !component->HasEverConnected() &&
-                component->GetFailedJoins() >= oxUnansweredComponents::FAILED_JOINS_KEPT)
+            if (component && oxUnansweredComponents::GivenUp(*component))
             {
                 const bxAcnComponentInfo forgotten = component->GetInfo();
                 host.unanswered.HoldBack(forgotten.m_Cid, bxGetClock().MonotonicMs());

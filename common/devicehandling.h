@@ -8,6 +8,8 @@
 // touch windows, the network and the image codec through
 // oxDeviceHandlingHost; tests supply doubles.
 
+#include "library/acn/acnjoinscheduler.h"
+
 #include <wx/string.h>
 
 #include <array>
@@ -105,34 +107,10 @@ oxSendTarget oxSendTargetFor(int answer, bool deviceSelected);
 // is written.
 wxString oxPlainFileName(const wxString& configName);
 
-// Components that were located and made devices but never had a session:
-// once a device's joins have failed a few times in a row its row goes, and
-// the component is not made a device again for a while, twice as long each
-// time it is dropped again. A locator flood of components that never answer
-// thus leaves no rows for good and few joins.
-class oxUnansweredComponents
-{
-public:
-    // Failed joins in a row after which a never-connected device goes.
-    static constexpr unsigned FAILED_JOINS_KEPT = 3;
-    static constexpr std::int64_t FIRST_HOLD_MS = 60000;
-    static constexpr std::int64_t MAX_HOLD_MS = 15 * 60000;
-    // Bounded, as the located components are; the entry of least
-    // interest (held back the shortest) goes first.
-    static constexpr std::size_t MAX_ENTRIES = 6000;
-
-    bool IsHeldBack(const std::uint8_t* cid, std::int64_t nowMs) const;
-    void HoldBack(const std::uint8_t* cid, std::int64_t nowMs);
-    std::size_t GetCount() const { return m_Held.size(); }
-
-private:
-    struct Entry
-    {
-        std::int64_t until;
-        std::int64_t hold;
-    };
-    std::map<std::array<std::uint8_t, 16>, Entry> m_Held;
-};
+// The components whose devices were dropped because they never answered a
+// join, and for how long they are not made devices again: the join
+// scheduler's rule.
+using oxUnansweredComponents = bxAcnUnansweredComponents;
 
 // The frame's side of the sequences below.
 class oxDeviceHandlingHost

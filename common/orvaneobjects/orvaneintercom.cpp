@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -1235,7 +1234,8 @@ oxIntercomConnection::oxIntercomConnection(wxEvtHandler* sink, int eventId, cons
                                            bxDatagramSink* datagramSink)
     : bxAcnLocalComponentWithLocator(sink, eventId, cid, OWN_DCID, "Intercom Connection", "Intercom Connection",
                                      static_cast<unsigned>(oxIntercomComponent::DMP_BUFFER_SIZE), datagramSink),
-      m_Places(WAITING_PLACES_PER_SEARCH, SEARCH_INTERVAL_MS, EVICTED_HOLD_MS, 4 * DEFAULT_LOCATED_LIMIT)
+      m_Places(WAITING_PLACES_PER_SEARCH, SEARCH_INTERVAL_MS, EVICTED_HOLD_MS, 4 * DEFAULT_LOCATED_LIMIT,
+               UNCLAIMED_GRACE_MS)
 {
     SetBroadcastComponent(new oxIntercomComponent(nullptr, nullptr));
     AddLocatorUuid(DEVICE_DCID);
@@ -1262,7 +1262,7 @@ oxIntercomComponent* oxIntercomConnection::GetBroadcast() const
 
 void oxIntercomConnection::OnTick(unsigned ms)
 {
-    m_MayMakeWayTaken = false;
+    m_Places.NewTick();
     const bool searching = ms >= GetSearchCountdown();
     bxAcnLocalComponentWithLocator::OnTick(ms);
     // Those that waited get their places a search at a time.
@@ -1291,7 +1291,7 @@ bool oxIntercomConnection::OnLocatorReply(bxAcnEvent& event)
     auto* component = new oxIntercomComponent(&event.m_Info, nullptr);
     m_Located.push_back(component);
     m_LocatedByCid[key] = component;
-    m_LocatedAt.push_back(bxGetClock().MonotonicMs());
+    m_Places.Located(key, bxGetClock().MonotonicMs());
     event.SetComponent(component);
     return true;
 }
@@ -1310,68 +1310,26 @@ bool oxIntercomConnection::MakeRoomForLocated(const std::uint8_t* cid)
         }
     }
     const bxAcnSdtOutboundChannel* channel = GetChannel();
-    if (!m_MayMakeWayTaken)
+    const auto memberOf = [channel](const Cid& key) -> const bxAcnRemoteComponentSdt* {
+        return channel ? channel->FindMember(key.data()) : nullptr;
+    };
+    Cid next;
+    while (m_Places.NextToMakeWay(next, memberOf, now))
     {
-        m_MayMakeWayTaken = true;
-        m_MayMakeWay.clear();
-        std::unordered_map<std::string, const bxAcnRemoteComponentSdt*> members;
-        if (channel)
-            for (const bxAcnRemoteComponentSdt* member : channel->GetMembers())
-                members.emplace(
-                    std::string(reinterpret_cast<const char*>(member->GetInfo().m_Cid), bxACN_UUID_SIZE), member);
-        // Records without a device first, in the order located; then those
-        // whose joins failed most often, the oldest first among equals.
-        std::vector<std::pair<unsigned, std::size_t>> ranked; // failed joins (no device: highest), position
-        for (std::size_t i = 0; i < m_Located.size(); ++i)
-        {
-            const auto found = members.find(
-                std::string(reinterpret_cast<const char*>(m_Located[i]->GetInfo().m_Cid), bxACN_UUID_SIZE));
-            if (found == members.end())
-            {
-                if (now - m_LocatedAt[i] >= UNCLAIMED_GRACE_MS)
-                    ranked.emplace_back(~0u, i);
-            }
-            else if (bxAcnJoinScheduler::ProvedSilent(*found->second))
-                ranked.emplace_back(found->second->GetFailedJoins(), i);
-        }
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (auto it = ranked.rbegin(); it != ranked.rend(); ++it)
-        {
-            Cid key;
-            std::memcpy(key.data(), m_Located[it->second]->GetInfo().m_Cid, key.size());
-            m_MayMakeWay.push_back(key);
-        }
-    }
-    while (!m_MayMakeWay.empty())
-    {
-        const Cid next = m_MayMakeWay.back();
-        m_MayMakeWay.pop_back();
         const auto indexed = m_LocatedByCid.find(next);
         if (indexed == m_LocatedByCid.end())
             continue;
         const auto at = std::find(m_Located.begin(), m_Located.end(), indexed->second);
         if (at == m_Located.end())
             continue;
-        const std::size_t i = static_cast<std::size_t>(at - m_Located.begin());
-        // Still as it was when taken: a member may have answered since, or
-        // a device been made.
-        const bxAcnRemoteComponentSdt* member = channel ? channel->FindMember(next.data()) : nullptr;
-        if (member ? !bxAcnJoinScheduler::ProvedSilent(*member) : now - m_LocatedAt[i] < UNCLAIMED_GRACE_MS)
-            continue;
-        oxIntercomComponent* record = m_Located[i];
+        oxIntercomComponent* record = *at;
         bxAcnEvent forgotten(this);
         forgotten.SetCode(bxAcnEvent::COMPONENT_FORGOTTEN);
         forgotten.m_Info = record->GetInfo();
-        m_Located.erase(m_Located.begin() + static_cast<std::ptrdiff_t>(i));
+        m_Located.erase(at);
         m_LocatedByCid.erase(indexed);
-        m_LocatedAt.erase(m_LocatedAt.begin() + static_cast<std::ptrdiff_t>(i));
         ForgetLocated(next.data());
-        if (cid)
-            m_Places.Claimed(claimant, now);
-        if (m_HadSession.erase(next))
-            m_Places.Forget(next);
-        else
-            m_Places.LostPlace(next, now);
+        m_Places.MadeWay(next, cid ? &claimant : nullptr, now);
         delete record;
         forgotten.Post();
         return true;
@@ -1387,10 +1345,7 @@ void oxIntercomConnection::SessionCameUp(const std::uint8_t* cid)
         return;
     Cid key;
     std::memcpy(key.data(), cid, key.size());
-    m_Places.Forget(key);
-    // Only for a record in the table: bounded as the table is.
-    if (m_LocatedByCid.count(key))
-        m_HadSession.insert(key);
+    m_Places.SessionCameUp(key);
 }
 
 void oxIntercomConnection::DeleteAllComponents()
@@ -1398,8 +1353,7 @@ void oxIntercomConnection::DeleteAllComponents()
     oxIntercomComponentList located;
     located.swap(m_Located);
     m_LocatedByCid.clear();
-    m_LocatedAt.clear();
-    m_HadSession.clear();
+    m_Places.ClearLocated();
     for (oxIntercomComponent* component : located)
     {
         ForgetLocated(component->GetInfo().m_Cid);

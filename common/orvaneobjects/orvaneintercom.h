@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 class bxAcnEvent;
@@ -324,19 +323,8 @@ private:
     oxIntercomComponentList m_Located;
     // The records by identifier: every reply looks its sender up.
     std::map<Cid, oxIntercomComponent*> m_LocatedByCid;
-    // When each record of m_Located was made, in the same order.
-    std::vector<std::int64_t> m_LocatedAt;
-    // The components turned away or forgotten, and which of them may take
-    // a place at another's cost.
+    // Which records make way for newcomers, and who may take their places.
     bxAcnJoinScheduler m_Places;
-    // The records whose components had a session.
-    std::set<Cid> m_HadSession;
-    // The components that may make way, taken once a tick (the joins fail
-    // and the devices go between ticks), the next to go at the back: a
-    // flood of new components costs one walk over the records a tick, not
-    // one each. Each is checked again before it goes.
-    std::vector<Cid> m_MayMakeWay;
-    bool m_MayMakeWayTaken = false;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "library/acn/acnsdtoutboundchannel.h"
 
+#include "library/acn/acnjoinscheduler.h"
 #include "library/acn/acnlocalcomponent.h"
 #include "library/acn/acnpdu.h"
 #include "library/acn/acnsdtpdu.h"
@@ -18,9 +19,6 @@ constexpr unsigned MAK_INTERVAL_MS = 2000;
 constexpr unsigned MIN_MAK_INTERVAL_MS = 100;
 constexpr unsigned EXPIRY_MS = 10000;
 constexpr unsigned JOIN_DELAY_MS = 100;
-// The longest a member whose joins keep failing waits before it is tried
-// again.
-constexpr unsigned MAX_REJOIN_DELAY_MS = 60000;
 // Resent wrappers are paced at one per RESEND_SPACING_MS (1000 a second,
 // some 11 Mbit/s of full wrappers): twenty members that each lost a
 // different early wrapper of the burst their connect-time reads bring need
@@ -144,17 +142,6 @@ std::uint16_t bxAcnSdtOutboundChannel::AllocateMid()
     return 0;
 }
 
-unsigned bxAcnSdtOutboundChannel::RejoinDelay(unsigned delay, unsigned failedJoins)
-{
-    // A member whose joins keep failing is tried again less and less often
-    // (twice the wait after each failure, up to a limit), so that
-    // components that never answer cost little of the joining.
-    unsigned grown = delay;
-    for (unsigned i = 1; i < failedJoins && grown < MAX_REJOIN_DELAY_MS; ++i)
-        grown *= 2;
-    return std::max(delay, std::min(grown, MAX_REJOIN_DELAY_MS));
-}
-
 bool bxAcnSdtOutboundChannel::IsJoining(const bxAcnRemoteComponentSdt* member) const
 {
     return std::find(m_Joining.begin(), m_Joining.end(), member) != m_Joining.end();
@@ -200,12 +187,7 @@ std::uint16_t bxAcnSdtOutboundChannel::AddToChannel(bxAcnRemoteComponentSdt* mem
 
 void bxAcnSdtOutboundChannel::MemberLocated(bxAcnRemoteComponentSdt* member)
 {
-    // Only joins that failed are forgiven, and only to a member that has
-    // had a session: a device coming back. A component that answers
-    // searches but never joined keeps its count and its growing delay, or
-    // it would be tried again at every search; the plain delay after a lost
-    // session stays as it is.
-    if (!member || !HasMember(member) || member->m_FailedJoins == 0 || !member->HasEverConnected())
+    if (!member || !HasMember(member) || !bxAcnJoinScheduler::ForgivenWhenLocated(*member))
         return;
     member->m_FailedJoins = 0;
     if (member->IsIdle() && member->m_JoinHold > 0)
@@ -228,22 +210,16 @@ void bxAcnSdtOutboundChannel::JoinNext(bxAcnRemoteComponentSdt* member)
 
 void bxAcnSdtOutboundChannel::FillJoinPlaces()
 {
-    // Members join once their wait is over: first those whose joins have
-    // not failed, the one added last first (a component that has just
-    // answered, or a device whose session just ended), then those that
-    // keep failing, in the order added. Thousands of components that answer
-    // searches but never a JOIN, located earlier, thus do not hold up a
-    // device that answers now.
-    auto ready = [this](const bxAcnRemoteComponentSdt* member, bool failing) {
-        return member->IsIdle() && member->m_JoinHold == 0 && (member->m_FailedJoins > 0) == failing &&
-               !IsJoining(member);
-    };
-    for (std::size_t i = m_Members.size(); i-- > 0 && m_Joining.size() < m_MaxJoining;)
-        if (ready(m_Members[i], false))
-            StartJoin(m_Members[i], JOIN_DELAY_MS);
-    for (std::size_t i = 0; i < m_Members.size() && m_Joining.size() < m_MaxJoining; ++i)
-        if (ready(m_Members[i], true))
-            StartJoin(m_Members[i], JOIN_DELAY_MS);
+    if (m_Joining.size() >= m_MaxJoining)
+        return;
+    bxAcnJoinScheduler::JoinOrder(
+        m_Members.size(), [this](std::size_t i) { return m_Members[i]->m_FailedJoins > 0; },
+        [this](std::size_t i) {
+            bxAcnRemoteComponentSdt* member = m_Members[i];
+            if (member->IsIdle() && member->m_JoinHold == 0 && !IsJoining(member))
+                StartJoin(member, JOIN_DELAY_MS);
+            return m_Joining.size() < m_MaxJoining;
+        });
 }
 
 void bxAcnSdtOutboundChannel::TickJoinWaits(unsigned ms)
@@ -307,7 +283,8 @@ void bxAcnSdtOutboundChannel::RemoveFromChannel(bxAcnRemoteComponentSdt* member,
     if (HasMember(member))
         return;
     if (delay != 0)
-        AddToChannel(member, rejoinAtOnce ? JOIN_DELAY_MS : RejoinDelay(delay, member->m_FailedJoins));
+        AddToChannel(member,
+                     rejoinAtOnce ? JOIN_DELAY_MS : bxAcnJoinScheduler::RejoinDelay(delay, member->m_FailedJoins));
     else
         member->m_Outbound.Channel = nullptr;
 }

@@ -122,7 +122,6 @@ private:
     std::uint16_t AllocateMid();
     void IndexMember(bxAcnRemoteComponentSdt* member);
     void UnindexMember(bxAcnRemoteComponentSdt* member);
-    static unsigned RejoinDelay(unsigned delay, unsigned failedJoins);
     bool StartJoin(bxAcnRemoteComponentSdt* member, unsigned delay);
     bool IsJoining(const bxAcnRemoteComponentSdt* member) const;
     void LeaveJoining(bxAcnRemoteComponentSdt* member);
