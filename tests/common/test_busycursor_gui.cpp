@@ -179,7 +179,9 @@ TEST_F(BusyCursor, TheServerShowsTheBusyCursorWhileAFileIsReadOrExported)
     {
         SCOPED_TRACE(w.what);
         if (w.afterAWindowClosed)
+        {
             ASSERT_NO_FATAL_FAILURE(CoverThenUncover());
+        }
         const Seen seen = WatchDuring(w.work);
         EXPECT_GT(seen.busy, 0);
         EXPECT_EQ(seen.normal, 0) << seen.busy << " looks at the busy cursor";

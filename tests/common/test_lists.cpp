@@ -711,7 +711,9 @@ TEST_F(ListsTest, AddOnAFullPoolTellsTheOperatorInsteadOfRunningTheWizard)
         EXPECT_EQ(c.pool->GetCount(), before);
         EXPECT_EQ(prompt.shown.size(), 1u);
         if (!prompt.shown.empty())
+        {
             EXPECT_NE(prompt.shown[0].message.Find(c.limit), wxNOT_FOUND) << prompt.shown[0].message;
+        }
     }
 }
 

@@ -653,7 +653,7 @@ void PressNextAs(Leave how, bxWizard& wizard, wxUIActionSimulator& input)
 void Type(wxUIActionSimulator& input, const char* text)
 {
     for (const char* c = text; *c; ++c)
-        input.Char(*c == '\b' ? WXK_BACK : *c);
+        input.Char(*c == '\b' ? static_cast<int>(WXK_BACK) : static_cast<int>(*c));
 }
 } // namespace
 

@@ -200,10 +200,14 @@ TEST_F(WindowManagerStart, ASmallMainWindowKeepsItsPanesApart)
             EXPECT_GT(ra.width, 0) << a.name;
             EXPECT_GT(ra.height, 0) << a.name;
             for (const Pane& b : panes)
+            {
                 if (&a < &b)
+                {
                     EXPECT_FALSE(ra.Intersects(b.window->GetScreenRect()))
                         << a.name << " " << Describe(ra) << " over " << b.name << " "
                         << Describe(b.window->GetScreenRect()) << " in a window of " << Describe(frame);
+                }
+            }
         }
         ASSERT_TRUE(CloseAnswering(wxNO));
         RunLoopFor(100);
@@ -286,8 +290,12 @@ TEST_F(WindowManagerStart, TheLeastSizeKeepsEveryPaneUsable)
             EXPECT_GE(rect.height, 4 * m_Frame->GetCharHeight())
                 << pane.name << " " << Describe(rect) << " in " << Describe(frame);
             for (const Pane& other : panes)
+            {
                 if (&pane < &other)
+                {
                     EXPECT_FALSE(rect.Intersects(other.window->GetScreenRect())) << pane.name << " over " << other.name;
+                }
+            }
         }
         ASSERT_TRUE(CloseAnswering(wxNO));
         RunLoopFor(100);
