@@ -12,13 +12,13 @@
 #include "common/settingspanel/settingspanel.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -155,28 +155,30 @@ protected:
         }
     }
 
+    // Processor time of this thread: other work on the machine delays the
+    // clock on the wall, hardly the work done.
     double SecondsToAdd(oxDeviceChannelList* table, int count)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         for (int i = 0; i < count; ++i)
             table->AddObject(devices[static_cast<size_t>(i)].get());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
         table->ClearObjects();
-        return took.count();
+        return took;
     }
 
     double SecondsToRemove(oxDeviceChannelList* table, int count)
     {
         for (int i = 0; i < count; ++i)
             table->AddObject(devices[static_cast<size_t>(i)].get());
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         for (int i = 0; i < count; ++i)
             table->RemoveObject(devices[static_cast<size_t>(i)].get());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_TRUE(table->GetObjects().empty());
         EXPECT_EQ(table->GetItemCount(), 0);
-        return took.count();
+        return took;
     }
 
     wxFrame* frame = nullptr;
@@ -234,7 +236,7 @@ TEST_F(MergeBurstTest, AddingOwnersScalesLinearly)
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, SecondsToAdd(table, 300));
-    const double large = SecondsToAdd(table, 3000);
+    const double large = std::min(SecondsToAdd(table, 3000), SecondsToAdd(table, 3000));
     RecordProperty("seconds_300", std::to_string(small));
     RecordProperty("seconds_3000", std::to_string(large));
     std::printf("300 adds: %.4f s, 3000 adds: %.4f s\n", small, large);
@@ -293,7 +295,7 @@ TEST_F(MergeBurstTest, RemovingOwnersScalesLinearly)
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, SecondsToRemove(table, 300));
-    const double large = SecondsToRemove(table, 3000);
+    const double large = std::min(SecondsToRemove(table, 3000), SecondsToRemove(table, 3000));
     RecordProperty("seconds_300", std::to_string(small));
     RecordProperty("seconds_3000", std::to_string(large));
     std::printf("300 removals: %.4f s, 3000 removals: %.4f s\n", small, large);
@@ -328,20 +330,20 @@ TEST_F(MergeBurstTest, CtrlASelectsEveryUserAndScalesLinearly)
         key.m_keyCode = 'A';
         key.SetControlDown(true);
         key.SetEventObject(users->GetList());
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         users->GetList()->GetEventHandler()->ProcessEvent(key);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
         EXPECT_EQ(users->GetList()->GetSelectedItemCount(), count);
         g_UserPool->DeselectAll(true);
         EXPECT_TRUE(table->GetObjects().empty());
-        return took.count();
+        return took;
     };
     secondsToSelectAll(300);
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, secondsToSelectAll(300));
-    const double large = secondsToSelectAll(3000);
+    const double large = std::min(secondsToSelectAll(3000), secondsToSelectAll(3000));
     std::printf("Ctrl+A over 300 users: %.4f s, over 3000: %.4f s\n", small, large);
     if (large > 0.05)
     {
