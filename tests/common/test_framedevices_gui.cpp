@@ -104,7 +104,7 @@ TEST_F(FrameDevices, LoadingWithManyDevicesCostsAboutAsMuchAsWithNone)
     // Processor time of this thread, best of a few loads: a busy machine
     // delays the clock on the wall, not the work done.
     auto load = [&] {
-        return 1e3 * bxtest::BestCpuSeconds(3, [&] {
+        return 1e3 * bxtest::BestCpuSeconds(2, [&] {
                    EXPECT_TRUE(m_Frame->LoadFile(show));
                    wxTheApp->ProcessPendingEvents();
                });
@@ -1400,9 +1400,10 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
         EXPECT_EQ(rows->GetItemText(static_cast<long>(users) - 1, 1), wxString::Format("User %u", users));
         return spent;
     };
-    // The best of two takes of each size, in processor time.
+    // In processor time; the small size, where a stray cost weighs most,
+    // takes the best of two.
     const double small = std::min(take(200), take(200));
-    const double large = std::min(take(3000), take(3000));
+    const double large = take(3000);
     EXPECT_TRUE(m_Prompt.shown.empty());
     // Fifteen times the users: well below the 225 times of a square, with
     // room for caches shared with other work slowing one run more than the

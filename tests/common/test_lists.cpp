@@ -362,7 +362,8 @@ TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
         },
         [&] { users->RefreshAllUsers(); });
     EXPECT_EQ(users->GetList()->GetItemText(0, 1), "User 1xxx");
-    EXPECT_LT(2 * same, changed) << "unchanged " << same * 1e6 << " us, changed " << changed * 1e6 << " us";
+    EXPECT_LT(2 * same, changed) << "unchanged " << static_cast<long>(same * 1e6) << " us, changed "
+                                 << static_cast<long>(changed * 1e6) << " us";
 }
 
 // Sorting moves rows with what they show: a user's row written after a

@@ -236,7 +236,7 @@ TEST_F(MergeBurstTest, AddingOwnersScalesLinearly)
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, SecondsToAdd(table, 300));
-    const double large = std::min(SecondsToAdd(table, 3000), SecondsToAdd(table, 3000));
+    const double large = SecondsToAdd(table, 3000);
     RecordProperty("seconds_300", std::to_string(small));
     RecordProperty("seconds_3000", std::to_string(large));
     std::printf("300 adds: %.4f s, 3000 adds: %.4f s\n", small, large);
@@ -295,7 +295,7 @@ TEST_F(MergeBurstTest, RemovingOwnersScalesLinearly)
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, SecondsToRemove(table, 300));
-    const double large = std::min(SecondsToRemove(table, 3000), SecondsToRemove(table, 3000));
+    const double large = SecondsToRemove(table, 3000);
     RecordProperty("seconds_300", std::to_string(small));
     RecordProperty("seconds_3000", std::to_string(large));
     std::printf("300 removals: %.4f s, 3000 removals: %.4f s\n", small, large);
@@ -343,7 +343,7 @@ TEST_F(MergeBurstTest, CtrlASelectsEveryUserAndScalesLinearly)
     double small = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         small = std::min(small, secondsToSelectAll(300));
-    const double large = std::min(secondsToSelectAll(3000), secondsToSelectAll(3000));
+    const double large = secondsToSelectAll(3000);
     std::printf("Ctrl+A over 300 users: %.4f s, over 3000: %.4f s\n", small, large);
     if (large > 0.05)
     {
