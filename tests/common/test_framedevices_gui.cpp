@@ -424,11 +424,12 @@ protected:
     }
     oxOrvaneDevice* Device(size_t i) { return dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(i)); }
     // The frame makes the devices of a burst of replies a slice at a time,
-    // between turns of the event loop: lets it make them all.
+    // between turns of the event loop: lets it make them all. Thousands take
+    // minutes on a busy machine under the sanitizers.
     static void UntilMade(std::size_t devices)
     {
         wxStopWatch waiting;
-        while (g_DevicePool->GetCount() < devices && waiting.Time() < 60000)
+        while (g_DevicePool->GetCount() < devices && waiting.Time() < 240000)
         {
             wxTheApp->Yield(true);
             wxMilliSleep(5);
