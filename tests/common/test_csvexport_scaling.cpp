@@ -8,14 +8,12 @@
 #include "common/orvaneobjects/orvanegroup.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
-
-#include <time.h>
 
 namespace
 {
@@ -97,15 +95,6 @@ void FillAimedAtTheEnd(int users)
     }
 }
 
-// The processor time the calling thread has used, in seconds: what other
-// processes on the machine do counts less than in the time on the clock.
-double ThreadSeconds()
-{
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The same guard measured from outside, whatever path the export takes to
 // the names: the time of the export for each user. A walk of the user pool
 // for every channel, however it is written, makes each of 3000 users cost
@@ -116,14 +105,9 @@ TEST_F(CsvExportScaling, EachUserCostsAboutTheSameAt300And3000Users)
     const double kLimit = 2.0;
     auto perUser = [](int users) {
         FillAimedAtTheEnd(users);
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run)
-        {
-            const double start = ThreadSeconds();
-            const wxString text = oxMakeCsvExport("Show");
-            best = std::min(best, ThreadSeconds() - start);
-            EXPECT_TRUE(text.Contains(wxString::Format("\n1,User %d,", users))) << users;
-        }
+        wxString text;
+        const double best = bxtest::BestCpuSeconds(2, [&] { text = oxMakeCsvExport("Show"); });
+        EXPECT_TRUE(text.Contains(wxString::Format("\n1,User %d,", users))) << users;
         return best / users;
     };
     double ratio = 0;

@@ -14,6 +14,7 @@
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
 #include "tests/library/acn/acntestsupport.h"
+#include "tests/support/cputime.h"
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
@@ -101,17 +102,19 @@ TEST_F(FrameDevices, LoadingWithManyDevicesCostsAboutAsMuchAsWithNone)
         AddUser(u, wxString::Format("User %u", u));
     const wxString show = m_Home + "/shows/Many.ovx";
     ASSERT_TRUE(m_Frame->SaveFile(show));
+    // Processor time of this thread, best of a few loads: a busy machine
+    // delays the clock on the wall, not the work done.
     auto load = [&] {
-        wxStopWatch watch;
-        EXPECT_TRUE(m_Frame->LoadFile(show));
-        wxTheApp->ProcessPendingEvents();
-        return watch.Time();
+        return 1e3 * bxtest::BestCpuSeconds(2, [&] {
+                   EXPECT_TRUE(m_Frame->LoadFile(show));
+                   wxTheApp->ProcessPendingEvents();
+               });
     };
-    load(); // warms what a first load sets up
-    const long none = std::max(1L, load());
+    EXPECT_TRUE(m_Frame->LoadFile(show)); // warms what a first load sets up
+    const double none = load();
     for (unsigned d = 0; d < DEVICES; ++d)
         g_DevicePool->Add(new StatusObject(d % 2));
-    const long many = load();
+    const double many = load();
     EXPECT_EQ(m_Frame->GetStatusBar()->GetStatusText(1), wxString::Format("%u Devices Connected", DEVICES / 2));
     EXPECT_LE(many, 2 * none + 50) << "with none " << none << " ms, with " << DEVICES << " devices " << many << " ms";
 }
@@ -423,11 +426,12 @@ protected:
     }
     oxOrvaneDevice* Device(size_t i) { return dynamic_cast<oxOrvaneDevice*>(g_DevicePool->GetList()->at(i)); }
     // The frame makes the devices of a burst of replies a slice at a time,
-    // between turns of the event loop: lets it make them all.
+    // between turns of the event loop: lets it make them all. Thousands take
+    // minutes on a busy machine under the sanitizers.
     static void UntilMade(std::size_t devices)
     {
         wxStopWatch waiting;
-        while (g_DevicePool->GetCount() < devices && waiting.Time() < 60000)
+        while (g_DevicePool->GetCount() < devices && waiting.Time() < 240000)
         {
             wxTheApp->Yield(true);
             wxMilliSleep(5);
@@ -1425,9 +1429,9 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
             AddUser(u, wxString::Format("User %u", u));
         std::vector<std::uint8_t> image = ImageOf("/shows/Big.ovx", 0x5A5A1234);
         EXPECT_FALSE(image.empty());
-        wxStopWatch watch;
+        const bxtest::CpuStopWatch watch;
         Deliver(device, image);
-        const long spent = watch.Time();
+        const double spent = watch.Milliseconds();
         wxTheApp->ProcessPendingEvents();
         // The list shows exactly the new users.
         oxSettingsList* rows = m_Frame->GetUserList()->GetList();
@@ -1435,13 +1439,16 @@ TEST_F(FrameLink, TakingADownloadedImageGrowsWithItsUsersNotTheirSquare)
         EXPECT_EQ(g_UserPool->GetCount(), users);
         EXPECT_EQ(rows->GetObject(0), g_UserPool->GetList()->at(0));
         EXPECT_EQ(rows->GetItemText(static_cast<long>(users) - 1, 1), wxString::Format("User %u", users));
-        return std::max(1L, spent);
+        return spent;
     };
-    const long small = take(200);
-    const long large = take(3000);
+    // In processor time; the small size, where a stray cost weighs most,
+    // takes the best of two.
+    const double small = std::min(take(200), take(200));
+    const double large = take(3000);
     EXPECT_TRUE(m_Prompt.shown.empty());
     // Fifteen times the users: well below the 225 times of a square, with
-    // room for a busy machine slowing the small run more than the large one.
+    // room for caches shared with other work slowing one run more than the
+    // other.
     EXPECT_LE(large, 40 * small + 100) << "200 users " << small << " ms, 3000 users " << large << " ms";
 }
 

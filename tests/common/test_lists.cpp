@@ -13,6 +13,7 @@
 #include "library/object/pool.h"
 #include "library/widgets/propertygrid.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 #include "tests/support/scriptedprompt.h"
 
 #include <gtest/gtest.h>
@@ -351,32 +352,20 @@ TEST_F(ListsTest, RefreshWritesOnlyRowsThatChanged)
     EXPECT_EQ(users->GetList()->GetItemText(6, 1), "User 8");
     EXPECT_EQ(picture(6), oxUserList::StatusPicture(oxOrvaneUser::LOST));
 
-    // Nothing changed: far cheaper than when every row changed. The best of
-    // several runs of each is compared, so that a busy machine slowing one
-    // run does not decide the outcome.
-    wxLongLong same = -1;
-    for (int i = 0; i < 5; ++i)
-    {
-        wxStopWatch watch;
-        users->RefreshAllUsers();
-        const wxLongLong took = watch.TimeInMicro();
-        if (same < 0 || took < same)
-            same = took;
-    }
-    wxLongLong changed = -1;
-    for (int i = 0; i < 3; ++i)
-    {
-        for (oxOrvaneUser* user : all)
-            user->SetUserName(user->GetUserName() + "x");
-        wxStopWatch watch;
-        users->RefreshAllUsers();
-        const wxLongLong took = watch.TimeInMicro();
-        if (changed < 0 || took < changed)
-            changed = took;
-    }
+    // Nothing changed: far cheaper than when every row changed. The best
+    // processor time of several runs of each is compared, so that a busy
+    // machine slowing one run does not decide the outcome.
+    const double same = bxtest::BestCpuSeconds(5, [&] { users->RefreshAllUsers(); });
+    const double changed = bxtest::BestCpuSeconds(
+        3,
+        [&] {
+            for (oxOrvaneUser* user : all)
+                user->SetUserName(user->GetUserName() + "x");
+        },
+        [&] { users->RefreshAllUsers(); });
     EXPECT_EQ(users->GetList()->GetItemText(0, 1), "User 1xxx");
-    EXPECT_LT(2 * same, changed) << "unchanged " << same.ToString() << " us, changed "
-                                 << changed.ToString() << " us";
+    EXPECT_LT(2 * same, changed) << "unchanged " << static_cast<long>(same * 1e6) << " us, changed "
+                                 << static_cast<long>(changed * 1e6) << " us";
 }
 
 // Sorting moves rows with what they show: a user's row written after a

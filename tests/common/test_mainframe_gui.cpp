@@ -15,6 +15,7 @@
 #include "library/object/pool.h"
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/mainframefixture.h"
+#include "tests/support/cputime.h"
 #include "tests/support/testcatalog.h"
 
 #include <gtest/gtest.h>
@@ -620,9 +621,10 @@ TEST_F(MainFrame, AFileLargerThanAnySettingsFileIsRefusedBeforeItIsRead)
     Start();
     AddUser(5, "Kept");
     m_Prompt.shown.clear();
-    wxStopWatch watch;
+    // Processor time: refused without reading, however busy the machine.
+    const bxtest::CpuStopWatch watch;
     EXPECT_FALSE(m_Frame->LoadFile(path));
-    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_LT(watch.Milliseconds(), 1000);
     ASSERT_EQ(1u, m_Prompt.shown.size());
     EXPECT_EQ("Load file", m_Prompt.shown[0].caption);
     EXPECT_TRUE(m_Prompt.shown[0].message.Contains("huge.ovx")) << m_Prompt.shown[0].message;

@@ -11,6 +11,7 @@
 #include "common/orvaneobjects/orvaneuisetting.h"
 #include "common/orvaneobjects/orvaneuser.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -18,7 +19,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
-#include <wx/stopwatch.h>
 
 #include <cerrno>
 #include <csignal>
@@ -520,10 +520,11 @@ TEST_F(SettingsFile, FullPoolsSaveInBoundedTimeAndComeBackWhole)
     auto document = oxBuildSettingsDocument("");
     wxString error;
     // Some 18 MB of XML: writing it must not grow a buffer write by write
-    // (that took many minutes).
-    wxStopWatch watch;
+    // (that took many minutes). Timed in processor time, as are the bounds
+    // below: a busy machine delays the clock on the wall, not the work.
+    const bxtest::CpuStopWatch watch;
     ASSERT_TRUE(oxWriteSettingsDocument(*document, Path("full.ovx"), error)) << error;
-    EXPECT_LT(watch.Time(), 60000);
+    EXPECT_LT(watch.Milliseconds(), 60000);
     document.reset();
     auto read = oxReadSettingsDocument(Path("full.ovx"), error);
     ASSERT_TRUE(read) << error;
@@ -745,13 +746,13 @@ TEST_F(SettingsFile, FilesFarOutsideASettingsFileAreRefusedBeforeTheParserSeesTh
             file.Write(c.content.data(), c.content.size());
         }
         wxString error;
-        wxStopWatch watch;
+        const bxtest::CpuStopWatch watch;
         const auto document = oxReadSettingsDocument(Path("odd.ovx"), error);
         EXPECT_EQ(c.fits, document != nullptr) << error;
         if (!c.fits)
         {
             EXPECT_TRUE(error.Contains("odd.ovx")) << error;
-            EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
+            EXPECT_LT(watch.Milliseconds(), 5000) << "refused without parsing";
         }
     }
 }
@@ -845,10 +846,10 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
             file.Write(content.data(), content.size());
         }
         wxString error;
-        wxStopWatch watch;
+        const bxtest::CpuStopWatch watch;
         EXPECT_FALSE(oxReadSettingsDocument(Path("odd.ovx"), error));
         EXPECT_TRUE(error.Contains("far more elements or values")) << error;
-        EXPECT_LT(watch.Time(), 5000) << "refused without parsing";
+        EXPECT_LT(watch.Milliseconds(), 5000) << "refused without parsing";
     }
 
     // A file larger than any settings file is not read at all: one of a
@@ -859,9 +860,9 @@ TEST_F(SettingsFile, TheWholeFileIsBoundedInSizeAndInWhatItHolds)
         SCOPED_TRACE(size);
         SparseFile(Path("huge.ovx"), size);
         wxString error;
-        wxStopWatch watch;
+        const bxtest::CpuStopWatch watch;
         EXPECT_FALSE(oxReadSettingsDocument(Path("huge.ovx"), error));
-        EXPECT_LT(watch.Time(), 1000);
+        EXPECT_LT(watch.Milliseconds(), 1000);
         EXPECT_TRUE(error.Contains("huge.ovx") && error.Contains("far longer than any settings file")) << error;
         EXPECT_TRUE(error.Contains(wxString::Format("%zu bytes long", size))) << error;
     }
@@ -894,9 +895,9 @@ TEST_F(SettingsFile, ObjectsBeyondWhatAFileHoldsAreNotMadeAndAreReportedInShort)
         Settings("<Users>" + users + "</Users>" + Repeat("<Users><Orvane_User/></Users>", 20000));
     document = oxParseSettingsDocument(lists.data(), lists.size(), "lists", error);
     ASSERT_TRUE(document) << error;
-    wxStopWatch watch;
+    const bxtest::CpuStopWatch watch;
     result = oxApplySettingsDocument(*document, nullptr, nullptr, nullptr);
-    EXPECT_LT(watch.Time(), 15000) << "a full pool is not looked through for every list";
+    EXPECT_LT(watch.Milliseconds(), 15000) << "a full pool is not looked through for every list";
     EXPECT_EQ(size_t(oxMAX_USER_ID), g_UserPool->GetCount());
     ASSERT_EQ(20000u, result.warnings.size());
     const wxString message = oxLoadWarningsText(result.warnings);

@@ -289,8 +289,10 @@ TEST_F(VolumeSlider, ADragToOneDecibelConfirmedWithEnterShowsInTheTable)
             wxUIActionSimulator keys;
             keys.Char(WXK_RETURN);
         });
-        // Enter confirms at once, without the 2 s wait.
-        EXPECT_LT(closedAfter, 1000);
+        // Enter confirms at once, without the 2 s wait: the slider's own
+        // timer cannot end it before some 1.9 s after the drag's last move,
+        // and a busy display may take a while to pass the key on.
+        EXPECT_LT(closedAfter, 1500);
         EXPECT_EQ(device->Channel(static_cast<int>(row) + 1)->m_Volume, 233);
         EXPECT_EQ(table->GetItemText(row, kVolumeColumn), "1.0 dB");
     }
@@ -438,7 +440,9 @@ TEST_F(SliderLayout, EnterConfirmsTheValueShownWhenTheSliderWasNotMoved)
     EXPECT_EQ(answer, wxID_OK);
     EXPECT_EQ(dialog->GetValue(), -12);
     EXPECT_EQ(dialog->GetValueLabel()->GetLabel(), "-12");
-    EXPECT_LT(closedAfter, 1000) << "Enter did not close the slider; its own timer did";
+    // The slider's own timer, some 1.6 s away when the key went, would have
+    // cancelled; the bound leaves room for a busy display passing the key on.
+    EXPECT_LT(closedAfter, 1500) << "Enter did not close the slider; its own timer did";
     dialog->Destroy();
 }
 

@@ -150,6 +150,20 @@ Bytes Encode(std::uint32_t stamp)
     return image ? Bytes(image, image + encoder.GetLength()) : Bytes();
 }
 
+// The connection, counting its ticks: uploads are paced one chunk a tick,
+// and a busy machine delays the timer, not the count.
+class TickCountingConnection : public oxIntercomConnection
+{
+public:
+    using oxIntercomConnection::oxIntercomConnection;
+    void OnTick(unsigned ms) override
+    {
+        ++ticks;
+        oxIntercomConnection::OnTick(ms);
+    }
+    unsigned ticks = 0;
+};
+
 bool Reported(const oxOrvaneDevice* d)
 {
     return d && d->GetStatus() == 1 && d->m_Type.GetValue() == "TestPack" && d->GetUserCount() == 1 &&
@@ -197,7 +211,7 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
         };
 
         FrameStandIn frame;
-        oxIntercomConnection connection(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
+        TickCountingConnection connection(&frame, 6035, "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
         frame.connection = &connection;
         // The devices' members leave the session before the connection goes.
         struct ClearDevices
@@ -252,18 +266,21 @@ TEST(DevicesEndToEnd, FindMirrorUploadDownloadAndRejoin)
                 EXPECT_EQ(sim(i).reloads, 1) << i;
             });
 
-        // A 100 kB image, timed.
+        // A 100 kB image, timed in the connection's ticks.
         const Bytes big = IntercomTestDevice::MakeImage(0x4E6B2000, "Big", Payload(100000, 1));
         const auto start = std::chrono::steady_clock::now();
+        const unsigned ticksBefore = connection.ticks;
         ASSERT_TRUE(all->StartUpload(big.data(), static_cast<std::uint32_t>(big.size()), false));
         ASSERT_TRUE(RunLoopUntil([&] { return all->GetTransferMode() == oxIntercomComponent::TRANSFER_IDLE; },
                                  60000));
+        const unsigned ticks = connection.ticks - ticksBefore;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double bound = ((big.size() + 511) / 512) * 0.1 + 1.0;
-        std::printf("Upload of %zu bytes took %.2f s (bound %.2f s)\n", big.size(), seconds, bound);
+        const unsigned bound = static_cast<unsigned>((big.size() + 511) / 512) + 10;
+        std::printf("Upload of %zu bytes took %u ticks, %.2f s (bound %u ticks)\n", big.size(), ticks, seconds,
+                    bound);
         // One chunk per tick is pinned exactly by the unit test; here the
-        // 100 ms timer itself may lag a little when the machine is busy.
-        EXPECT_LE(seconds, bound * 1.25);
+        // devices' answers may lag a little when the machine is busy.
+        EXPECT_LE(ticks, bound * 5 / 4);
         EXPECT_TRUE(RunLoopUntil(holdEverywhere(big), 15000));
 
         // The configuration again, with 5% of the datagrams lost both ways.

@@ -6,11 +6,11 @@
 #include "library/propertygridbaseclasses/undocontroller.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 #include "tests/common/orvaneobjects/modelfakes.h"
+#include "tests/support/cputime.h"
 #include "tests/support/wxprint.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 namespace
@@ -241,20 +241,23 @@ TEST(DeviceUserScale, TextsOfAFullUserPoolNameTheUsersWithoutBuildingTheList)
     EXPECT_EQ(p.GetValueAsString(0), "U3000 / Line In/Out / None / U1");
     EXPECT_EQ(p.GetUser(2), 0);
 
-    using Clock = std::chrono::steady_clock;
+    // Processor time, best of three runs each: another process taking the
+    // core during one run does not decide the comparison.
     constexpr int kRounds = 30;
-    auto start = Clock::now();
     size_t entries = 0;
-    for (int i = 0; i < kRounds; ++i)
-        entries += p.BuildChoices().GetCount();
-    const double buildTime = std::chrono::duration<double>(Clock::now() - start).count();
+    const double buildTime = bxtest::BestCpuSeconds(3, [&] {
+        entries = 0;
+        for (int i = 0; i < kRounds; ++i)
+            entries += p.BuildChoices().GetCount();
+    });
     EXPECT_EQ(entries, kRounds * 3002u);
 
-    start = Clock::now();
     size_t length = 0;
-    for (int i = 0; i < kRounds; ++i)
-        length += p.GetValueAsString(0).length();
-    const double textTime = std::chrono::duration<double>(Clock::now() - start).count();
+    const double textTime = bxtest::BestCpuSeconds(3, [&] {
+        length = 0;
+        for (int i = 0; i < kRounds; ++i)
+            length += p.GetValueAsString(0).length();
+    });
     EXPECT_GT(length, 0u);
     // Four slots read by scanning the pool cost a small part of building
     // the list once per text.

@@ -2,9 +2,11 @@
 // kept unique among the pool's users, and checking each against the whole
 // pool costs 3000 x 3000 reads for a full configuration. The budget is that
 // loading 3000 users costs less than 25 times loading 300: a linear loader
-// measures about 10, a quadratic one 50 or more. Each size takes the best of
-// a few runs, and a failing ratio is measured again before the test gives
-// up, so that noise (sanitizers, other tests) does not fail it.
+// measures about 10, a quadratic one 50 or more. Times are the thread's
+// processor time, which other work on the machine hardly changes; each size
+// still takes the best of a few runs, and a failing ratio is measured again
+// before the test gives up, so that noise (sanitizers, caches shared with
+// other tests) does not fail it.
 
 #include "common/orvaneobjects/orvaneaudiosetting.h"
 #include "common/orvaneobjects/orvanebinary.h"
@@ -15,14 +17,13 @@
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/globalpools.h"
 #include "tests/common/orvaneobjects/presetxml.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,7 @@ std::unique_ptr<wxXmlDocument> UsersDocument(int first, int count)
     return oxtest::ParseXml(text);
 }
 
-// The best time per user of loading the documents one after the other,
+// The best processor time per user of loading the documents one after the other,
 // each into an empty pool.
 double BestSecondsPerUser(const std::vector<std::unique_ptr<wxXmlDocument>>& docs, int users, int runs)
 {
@@ -52,9 +53,9 @@ double BestSecondsPerUser(const std::vector<std::unique_ptr<wxXmlDocument>>& doc
         double seconds = 0;
         for (const auto& doc : docs)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const bxtest::CpuStopWatch watch;
             const int added = oxOrvaneUser::LoadListXml(doc->GetRoot(), g_UserPool, nullptr);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += watch.Seconds();
             EXPECT_EQ(static_cast<size_t>(added), g_UserPool->GetCount());
             g_UserPool->Clear(false, true);
         }
@@ -122,19 +123,6 @@ void ClearPresets()
         pool->Clear(false, true);
 }
 
-// The best of a few runs of 'work', which leaves the pools as it found them.
-double BestSeconds(const std::function<void()>& work, int runs)
-{
-    double best = 1e9;
-    for (int run = 0; run < runs; ++run)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // Users 1 to count, each referring to a preset of each kind.
 std::unique_ptr<wxXmlDocument> UsersWithPresetsDocument(int count)
 {
@@ -162,10 +150,10 @@ TEST_F(UserScaling, LoadingUsersDoesNotCostUsersTimesPresets)
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         AddPresets(20);
-        const double few = BestSeconds(load, 2);
+        const double few = bxtest::BestCpuSeconds(3, load);
         ClearPresets();
         AddPresets(2000);
-        const double many = BestSeconds(load, 2);
+        const double many = bxtest::BestCpuSeconds(3, load);
         // The references read back by name against the full pools.
         oxOrvaneUser::LoadListXml(doc->GetRoot(), g_UserPool, nullptr);
         auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
@@ -229,9 +217,9 @@ TEST(UserScalingImage, DecodingUsersDoesNotCostUsersTimesPresets)
     double ratio = 0;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const double few = BestSeconds(decoding(usersFewPresets), 2);
-        const double alone = BestSeconds(decoding(manyPresetsAlone), 2);
-        const double many = BestSeconds(decoding(usersManyPresets), 2);
+        const double few = bxtest::BestCpuSeconds(3, decoding(usersFewPresets));
+        const double alone = bxtest::BestCpuSeconds(3, decoding(manyPresetsAlone));
+        const double many = bxtest::BestCpuSeconds(3, decoding(usersManyPresets));
         auto* last = static_cast<oxOrvaneUser*>(g_UserPool->GetList()->back());
         EXPECT_EQ("Panel 0", last->m_UISettings.GetDisplayString());
         EXPECT_EQ("Audio 1", last->m_AudioSettings.GetDisplayString());

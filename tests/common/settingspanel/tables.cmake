@@ -8,7 +8,7 @@ bx_add_test(channeltables_test LABEL gui
 bx_add_test(devicechanneltables_test LABEL gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicetables.cpp
   LIBS oxsettingspanel oxcommon oxorvaneobjects bxacn bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
-bx_add_test(channelmergeburst_test LABEL gui
+bx_add_test(channelmergeburst_test LABEL gui TIMEOUT 600  # 3000 owners, slow on a busy machine
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_channelmergeburst.cpp
   LIBS oxsettingspanel oxcommon oxorvaneobjects bxwidgets bxdataview bxpropertygridbaseclasses bxobject wx::gui)
 # Times adds of many owners against fewer; other tests must not compete.

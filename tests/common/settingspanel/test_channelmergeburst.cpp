@@ -12,13 +12,13 @@
 #include "common/settingspanel/settingspanel.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -155,28 +155,30 @@ protected:
         }
     }
 
+    // Processor time of this thread: other work on the machine delays the
+    // clock on the wall, hardly the work done.
     double SecondsToAdd(oxDeviceChannelList* table, int count)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         for (int i = 0; i < count; ++i)
             table->AddObject(devices[static_cast<size_t>(i)].get());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
         table->ClearObjects();
-        return took.count();
+        return took;
     }
 
     double SecondsToRemove(oxDeviceChannelList* table, int count)
     {
         for (int i = 0; i < count; ++i)
             table->AddObject(devices[static_cast<size_t>(i)].get());
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         for (int i = 0; i < count; ++i)
             table->RemoveObject(devices[static_cast<size_t>(i)].get());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_TRUE(table->GetObjects().empty());
         EXPECT_EQ(table->GetItemCount(), 0);
-        return took.count();
+        return took;
     }
 
     wxFrame* frame = nullptr;
@@ -328,14 +330,14 @@ TEST_F(MergeBurstTest, CtrlASelectsEveryUserAndScalesLinearly)
         key.m_keyCode = 'A';
         key.SetControlDown(true);
         key.SetEventObject(users->GetList());
-        const auto start = std::chrono::steady_clock::now();
+        const bxtest::CpuStopWatch watch;
         users->GetList()->GetEventHandler()->ProcessEvent(key);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double took = watch.Seconds();
         EXPECT_EQ(table->GetObjects().size(), static_cast<size_t>(count));
         EXPECT_EQ(users->GetList()->GetSelectedItemCount(), count);
         g_UserPool->DeselectAll(true);
         EXPECT_TRUE(table->GetObjects().empty());
-        return took.count();
+        return took;
     };
     secondsToSelectAll(300);
     double small = 1e9;

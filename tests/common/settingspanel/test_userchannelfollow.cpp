@@ -10,13 +10,13 @@
 #include "common/settingspanel/userchannellist.h"
 #include "library/object/pool.h"
 #include "tests/common/orvaneobjects/globalpools.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -214,20 +214,18 @@ TEST_F(UserTableFollows, UsersThatLeaveTheTableNoLongerReachIt)
 // merge over every selected user per change takes about ten times longer.
 TEST_F(UserTableFollows, AChangeCostsTheSameHoweverManyUsersAreSelected)
 {
-    auto secondsFor300Changes = [&](int selected) {
+    // Processor time, the best of a few runs of each.
+    auto secondsFor300Changes = [&](int selected, int runs) {
         SelectFirst(selected);
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < 2; ++round)
-            for (int id = 1; id <= 150; ++id)
-                Synced(User(id), [round](oxOrvaneUser* u) { u->FindChannel(3)->Talk_Enable = round ? 1 : 3; });
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return took.count();
+        return bxtest::BestCpuSeconds(runs, [&] {
+            for (int round = 0; round < 2; ++round)
+                for (int id = 1; id <= 150; ++id)
+                    Synced(User(id), [round](oxOrvaneUser* u) { u->FindChannel(3)->Talk_Enable = round ? 1 : 3; });
+        });
     };
-    secondsFor300Changes(300); // warm up
-    double small = 1e9;
-    for (int attempt = 0; attempt < 3; ++attempt)
-        small = std::min(small, secondsFor300Changes(300));
-    const double large = secondsFor300Changes(kUsers);
+    secondsFor300Changes(300, 1); // warm up
+    const double small = secondsFor300Changes(300, 3);
+    const double large = secondsFor300Changes(kUsers, 2);
     RecordProperty("seconds_300_selected", std::to_string(small));
     RecordProperty("seconds_3000_selected", std::to_string(large));
     std::printf("300 changes: %.4f s with 300 users selected, %.4f s with 3000\n", small, large);

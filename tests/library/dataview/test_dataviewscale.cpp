@@ -6,11 +6,11 @@
 #include "library/dataview/filtercombo.h"
 #include "library/object/pool.h"
 #include "tests/library/dataview/dvtestobjects.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
 #include <cstdio>
@@ -18,12 +18,14 @@
 namespace
 {
 
+// The processor time of a step and what it left queued, in milliseconds: a
+// busy machine delays the clock on the wall, not the work done.
 long Measure(const char* what, int count, const std::function<void()>& step)
 {
-    wxStopWatch watch;
+    const bxtest::CpuStopWatch watch;
     step();
     wxTheApp->Yield(true);
-    const long ms = watch.Time();
+    const long ms = static_cast<long>(watch.Milliseconds());
     std::printf("%-34s %5d objects: %6ld ms\n", what, count, ms);
     testing::Test::RecordProperty(what, static_cast<int>(ms));
     return ms;

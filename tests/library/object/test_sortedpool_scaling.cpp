@@ -5,19 +5,20 @@
 // figure wanders by a few points, so this guard fails only above 25: it
 // catches the quadratic path without failing on noise.
 //
-// Timings are noisy (sanitizers, tests running in parallel), so each size
-// takes the best of several runs and a failing ratio is measured again
+// Times are the thread's processor time, which a busy machine hardly
+// changes, yet still wander (sanitizers, caches shared with other tests),
+// so each size takes the best of several runs and a failing ratio is measured again
 // before the test gives up. Both sizes work on the same 3000 objects (the
 // small size fills ten pools of 300 in turn), so that the ratio shows how
 // the work grows with the pool, not how much of the data fits in a cache.
 
 #include "library/object/sortedpool.h"
 #include "tests/library/object/poolobjects.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -42,7 +43,7 @@ Items MakeShuffledItems(int count)
     return items;
 }
 
-// The best time, per object, of filling pools of poolSize objects with
+// The best processor time, per object, of filling pools of poolSize objects with
 // all the items in turn.
 double BestSecondsPerObject(const Items& items, size_t poolSize, int runs)
 {
@@ -53,10 +54,10 @@ double BestSecondsPerObject(const Items& items, size_t poolSize, int runs)
         double seconds = 0;
         for (size_t first = 0; first < items.size(); first += poolSize)
         {
-            const auto start = std::chrono::steady_clock::now();
+            const bxtest::CpuStopWatch watch;
             for (size_t i = first; i < first + poolSize; ++i)
                 pool.Insert(items[i].get());
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += watch.Seconds();
             EXPECT_EQ(pool.GetCount(), poolSize);
             pool.Clear(false);
         }

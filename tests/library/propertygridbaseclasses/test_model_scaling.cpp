@@ -6,61 +6,70 @@
 // as long as 300 (optimised build; 9 and 14 for the two guards here under
 // the sanitizers). A path quadratic in the pool costs 100 times as much,
 // and one whose quadratic part is only a third of the large run's cost
-// still comes out above 30. Timings are noisy beside other tests, so each
+// still comes out above 30. Times are the thread's processor time, which
+// still wanders beside other tests (shared caches), so each
 // size takes the best of a few runs, a failing ratio is measured again,
 // and the guard fails above 30. Timing alone hardly notices a quadratic
 // unique check, since building the objects dominates the small run, so the
 // values each unique set compares are counted as well.
 
 #include "tests/library/propertygridbaseclasses/modelload.h"
+#include "tests/support/cputime.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 namespace
 {
-double BestSeconds(const std::function<double()>& run, int runs)
+// The best of 'runs' loads of count unique identifiers into a new pool.
+double LoadSeconds(int count, int runs)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i)
-        best = std::min(best, run());
+    std::unique_ptr<bxPool> pool;
+    std::vector<std::unique_ptr<bxtest::LoadUser>> users;
+    auto empty = [&] {
+        if (pool)
+            pool->Clear(false);
+        users.clear();
+    };
+    const double best = bxtest::BestCpuSeconds(
+        runs,
+        [&] {
+            empty();
+            pool = std::make_unique<bxPool>(3000);
+            users.reserve(static_cast<size_t>(count));
+        },
+        [&] { bxtest::LoadUniqueIds(*pool, users, count); });
+    empty();
     return best;
 }
 
-double LoadSeconds(int count)
+// The best of 'runs' clears of a pool of count objects with their history.
+double ClearSeconds(int count, int runs)
 {
-    bxPool pool(3000);
-    std::vector<std::unique_ptr<bxtest::LoadUser>> users;
-    users.reserve(static_cast<size_t>(count));
-    const auto start = std::chrono::steady_clock::now();
-    bxtest::LoadUniqueIds(pool, users, count);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    pool.Clear(false);
-    return seconds;
+    std::unique_ptr<bxUndoController> undo;
+    std::unique_ptr<bxPool> pool;
+    return bxtest::BestCpuSeconds(
+        runs,
+        [&] {
+            pool.reset();
+            undo = std::make_unique<bxUndoController>();
+            pool = std::make_unique<bxPool>(3000);
+            bxtest::FillWithHistory(*pool, *undo, count);
+        },
+        [&] { pool->Clear(false, true); });
 }
 
-double ClearSeconds(int count)
-{
-    bxUndoController undo;
-    bxPool pool(3000);
-    bxtest::FillWithHistory(pool, undo, count);
-    const auto start = std::chrono::steady_clock::now();
-    pool.Clear(false, true);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void ExpectLinear(const char* what, double (*run)(int))
+void ExpectLinear(const char* what, double (*run)(int, int))
 {
     const double kLimit = 30.0;
     double ratio = 0;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const double small = BestSeconds([&] { return run(300); }, 3);
-        const double large = BestSeconds([&] { return run(3000); }, 2);
+        const double small = run(300, 3);
+        const double large = run(3000, 2);
         ratio = large / small;
         std::printf("%s: 300: %.2f ms, 3000: %.2f ms; ratio %.1f\n", what, small * 1e3, large * 1e3, ratio);
         if (ratio < kLimit)

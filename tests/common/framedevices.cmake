@@ -14,7 +14,7 @@ set_tests_properties(configurationproperties_test PROPERTIES RUN_SERIAL TRUE)  #
 bx_add_test(devicehandling_test LABEL unit
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_devicehandling.cpp
   LIBS oxcommon)
-bx_add_test(framedevices_test LABEL gui
+bx_add_test(framedevices_test LABEL gui TIMEOUT 600  # thousands of users and devices, slow on a busy machine
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_framedevices_gui.cpp
           ${PROJECT_SOURCE_DIR}/tests/common/orvaneobjects/intercomtestdevice.cpp
           ${PROJECT_SOURCE_DIR}/tests/library/acn/testdevice.cpp ${PROJECT_SOURCE_DIR}/tests/library/acn/sdtpeer.cpp
