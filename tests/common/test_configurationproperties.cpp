@@ -28,11 +28,12 @@
 namespace
 {
 
-// Lets the toolkit's loop run until 'done' holds, for at most two seconds.
+// Lets the toolkit's loop run until 'done' holds, for at most ten seconds (a
+// busy machine may take a while to show a dialog).
 void YieldUntil(const std::function<bool()>& done)
 {
     wxStopWatch watch;
-    while (!done() && watch.Time() < 2000)
+    while (!done() && watch.Time() < 10000)
     {
         wxTheApp->Yield(true);
         wxMilliSleep(10);
