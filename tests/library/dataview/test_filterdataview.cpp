@@ -208,6 +208,55 @@ TEST_F(FilteredViewTest, AnObjectThatStopsPassingLosesItsRowUntilItPassesAgain)
     EXPECT_EQ(SelectedRows(), "n2");
 }
 
+// A child row is shown under its parent whatever the filter: one whose
+// object stops passing keeps its row, and the row stays current through
+// whatever the pool does next.
+TEST_F(FilteredViewTest, AChildRowThatStopsPassingStaysAndIsKeptCurrent)
+{
+    Node* parent = At(0);
+    Node* child = At(1);
+    parent->AddChild(child);
+    pool.BeginUpdate();
+    pool.EndUpdate();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* rows; // with the child renamed "renamed"
+    };
+    const Step steps[] = {
+        {"stops passing",
+         [&] {
+             child->m_Id.SetValue(70);
+             child->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+         },
+         "n1,n3,n4,n5,renamed"},
+        {"an object that passes is added", [&] { AddNode(1, "low", true); }, "low,n1,n3,n4,n5,renamed"},
+        {"an object that does not pass is added", [&] { AddNode(99, "high", true); }, "low,n1,n3,n4,n5,renamed"},
+        {"the pool's bulk change ends",
+         [&] {
+             pool.BeginUpdate();
+             pool.EndUpdate();
+         },
+         "low,n1,n3,n4,n5,renamed"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        grid->Expand(Item(parent));
+        // It renames itself: the control is told, and its row shows it.
+        const int told = counter->single;
+        child->m_Name.SetValue("renamed");
+        child->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        EXPECT_EQ(counter->single, told + 1);
+        EXPECT_EQ(Rows(), wxString(step.rows));
+        EXPECT_FALSE(view->IsLeftOut(child));
+        child->m_Name.SetValue("n2");
+    }
+}
+
 TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
 {
     Node* outside = new MenuNode(5, "outside");
