@@ -473,21 +473,20 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         // thousands of objects cost the square of their number.
         if (m_BulkDepth > 0)
             break;
-        const std::size_t listed = m_Objects.size();
+        const bxObjectWithPropertiesPool before = m_Objects;
         Refilter();
-        if (!object || !IsInFilter(object, &m_Objects))
-        {
-            // Objects that came to pass the filter while nobody watched them
-            // (changed while outside it) are listed now: their rows too.
-            if (m_Objects.size() != listed)
-                Resync();
-            break;
-        }
-        if (m_Objects.size() != listed + 1)
+        // Objects that came to pass the filter, or left it, unheard (changed
+        // quietly) are listed anew now: their rows too. The same count is no
+        // proof: one may have come as another went.
+        bxObjectWithPropertiesPool others = m_Objects;
+        others.erase(std::remove(others.begin(), others.end(), object), others.end());
+        if (others != before)
         {
             Resync();
             break;
         }
+        if (!object || !IsInFilter(object, &m_Objects))
+            break;
         bxObjectWithPropertiesDV* added = AsDV(object);
         // An object that arrives inside a tree (it adopted others, or was
         // adopted) changes rows that already exist: read them all again.
