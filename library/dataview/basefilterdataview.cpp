@@ -293,6 +293,23 @@ void bxBaseFilterDataView::Refilter()
     for (bxObjectWithProperties* object : *m_ObjectPool->GetList())
         if (!listed.count(object) && !AsDV(object)->GetParentObject() && m_LeftOut.insert(object).second)
             object->AddEventHandler(this);
+    // A listed object's children are shown under it whatever the filter:
+    // those it leaves out are watched too, or their rows would go stale.
+    std::vector<bxObjectWithPropertiesDV*> shown;
+    for (bxObjectWithProperties* object : m_Objects)
+        if (!AsDV(object)->GetParentObject())
+            shown.push_back(AsDV(object));
+    while (!shown.empty())
+    {
+        bxObjectWithPropertiesDV* row = shown.back();
+        shown.pop_back();
+        for (bxObjectWithProperties* child : row->GetChildren())
+        {
+            if (!listed.count(child) && m_ShownChildren.insert(child).second)
+                child->AddEventHandler(this);
+            shown.push_back(AsDV(child));
+        }
+    }
 }
 
 void bxBaseFilterDataView::StopObserving()
@@ -303,6 +320,9 @@ void bxBaseFilterDataView::StopObserving()
     for (bxObjectWithProperties* object : m_LeftOut)
         object->RemoveEventHandler(this);
     m_LeftOut.clear();
+    for (bxObjectWithProperties* object : m_ShownChildren)
+        object->RemoveEventHandler(this);
+    m_ShownChildren.clear();
 }
 
 void bxBaseFilterDataView::Resync()
@@ -453,21 +473,20 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
         // thousands of objects cost the square of their number.
         if (m_BulkDepth > 0)
             break;
-        const std::size_t listed = m_Objects.size();
+        const bxObjectWithPropertiesPool before = m_Objects;
         Refilter();
-        if (!object || !IsInFilter(object, &m_Objects))
-        {
-            // Objects that came to pass the filter while nobody watched them
-            // (changed while outside it) are listed now: their rows too.
-            if (m_Objects.size() != listed)
-                Resync();
-            break;
-        }
-        if (m_Objects.size() != listed + 1)
+        // Objects that came to pass the filter, or left it, unheard (changed
+        // quietly) are listed anew now: their rows too. The same count is no
+        // proof: one may have come as another went.
+        bxObjectWithPropertiesPool others = m_Objects;
+        others.erase(std::remove(others.begin(), others.end(), object), others.end());
+        if (others != before)
         {
             Resync();
             break;
         }
+        if (!object || !IsInFilter(object, &m_Objects))
+            break;
         bxObjectWithPropertiesDV* added = AsDV(object);
         // An object that arrives inside a tree (it adopted others, or was
         // adopted) changes rows that already exist: read them all again.
@@ -491,6 +510,7 @@ void bxBaseFilterDataView::OnPoolNotify(wxCommandEvent& event)
             object->RemoveEventHandler(this);
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
             m_LeftOut.erase(object);
+            m_ShownChildren.erase(object);
             ForgetItem(wxDataViewItem(object));
             if (m_LeftDuringDelete)
                 m_LeftDuringDelete->insert(object);
@@ -545,12 +565,13 @@ void bxBaseFilterDataView::OnObjectDestroyed(wxCommandEvent& event)
                                        return static_cast<const void*>(object) == sender;
                                    }),
                     m_Objects.end());
-    for (auto it = m_LeftOut.begin(); it != m_LeftOut.end(); ++it)
-        if (static_cast<const void*>(*it) == sender)
-        {
-            m_LeftOut.erase(it);
-            break;
-        }
+    for (auto* watched : {&m_LeftOut, &m_ShownChildren})
+        for (auto it = watched->begin(); it != watched->end(); ++it)
+            if (static_cast<const void*>(*it) == sender)
+            {
+                watched->erase(it);
+                break;
+            }
     ForgetItem(wxDataViewItem(const_cast<void*>(sender)));
     if (m_LeftDuringDelete)
         m_LeftDuringDelete->insert(sender);
@@ -612,6 +633,7 @@ void bxBaseFilterDataView::DropFromView(bxObjectWithPropertiesDV* object)
         DropFromView(AsDV(child));
     object->RemoveEventHandler(this);
     m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+    m_ShownChildren.erase(object);
     ForgetItem(wxDataViewItem(object));
 }
 

@@ -132,6 +132,10 @@ protected:
     // all the same: a change of their own (a device renaming itself) can
     // bring them into the filter, and nothing else would tell the view.
     std::unordered_set<bxObjectWithProperties*> m_LeftOut;
+    // Objects the filter leaves out whose rows are shown all the same, as
+    // children under a listed object. Watched so that their rows stay
+    // current.
+    std::unordered_set<bxObjectWithProperties*> m_ShownChildren;
     bxObjectWithPropertiesDVModel* m_Model = nullptr;
     wxColour m_BackgroundColour;
     wxArrayString m_ColumnLabels;

@@ -208,6 +208,95 @@ TEST_F(FilteredViewTest, AnObjectThatStopsPassingLosesItsRowUntilItPassesAgain)
     EXPECT_EQ(SelectedRows(), "n2");
 }
 
+// A child row is shown under its parent whatever the filter: one whose
+// object stops passing keeps its row, and the row stays current through
+// whatever the pool does next.
+TEST_F(FilteredViewTest, AChildRowThatStopsPassingStaysAndIsKeptCurrent)
+{
+    // A device arrives and adopts one at its address, as devices do.
+    Node* child = At(1);
+    Node* parent = new MenuNode(5, "p");
+    parent->AddChild(child);
+    pool.Add(parent, true);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* rows; // with the child renamed "renamed"
+    };
+    const Step steps[] = {
+        {"stops passing",
+         [&] {
+             child->m_Id.SetValue(70);
+             child->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+         },
+         "n1,n3,n4,n5,p,renamed"},
+        {"an object that passes is added", [&] { AddNode(1, "low", true); }, "low,n1,n3,n4,n5,p,renamed"},
+        {"an object that does not pass is added", [&] { AddNode(99, "high", true); }, "low,n1,n3,n4,n5,p,renamed"},
+        {"the pool's bulk change ends",
+         [&] {
+             pool.BeginUpdate();
+             pool.EndUpdate();
+         },
+         "low,n1,n3,n4,n5,p,renamed"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        grid->Expand(Item(parent));
+        // It renames itself: the control is told, and its row shows it.
+        const int told = counter->single;
+        child->m_Name.SetValue("renamed");
+        child->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        EXPECT_EQ(counter->single, told + 1);
+        EXPECT_EQ(Rows(), wxString(step.rows));
+        EXPECT_FALSE(view->IsLeftOut(child));
+        child->m_Name.SetValue("n2");
+    }
+}
+
+// An object can come to pass the filter without the view hearing of it (a
+// value set quietly). It is shown at the latest when the pool gets another
+// object, whether or not that one passes, even when some other object left
+// the filter just as quietly meanwhile.
+TEST_F(FilteredViewTest, AnyAddShowsAnObjectThatCameToPassUnheard)
+{
+    struct Case
+    {
+        const char* what;
+        int addedId;
+        bool anotherLeaves;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"an object that does not pass is added", 99, false, "n1,n2,n3,n4,n5"},
+        {"an object that passes is added", 1, false, "added,n1,n2,n3,n4,n5"},
+        {"one that does not pass, as another left unheard", 99, true, "n1,n2,n4,n5"},
+        {"one that passes, as another left unheard", 1, true, "added,n1,n2,n4,n5"},
+    };
+    Node* returning = At(1);
+    Node* leaving = At(2);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        returning->m_Id.SetValue(70);
+        returning->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        ASSERT_EQ(Rows(), "n1,n3,n4,n5");
+        returning->m_Id.SetValue(20);
+        if (c.anotherLeaves)
+            leaving->m_Id.SetValue(80);
+        EXPECT_EQ(Rows(), "n1,n3,n4,n5");
+        Node* added = AddNode(c.addedId, "added", true);
+        EXPECT_EQ(Rows(), wxString(c.rows));
+        pool.Remove(added, true, false, true);
+        leaving->m_Id.SetValue(30);
+        leaving->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+        ASSERT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    }
+}
+
 TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
 {
     Node* outside = new MenuNode(5, "outside");
