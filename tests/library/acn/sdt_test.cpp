@@ -2440,6 +2440,32 @@ TEST_F(SdtTest, LeavingEndsTheSessionAndALostSequenceIsJoinedAgainAtOnce)
     }
 }
 
+// A member still joining has no session to end: its LEAVING (a late one
+// from an earlier session, or one sent before our JOIN was taken) must not
+// drop it from the channel, where nothing would ever join it again.
+TEST_F(SdtTest, LeavingFromAMemberStillJoiningKeepsItJoining)
+{
+    for (const bool accepted : {false, true})
+    {
+        SCOPED_TRACE(accepted ? "JOIN accepted, no ACK yet" : "JOIN sent, no answer yet");
+        RecordingMember member(DeviceInfo());
+        local->AddComponent(&member);
+        Tick(); // the first JOIN
+        ASSERT_EQ(member.GetStatus(), Status::JOIN_SEND);
+        if (accepted)
+            Deliver(JoinAcceptPdu(ownCid, 1, member.GetMid(), 101, DEVICE_CHANNEL));
+        const Status before = member.GetStatus();
+        member.statuses.clear();
+        Deliver(LeavingPdu(ownCid, 1, member.GetMid(), 101,
+                           static_cast<std::uint8_t>(bxSdtLeavingReason::LOST_SEQUENCE)));
+        EXPECT_TRUE(local->GetChannel()->HasMember(&member));
+        EXPECT_EQ(member.GetStatus(), before);
+        EXPECT_TRUE(member.statuses.empty());
+        local->RemoveComponent(&member);
+        sink.Take();
+    }
+}
+
 // Ten components that never answer a JOIN, four allowed to join at a time:
 // never more than four joins run at once, each silent one is tried again
 // after a wait that doubles with every failed join up to a minute, and a
