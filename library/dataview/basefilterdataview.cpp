@@ -413,15 +413,24 @@ void bxBaseFilterDataView::Refresh(bool eraseBackground, const wxRect* rect)
 
 void bxBaseFilterDataView::FlushPending()
 {
-    if (!m_Model || m_PendingItems.IsEmpty())
+    if (!m_Model)
         return;
-    DropStaleItems();
     if (!m_PendingItems.IsEmpty())
     {
-        m_Model->ItemsChanged(m_PendingItems);
-        FitColumns(&m_PendingItems);
+        DropStaleItems();
+        if (!m_PendingItems.IsEmpty())
+        {
+            m_Model->ItemsChanged(m_PendingItems);
+            FitColumns(&m_PendingItems);
+        }
+        m_PendingItems.Clear();
     }
-    m_PendingItems.Clear();
+    if (m_RefilterPending)
+    {
+        m_RefilterPending = false;
+        Refilter();
+        Resync();
+    }
 }
 
 void bxBaseFilterDataView::OnRefreshTimer(wxTimerEvent&)
@@ -585,9 +594,17 @@ void bxBaseFilterDataView::OnObjectChanged(wxCommandEvent& event)
     if (m_LeftOut.count(object))
     {
         // Come to pass the filter (renamed back into it, say): its row
-        // returns with the selection it kept.
+        // returns with the selection it kept. Each re-read costs the whole
+        // pool, and devices come back in bursts: a view that holds its
+        // updates re-reads once, on its timer.
         if (IsInFilter(object))
         {
+            if (m_HoldUpdates)
+            {
+                m_RefilterPending = true;
+                Refresh();
+                return;
+            }
             Refilter();
             Resync();
         }

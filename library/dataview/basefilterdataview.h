@@ -132,6 +132,9 @@ protected:
     // all the same: a change of their own (a device renaming itself) can
     // bring them into the filter, and nothing else would tell the view.
     std::unordered_set<bxObjectWithProperties*> m_LeftOut;
+    // A left-out object came to pass while updates are held: the rows are
+    // read again with the held updates.
+    bool m_RefilterPending = false;
     // Objects the filter leaves out whose rows are shown all the same, as
     // children under a listed object. Watched so that their rows stay
     // current.

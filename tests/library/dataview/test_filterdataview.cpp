@@ -297,6 +297,43 @@ TEST_F(FilteredViewTest, AnyAddShowsAnObjectThatCameToPassUnheard)
     }
 }
 
+// Devices report in bursts: when many left-out objects come to pass the
+// filter together (all renamed back at once), a view that holds its updates
+// reads its rows again once, on its timer, not once per object; each re-read
+// costs the whole pool.
+TEST_F(FilteredViewTest, HeldObjectsComingToPassTogetherCostOneReRead)
+{
+    view->SetHoldUpdates(true);
+    std::vector<Node*> returning;
+    for (int i = 0; i < 40; ++i)
+        returning.push_back(AddNode(100 + i, wxString::Format("r%02d", i), true));
+    wxTheApp->Yield(true);
+    ASSERT_EQ(Rows(), "n1,n2,n3,n4,n5");
+    const int before = counter->cleared;
+    for (Node* node : returning)
+    {
+        node->m_Id.SetValue(1);
+        node->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    }
+    EXPECT_LE(counter->cleared - before, 1);
+    RunLoopFor(250);
+    EXPECT_EQ(counter->cleared - before, 1);
+    EXPECT_EQ(view->GetObjects().size(), 45u);
+    EXPECT_FALSE(view->IsLeftOut(returning.back()));
+    // Leaving again before the timer: no row comes back for it.
+    returning.front()->m_Id.SetValue(99);
+    returning.front()->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    returning.back()->m_Id.SetValue(99);
+    returning.back()->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    returning.back()->m_Id.SetValue(2);
+    returning.back()->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    returning.back()->m_Id.SetValue(99);
+    returning.back()->Notify(bxNotification(bxEVT_PROPERTY_CHANGED));
+    RunLoopFor(250);
+    EXPECT_EQ(view->GetObjects().size(), 43u);
+    EXPECT_TRUE(view->IsLeftOut(returning.back()));
+}
+
 TEST_F(FilteredViewTest, OneObjectIsJudgedAsAFreshListWouldJudgeIt)
 {
     Node* outside = new MenuNode(5, "outside");
