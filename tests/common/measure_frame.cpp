@@ -44,6 +44,7 @@
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -79,24 +80,12 @@ namespace
 using bxtest::IntercomTestDevice;
 using bxtest::TestDevice;
 using bxtest::TestDeviceRunner;
+using bxtest::WaitFor;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-bool WaitFor(const std::function<bool()>& done, long maxMs)
-{
-    wxStopWatch watch;
-    while (watch.Time() < maxMs)
-    {
-        if (done())
-            return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-    return done();
 }
 
 std::string LoadAverage()

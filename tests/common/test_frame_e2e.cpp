@@ -18,6 +18,7 @@
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/imagefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
@@ -38,19 +39,7 @@ namespace
 using bxtest::IntercomTestDevice;
 using bxtest::TestDevice;
 using bxtest::TestDeviceRunner;
-
-bool WaitFor(const std::function<bool()>& done, long maxMs)
-{
-    wxStopWatch watch;
-    while (watch.Time() < maxMs)
-    {
-        if (done())
-            return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return done();
-}
+using bxtest::WaitFor;
 
 // What the image carries of groups and users: identifiers, names and the
 // channels' targets and settings.

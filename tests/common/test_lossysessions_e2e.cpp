@@ -8,6 +8,7 @@
 #include "common/mainframe.h"
 #include "tests/common/mainframefixture.h"
 #include "tests/common/orvaneobjects/intercomtestdevice.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 #include <wx/socket.h>
@@ -24,19 +25,7 @@ namespace
 using bxtest::IntercomTestDevice;
 using bxtest::TestDevice;
 using bxtest::TestDeviceRunner;
-
-bool WaitFor(const std::function<bool()>& done, long maxMs)
-{
-    wxStopWatch watch;
-    while (watch.Time() < maxMs)
-    {
-        if (done())
-            return true;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return done();
-}
+using bxtest::WaitFor;
 
 class LossySessions : public bxtest::MainFrameTest
 {
